@@ -19,6 +19,14 @@ std::string UserStateFolder();   // portable: exe folder; installed: $XDG_STATE_
 // errno tells why when false.
 bool EnsureFolder(const std::string& folder);
 
+// Before a save of one of the user's files: creates its folder (0700) when it is one of the user
+// folders above. true when the folder is there.
+bool EnsureFolderFor(const std::string& filePath);
+
+// Empty when files can be saved in folder (it exists and is writable, or it can be created);
+// else why not, in a few words ("is a file", "is not writable").
+std::string FolderSaveProblem(const std::string& folder);
+
 // The decision itself, apart from the process's environment, so that it can be checked.
 struct AppPathsInput {
     std::string exeFolder;

@@ -112,6 +112,30 @@ bool EnsureFolder(const std::string& folder) {
     return true;
 }
 
+bool EnsureFolderFor(const std::string& filePath) {
+    const size_t slash = filePath.rfind('/');
+    if (slash == std::string::npos) return true;
+    const std::string folder = slash == 0 ? "/" : filePath.substr(0, slash);
+    const AppPathsLayout& layout = Layout();
+    if (folder != layout.config && folder != layout.data && folder != layout.state) return true;
+    return EnsureFolder(folder);
+}
+
+std::string FolderSaveProblem(const std::string& folder) {
+    // The nearest folder that exists decides: the rest would be created in it.
+    std::string existing = folder;
+    struct stat st{};
+    while (stat(existing.c_str(), &st) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) return "cannot be reached";
+        const std::string parent = ParentOf(existing);
+        if (parent == existing) return "cannot be reached";
+        existing = parent;
+    }
+    if (!S_ISDIR(st.st_mode)) return existing == folder ? "is a file" : existing + " is a file";
+    if (access(existing.c_str(), W_OK | X_OK) != 0) return existing == folder ? "is not writable" : existing + " is not writable";
+    return {};
+}
+
 namespace app_paths_testing {
 void Override(const AppPathsLayout& layout) {
     std::lock_guard<std::mutex> lock(LayoutMutex());
