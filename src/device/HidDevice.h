@@ -35,6 +35,8 @@ public:
     bool IsOpen() const { return handle_ != nullptr; }
     // Why the last Open failed; None after a successful one (and before the first).
     OpenError lastOpenError() const { return lastOpenError_; }
+    // A presence test outside Open found nothing: the reason of an earlier failure no longer holds.
+    void NoteAbsent() { lastOpenError_ = OpenError::Absent; }
 
     // false when closed, when the gate could not be passed, or when the transfer did not move
     // exactly 8 bytes. GetFeature expects the report id in byte 0 and fills all 8 bytes.

@@ -19,6 +19,7 @@
 #include "app/NamedIdTable.h"
 #include "app/RememberedLanguage.h"
 #include "macro/gui/MacroRecordDlg.h"
+#include "mainwnd/DeviceAccessBanner.h"
 #include "mainwnd/MakerSite.h"
 #include "protocol/AssignmentCommands.h"
 #include "protocol/FactoryReset.h"
@@ -137,6 +138,9 @@ bool CMainDlg::OnInitDialog(QString* missing) {
 
     UpdateLightingView(1);
 
+    accessBanner_ = new DeviceAccessBanner(m_keyboardImage, findChild<QWidget*>("lighting_card"), ConfiguredIdentity());
+    connect(accessBanner_, &DeviceAccessBanner::reopenRequested, this, &CMainDlg::OnDeviceChange);
+
     if (m_device.Open(ConfiguredIdentity())) {
         SetConnectionText(true);
     } else {
@@ -148,6 +152,7 @@ bool CMainDlg::OnInitDialog(QString* missing) {
 }
 
 void CMainDlg::SetConnectionText(bool connected) {
+    if (accessBanner_) accessBanner_->Update(connected, m_device.lastOpenError());
     auto* label = qobject_cast<QLabel*>(host().FindById(kVersionTextId, "text"));
     if (!label) return;
     UiLanguage::SetText(label, connected ? "Connected" : "Disconnected");
@@ -293,6 +298,8 @@ void CMainDlg::OnDeviceChange() {
         SwitchProfile();
         break;
     case DeviceChangeOutcome::OpenFailed:
+        // Access arrives a moment after the node: a refused open is tried again before it is told.
+        if (accessBanner_ && accessBanner_->RetryLater(m_device.lastOpenError())) break;
         ShowBalloon("Failed to open USB");
         SetConnectionText(false);
         break;

@@ -10,6 +10,7 @@
 #include "device/HidDevice.h"
 #include "mainwnd/ComboSelector.h"
 #include "mainwnd/CoordButtonImage.h"
+#include "mainwnd/DeviceAccessBanner.h"
 #include "mainwnd/ICoordButtonClickListener.h"
 #include "mainwnd/SelectedKey.h"
 #include "protocol/IKeyPicture.h"
@@ -24,6 +25,7 @@ class QComboBox;
 class QLabel;
 class QSlider;
 class QSocketNotifier;
+
 class ShellNotifyIcon;
 class UiResources;
 
@@ -87,6 +89,7 @@ public:
     void WatchDeviceChanges(int fd, std::function<int()> drain);
 
     ShellNotifyIcon* trayIcon() const;
+    DeviceAccessBanner* accessBanner() const { return accessBanner_; }
     ProtocolContext& protocol() { return ctx_; }
 
 signals:
@@ -150,5 +153,6 @@ private:
     QPointer<QSocketNotifier> deviceNotifier_;
     std::function<int()> drainDeviceEvents_;
     QPointer<QLabel> notice_;
+    QPointer<DeviceAccessBanner> accessBanner_;
     bool destroyed_ = false;
 };
