@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/DeviceIdentity.h"
+#include "device/DeviceDiagnostics.h"
 #include "device/DeviceGate.h"
 #include "device/HidBackend.h"
 
@@ -23,7 +24,7 @@ public:
     static constexpr size_t kReportSize = 8;
     using Report = std::array<uint8_t, kReportSize>;
 
-    HidDevice(HidBackend& backend, DeviceGate& gate, std::ostream& diagnostics = std::cerr);
+    HidDevice(HidBackend& backend, DeviceGate& gate, std::ostream& diagnostics = DeviceDiagnostics());
     ~HidDevice();
     HidDevice(const HidDevice&) = delete;
     HidDevice& operator=(const HidDevice&) = delete;

@@ -84,6 +84,8 @@ public:
     // Seams for tests: what opens web addresses, and where the updater is.
     void SetUrlOpener(std::function<void(const QString&)> opener) { urlOpener_ = std::move(opener); }
     void SetUpdaterPath(QString path) { updaterPath_ = std::move(path); }
+    // The connection text while the keyboard is open ("Connected", or the demo's own words).
+    void SetConnectedText(const char* source) { connectedText_ = source; }
     // Watches a descriptor that becomes readable on device changes; `drain` takes the pending
     // events and says how many there were. A burst is answered with one reopen.
     void WatchDeviceChanges(int fd, std::function<int()> drain);
@@ -153,6 +155,7 @@ private:
     QPointer<QSocketNotifier> deviceNotifier_;
     std::function<int()> drainDeviceEvents_;
     QPointer<QLabel> notice_;
+    const char* connectedText_ = "Connected";
     QPointer<DeviceAccessBanner> accessBanner_;
     bool destroyed_ = false;
 };
