@@ -50,3 +50,4 @@ install(FILES ${KBDCONF_PACKAGING_OUT}/${KBDCONF_APP_ID}.metainfo.xml DESTINATIO
 install(FILES ${KBDCONF_PACKAGING_OUT}/70-kbdconf.rules DESTINATION lib/udev/rules.d)
 install(FILES ${KBDCONF_PACKAGING_OUT}/kbdconf.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/copyright ${KBDCONF_PACKAGING_OUT}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)
