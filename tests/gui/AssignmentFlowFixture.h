@@ -20,7 +20,10 @@ protected:
         // The dialog's library is macro.xml beside the program.
         QFile::remove(QString::fromStdString(MacroLibrary::DefaultPath()));
     }
-    void TearDown() override { QFile::remove(QString::fromStdString(MacroLibrary::DefaultPath())); }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        QFile::remove(QString::fromStdString(MacroLibrary::DefaultPath()));
+    }
 
     // Clicks the key with this code on the picture; `inDialog` runs once the dialog is up.
     void ClickKey(uint8_t code, std::function<void(MacroRecordDlg&)> inDialog) {
@@ -41,7 +44,10 @@ protected:
         ASSERT_FALSE(at.isNull());
         QTest::mouseClick(picture, Qt::LeftButton, {}, at);
         EXPECT_TRUE(ran);
+        if (settleAfterClick) Settle();
     }
+    // false: the test looks at the window while the keyboard is still being written.
+    bool settleAfterClick = true;
     static void Press(MacroRecordDlg& dlg, QEvent::Type type, int qtKey, quint32 evdev) {
         QKeyEvent event(type, qtKey, Qt::NoModifier, evdev + 8, 0, 0, {});
         QCoreApplication::sendEvent(dlg.windowHandle(), &event);
