@@ -55,4 +55,15 @@ protected:
     static void ClickIn(MacroRecordDlg& dlg, const char* name) {
         QTest::mouseClick(dlg.findChild<QWidget*>(name), Qt::LeftButton);
     }
+    // In the dialog: B pressed and released, recorded into the first group, confirmed.
+    static void RecordBAndConfirm(MacroRecordDlg& dlg) {
+        if (dlg.library().GroupCount() == 0) ClickIn(dlg, "groupAdd");
+        QTest::mouseClick(dlg.groupList()->Row(0)->FindChild("group_name", "edit"), Qt::LeftButton);
+        ClickIn(dlg, "chk_macro_no_delay");
+        ClickIn(dlg, "chk_macro_record");
+        Press(dlg, QEvent::KeyPress, Qt::Key_B, 48);
+        Press(dlg, QEvent::KeyRelease, Qt::Key_B, 48);
+        ClickIn(dlg, "chk_macro_record");
+        ClickIn(dlg, "btnOK");
+    }
 };

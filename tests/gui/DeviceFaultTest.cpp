@@ -61,16 +61,7 @@ protected:
     // A click on A, a macro of B pressed and released recorded into the first group, confirmed:
     // the upload. Then the window's queued events are handled unless the test wants to look first.
     void Upload(bool thenHandleEvents = true) {
-        ClickKey(kKeyA, [](MacroRecordDlg& dlg) {
-            if (dlg.library().GroupCount() == 0) ClickIn(dlg, "groupAdd");
-            QTest::mouseClick(dlg.groupList()->Row(0)->FindChild("group_name", "edit"), Qt::LeftButton);
-            ClickIn(dlg, "chk_macro_no_delay");
-            ClickIn(dlg, "chk_macro_record");
-            Press(dlg, QEvent::KeyPress, Qt::Key_B, 48);
-            Press(dlg, QEvent::KeyRelease, Qt::Key_B, 48);
-            ClickIn(dlg, "chk_macro_record");
-            ClickIn(dlg, "btnOK");
-        });
+        ClickKey(kKeyA, RecordBAndConfirm);
         if (thenHandleEvents) QApplication::processEvents();
     }
 
