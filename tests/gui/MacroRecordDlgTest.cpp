@@ -26,7 +26,9 @@ TEST_F(MacroDialogTest, FirstOpeningShowsTheDefaults) {
     EXPECT_EQ(Text(W("text_recording_keys")), "F1");
     EXPECT_EQ(dlg->eventList()->RowCount(), 0);
     EXPECT_EQ(W<QComboBox>("cmb_media_keys")->currentIndex(), 0);
-    EXPECT_TRUE(KeyboardHook::Instance().IsInstalled());
+    // Listening, but the keys go their ordinary way until recording starts.
+    EXPECT_TRUE(KeyboardHook::Instance().HasListeners());
+    EXPECT_FALSE(KeyboardHook::Instance().IsInstalled());
     // Showing the remembered group is the only thing opening writes, and it changes no value.
     EXPECT_EQ(StoredState().Serialize(), AssignmentDialogState().Serialize());
 }
@@ -387,6 +389,33 @@ TEST_F(MacroDialogTest, EnterInARowEditDoesNotEndTheDialog) {
     QTest::keyClick(name, Qt::Key_Return);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(image.bytes, KeyAssignment().bytes);
+}
+
+}  // namespace
+
+namespace {
+
+// Opened on the remembered media or chord tab, the open list takes Enter at once, as it does
+// after a visit to another tab.
+TEST_F(MacroDialogTest, EnterPicksTheItemOfTheOpenListOnTheRememberedTab) {
+    struct Case { AssignmentPage page; const char* combo; int32_t AssignmentDialogState::*field; };
+    for (Case c : {Case{AssignmentPageMediaKey, "cmb_media_keys", &AssignmentDialogState::mediasel},
+                   Case{AssignmentPageFunction, "cmb_function_keys", &AssignmentDialogState::functsel}}) {
+        State().page = c.page;
+        Open();
+        auto* combo = W<QComboBox>(c.combo);
+        ASSERT_TRUE(combo->isVisible()) << c.combo;
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(list->isVisible());
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_EQ(combo->currentIndex(), 2) << c.combo;
+        EXPECT_FALSE(list->isVisible()) << c.combo;
+        EXPECT_EQ(StoredState().*c.field, 2) << c.combo;
+        dlg.reset();
+    }
 }
 
 }  // namespace

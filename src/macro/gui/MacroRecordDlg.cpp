@@ -199,6 +199,10 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
     hook.Install();
     hook.RemoveListener(this);
     listening_ = hook.AddListener(this);
+    // The listener stays registered; the hook itself is on only where the shown tab needs it, as
+    // after any tab change. Left on, it would take the keys that the open media or chord list and
+    // the editor's shortcuts expect (their shortcut stage) until the first tab change.
+    ApplyHookRule(CurrentPage());
 }
 
 // ---- hook listener and recorder view
