@@ -19,8 +19,8 @@ TEST_F(MacroDialogTest, FirstOpeningShowsTheDefaults) {
     EXPECT_EQ(Text(W("edit_macro_repeat_times")), "1");
     EXPECT_EQ(Text(W("edit_macro_delay_time")), "10");
     EXPECT_FALSE(W("edit_macro_delay_time")->isEnabled());
-    EXPECT_TRUE(W<QCheckBox>("chk_macro_realy_delay")->isChecked());
-    EXPECT_FALSE(W<QCheckBox>("chk_macro_fixed_delay")->isChecked());
+    EXPECT_TRUE(W<QAbstractButton>("chk_macro_realy_delay")->isChecked());
+    EXPECT_FALSE(W<QAbstractButton>("chk_macro_fixed_delay")->isChecked());
     EXPECT_FALSE(W<QCheckBox>("chk_macro_record")->isChecked());
     EXPECT_EQ(Text(W("chk_macro_record")), "Start record");
     EXPECT_EQ(Text(W("text_recording_keys")), "F1");
@@ -80,20 +80,22 @@ TEST_F(MacroDialogTest, TheRecordBoxNeedsASelectedGroup) {
     EXPECT_TRUE(Events().empty());
 }
 
-TEST_F(MacroDialogTest, LeavingForTheMediaTabTurnsRecordingOff) {
+TEST_F(MacroDialogTest, LeavingTheMacroTabEndsTheRecordingAndTheControlSaysSo) {
     WriteLibrary({{"g", {}}});
     Open();
     SelectGroup(0);
-    Click("chk_macro_record");
-    ShowTab(AssignmentPageMediaKey);
-    EXPECT_FALSE(KeyboardHook::Instance().IsInstalled());
-    ShowTab(AssignmentPageMacro);
-    EXPECT_FALSE(KeyboardHook::Instance().IsInstalled());
-    TypeA();
-    EXPECT_TRUE(Events().empty());
+    for (AssignmentPage away : {AssignmentPageMediaKey, AssignmentPageFunction, AssignmentPageSingleKey}) {
+        Click("chk_macro_record");
+        ShowTab(away);
+        ShowTab(AssignmentPageMacro);
+        EXPECT_FALSE(KeyboardHook::Instance().IsInstalled()) << away;
+        EXPECT_FALSE(W<QCheckBox>("chk_macro_record")->isChecked()) << away;
+        EXPECT_EQ(Text(W("chk_macro_record")), "Start record") << away;
+        TypeA();
+        EXPECT_TRUE(Events().empty()) << away;
+    }
     EXPECT_EQ(StoredState().page, 0);
-    // Unchecking and checking again records.
-    Click("chk_macro_record");
+    // One click, as the control shows, records again.
     Click("chk_macro_record");
     TypeA();
     EXPECT_EQ(Events().size(), 2u);
@@ -119,36 +121,77 @@ TEST_F(MacroDialogTest, TheSingleKeyTabSwallowsEverythingAndRemembersTheKey) {
     EXPECT_TRUE(Events().empty());
 }
 
-TEST_F(MacroDialogTest, TheEightyFirstEventWarnsOnceAndTheKeyGoesThrough) {
-    std::vector<std::string> full;
-    for (int i = 0; i < 40; ++i) full.insert(full.end(), {"4:0:10", "4:1:10"});
-    WriteLibrary({{"g", full}});
+TEST_F(MacroDialogTest, RecordingStopsAtFortyKeysAndLaterKeysChangeNoSetting) {
+    std::vector<std::string> almost;
+    for (int i = 0; i < 39; ++i) almost.insert(almost.end(), {"4:0:10", "4:1:10"});
+    WriteLibrary({{"g", almost}});
     Open();
     SelectGroup(0);
+    EXPECT_EQ(Text(W("macro_meter")), "39 of 41 keys");
     Click("chk_macro_record");
     auto* repeat = W<QLineEdit>("edit_macro_repeat_times");
     repeat->setFocus();
     repeat->selectAll();
-    Press(Qt::Key_7, 8, "7");
+    TypeA();
     const auto questions = ModalSeam::TakeQuestions();
     ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].text, "Insufficient space, recording up to 40 buttons!");
+    EXPECT_EQ(questions[0].text, "Recording stopped: a macro holds up to 40 keys.");
     EXPECT_EQ(questions[0].caption, "Warning");
     EXPECT_EQ(Events().size(), 80u);
-    EXPECT_EQ(repeat->text(), "7");  // it reached the focused edit
+    EXPECT_EQ(Text(W("macro_meter")), "40 of 41 keys");
+    EXPECT_FALSE(W<QCheckBox>("chk_macro_record")->isChecked());
+    EXPECT_EQ(Text(W("chk_macro_record")), "Start record");
+    // The user types on, believing it still records: nothing of the dialog changes.
+    Press(Qt::Key_2, 3, "2");
+    Release(Qt::Key_2, 3, "2");
+    Press(Qt::Key_7, 8, "7");
+    Release(Qt::Key_7, 8, "7");
+    EXPECT_EQ(repeat->text(), "1");
+    EXPECT_EQ(StoredState().repeat, 1);
+    EXPECT_EQ(Events().size(), 80u);
+    // Started again on the full group, the first key ends it at once and goes nowhere.
+    Click("chk_macro_record");
+    repeat->setFocus();
+    Press(Qt::Key_7, 8, "7");
+    EXPECT_EQ(repeat->text(), "1");
+    EXPECT_FALSE(W<QCheckBox>("chk_macro_record")->isChecked());
+    EXPECT_EQ(ModalSeam::TakeQuestions().size(), 1u);
+}
+
+TEST_F(MacroDialogTest, ASecondRecordingAppendsWithoutThePauseOrAStrayRelease) {
+    WriteLibrary({{"g", {"5:0:30", "5:1:0"}}});
+    Open();
+    SelectGroup(0);
+    // Shift is held down before Start record and let go after the first key.
+    Press(Qt::Key_Shift, 42);
+    Click("chk_macro_record");
+    clock.now += 75'000;
+    Press(Qt::Key_A, 30, "a");
+    clock.now += 40;
+    Release(Qt::Key_Shift, 42);
+    clock.now += 60;
+    Release(Qt::Key_A, 30, "a");
+    EXPECT_EQ(Events(), (std::vector<std::string>{"5/B/0/30", "5/B/1/0", "4/A/0/100", "4/A/1/0"}));
+    EXPECT_EQ(OnDisk().groups[0], dlg->library().groups[0]);
 }
 
 TEST_F(MacroDialogTest, GroupButtonsMoveTheSelectionAsSpecified) {
     WriteLibrary({{"a", {}}, {"b", {}}, {"c", {"5:0:0"}}, {"d", {}}, {"e", {}}});
     Open();
     auto* list = dlg->groupList();
-    SelectGroup(1);
+    SelectGroup(2);
     Click("groupAdd");
     EXPECT_EQ(dlg->library().GroupCount(), 6);
     EXPECT_EQ(dlg->library().groups[5].name, "Group 5");
-    EXPECT_EQ(list->SelectedRow(), 2);
-    EXPECT_EQ(dlg->eventList()->RowCount(), 1);  // group c is shown
-    EXPECT_EQ(StoredState().groupsel, 2);
+    // The new group is selected and shown, and the next recording goes into it.
+    EXPECT_EQ(list->SelectedRow(), 5);
+    EXPECT_EQ(dlg->eventList()->RowCount(), 0);
+    EXPECT_EQ(StoredState().groupsel, 5);
+    Click("chk_macro_record");
+    TypeA();
+    Click("chk_macro_record");
+    EXPECT_EQ(Events(5).size(), 2u);
+    EXPECT_EQ(Events(2).size(), 1u);
 
     SelectGroup(5);
     Click("groupDel");
@@ -201,22 +244,36 @@ TEST_F(MacroDialogTest, EventButtonsWithAndWithoutASelection) {
     EXPECT_EQ(OnDisk().GroupCount(), 1);
 }
 
-TEST_F(MacroDialogTest, DelayEditsKeepNumbersAsTypedAndRevertTheRest) {
-    WriteLibrary({{"g", {"4:0:120"}}});
+TEST_F(MacroDialogTest, DelayCellsTakeWhatTheKeyboardHoldsAndShowWhatItPlays) {
+    MacroLibrary lib(Path("macro.xml"));
+    lib.AddGroup("g");
+    lib.groups[0].AddEvent(4, 0, "A", 120);
+    lib.groups[0].AddEvent(4, 1, "A", 0);
+    lib.groups[0].events[1].delay = "12ms";  // edited by hand
+    ASSERT_TRUE(lib.Save());
     Open();
     SelectGroup(0);
-    auto* delay = qobject_cast<QLineEdit*>(dlg->eventList()->Row(0)->FindChild("key_delay", "editex"));
+    auto cell = [&](int row, const char* name) { return dlg->eventList()->Row(row)->FindChild(name); };
+    auto* delay = qobject_cast<QLineEdit*>(cell(0, "key_delay"));
     ASSERT_NE(delay, nullptr);
     EXPECT_EQ(delay->text(), "120");
-    struct Case { const char* typed; const char* stored; const char* shown; };
-    for (Case c : {Case{"250", "250", "250"}, {"1x", "1x", "1x"}, {"x", "1x", "1x"}, {"", "", ""}}) {
+    EXPECT_EQ(Text(cell(0, "key_delay_played")), "");
+    // A text that is no number loads and stays; the cell says what the keyboard makes of it.
+    EXPECT_EQ(Text(cell(1, "key_delay")), "12ms");
+    EXPECT_EQ(Text(cell(1, "key_delay_played")), "→ 10 ms");
+    struct Case { const char* typed; const char* kept; const char* played; bool refused; };
+    for (Case c : {Case{"250", "250", "", false}, {"5", "5", "→ 10 ms", false}, {"333", "333", "→ 300 ms", false},
+                   {"4bc", "4", "→ 10 ms", true}, {"99999", "9999", "→ 9000 ms", true}, {"-3", "9999", "→ 9000 ms", true}}) {
         delay->setFocus();
         delay->selectAll();
-        if (*c.typed) QTest::keyClicks(delay, c.typed);
-        else QTest::keyClick(delay, Qt::Key_Backspace);
-        EXPECT_EQ(OnDisk().groups[0].events[0].delay, c.stored) << c.typed;
-        EXPECT_EQ(delay->text(), c.shown) << c.typed;
+        QTest::keyClicks(delay, c.typed);
+        EXPECT_EQ(OnDisk().groups[0].events[0].delay, c.kept) << c.typed;
+        EXPECT_EQ(delay->text(), c.kept) << c.typed;
+        EXPECT_EQ(Text(cell(0, "key_delay_played")), c.played) << c.typed;
+        EXPECT_EQ(delay->toolTip().isEmpty(), !c.refused) << c.typed;
     }
+    EXPECT_EQ(OnDisk().groups[0].events[1].delay, "12ms");
+    EXPECT_EQ(delay->toolTip(), "A delay is a whole number of milliseconds from 0 to 31000.");
 }
 
 TEST_F(MacroDialogTest, HeaderClicksMoveTheMarksButNeverTheRows) {

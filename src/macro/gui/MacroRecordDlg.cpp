@@ -3,10 +3,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeView>
 #include <span>
@@ -20,6 +22,8 @@
 #include "macro/KeyboardHook.h"
 #include "macro/gui/CMacroGroupAdapter.h"
 #include "macro/gui/KeyAndDelayAdapter.h"
+#include "macro/gui/MacroHistoryBar.h"
+#include "macro/MacroLimits.h"
 #include "platform/linux/gui/QtKeyboardHookSource.h"
 #include "protocol/KeyAssignmentCodec.h"
 #include "ui/ItemTemplate.h"
@@ -85,6 +89,7 @@ MacroRecordDlg::MacroRecordDlg(const SelectedKeySet& selectedKeys, KeyAssignment
       eventAdapter_(std::make_shared<KeyAndDelayAdapter>(library_)),
       recorder_(eventAdapter_->editor(), state_, clock, *this) {
     setObjectName("macrorecordlg");
+    eventAdapter_->editor().SetHistory(&history_);
     // A missing or broken macro.xml gives an empty library, silently.
     library_.Load();
 }
@@ -116,13 +121,14 @@ void MacroRecordDlg::BuildLists(const UiResources& resources) {
         groupList_ = new TemplateListView(groupView,
                                           ItemTemplate::FromLayout(layout, "macro_group_item", RowBuilder(resources)));
         groupAdapter_ = std::make_shared<CMacroGroupAdapter>(library_, this);
-        groupAdapter_->SetEditedHandler([this] { ShowSaveStatus(); });
+        groupAdapter_->SetEditedHandler([this] { ShowEditorState(); });
+        groupAdapter_->editor().SetHistory(&history_);
         CMacroGroupAdapter::Attach(*groupList_, groupAdapter_);
     }
     if (eventView) {
         eventList_ =
             new TemplateListView(eventView, ItemTemplate::FromLayout(layout, "key_info_item", RowBuilder(resources)));
-        eventAdapter_->SetEditedHandler([this] { ShowSaveStatus(); });
+        eventAdapter_->SetEditedHandler([this] { ShowEditorState(); });
         KeyAndDelayAdapter::Attach(*eventList_, eventAdapter_);
     }
 }
@@ -150,6 +156,13 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
     mediaCombo_ = Find<QComboBox>(*this, "cmb_media_keys", "combobox");
     functionCombo_ = Find<QComboBox>(*this, "cmb_function_keys", "combobox");
     status_ = qobject_cast<QLabel*>(host().FindByName("macro_status", "text"));
+    meter_ = qobject_cast<QLabel*>(host().FindByName("macro_meter", "text"));
+    historyBar_ = new MacroHistoryBar(
+        this, host(), history_, [this] { if (IsRecordChecked()) StopRecording(); },
+        [this](const MacroLibraryHistory::Result& result) {
+            lastSaveOk_ = result.saved;
+            ShowLibraryAgain(result.row);
+        });
 
     UiEventHub& events = hub();
     for (QComboBox* combo : {mediaCombo_.data(), functionCombo_.data()})
@@ -209,7 +222,7 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
 
 bool MacroRecordDlg::OnKeyboardHookEvent(int&, uint32_t& message, KeyboardHookEvent& data) {
     const bool swallow = recorder_.OnKey(message, data.virtualKey);
-    ShowSaveStatus();
+    ShowEditorState();
     return swallow;
 }
 
@@ -228,6 +241,15 @@ void MacroRecordDlg::ShowSingleKey(const std::string& name, uint8_t usage) {
 
 void MacroRecordDlg::ForgetSingleKey() { capturedUsage_ = 0; }
 
+void MacroRecordDlg::StopRecording() {
+    if (!recordCheck_) return;
+    recordCheck_->setChecked(false);
+    UiLanguage::SetText(recordCheck_, "Start record");
+    ApplyHookRule(CurrentPage());
+    // Keys typed on after the end must not land in whatever edit had the focus.
+    if (recordCheck_->isVisible()) recordCheck_->setFocus();
+}
+
 void MacroRecordDlg::RefreshEvents() {
     eventAdapter_->NotifyDataSetChanged();
     if (eventList_) eventList_->view()->scrollToBottom();
@@ -238,7 +260,16 @@ void MacroRecordDlg::RefreshEvents() {
 void MacroRecordDlg::OnMacroGroupClicked(int row, const std::string&) {
     state_.groupsel = row;
     state_.Save();
+    // Another group is another recording: nothing of the old one carries over.
+    if (IsRecordChecked() && eventAdapter_->currentGroup() != library_.Group(row)) recorder_.StartRecording();
     eventAdapter_->ShowGroup(library_.Group(row));
+    ShowMeter();
+}
+
+void MacroRecordDlg::ShowLibraryAgain(int row) {
+    if (groupAdapter_) groupAdapter_->NotifyDataSetChanged();
+    if (groupList_) groupList_->SetSelectedRow(std::min(row, library_.GroupCount() - 1));
+    OnMacroGroupClicked(SelectedGroupRow(), {});
 }
 
 int MacroRecordDlg::SelectedGroupRow() const { return groupList_ ? groupList_->SelectedRow() : -1; }
@@ -246,9 +277,13 @@ int MacroRecordDlg::SelectedGroupRow() const { return groupList_ ? groupList_->S
 void MacroRecordDlg::OnGroupButton(bool add) {
     if (!groupAdapter_) return;
     const int selected = SelectedGroupRow();
+    const MacroGroup* doomed = add ? nullptr : library_.Group(selected < 0 ? library_.GroupCount() - 1 : selected);
+    const QString name = doomed ? QString::fromStdString(doomed->name) : QString();
+    const bool hadGroup = doomed != nullptr;
     const int next = add ? groupAdapter_->OnAddButton(selected) : groupAdapter_->OnDeleteButton(selected);
     if (next != selected) groupList_->SetSelectedRow(next);
     OnMacroGroupClicked(SelectedGroupRow(), {});
+    if (hadGroup) historyBar_->Notify(UiLanguage::Tr("Group “%1” deleted").arg(name));
 }
 
 void MacroRecordDlg::OnEventButton(const QString& name) {
@@ -261,7 +296,11 @@ void MacroRecordDlg::OnEventButton(const QString& name) {
     } else if (name == "item_delete") {
         eventAdapter_->OnDeleteButton(selected);
     } else {
+        const MacroGroup* group = eventAdapter_->currentGroup();
+        const bool hadEvents = group && group->EventCount() > 0;
+        const QString name = group ? QString::fromStdString(group->name) : QString();
         eventAdapter_->OnClearButton();
+        if (hadEvents) historyBar_->Notify(UiLanguage::Tr("Keys of “%1” cleared").arg(name));
     }
     if (eventList_ && next != selected) eventList_->SetSelectedRow(next);
 }
@@ -269,16 +308,22 @@ void MacroRecordDlg::OnEventButton(const QString& name) {
 void MacroRecordDlg::Import() {
     const QString path = ModalSeam::OpenFileName(this, UiLanguage::Tr("Import macros"), kMacroFileFilter);
     if (path.isEmpty() || !ExtensionMatches(path.toStdString())) return;
-    if (!library_.LoadMacroFile(path.toStdString())) {
+    // Asks nothing: the import is one step that Undo takes back.
+    const bool loaded = history_.Edit("Import", SelectedGroupRow(), [&] {
+        if (!library_.LoadMacroFile(path.toStdString())) return false;
+        lastSaveOk_ = library_.Save();
+        return true;
+    });
+    if (!loaded) {
         // The library is as it was; say why nothing changed.
         ModalSeam::MessageBox(this, UiLanguage::Tr("The file is not a macro file that can be read."),
                               UiLanguage::Tr(kWarning), ModalSeam::Buttons::Ok);
         return;
     }
-    library_.Save();
     if (groupAdapter_) groupAdapter_->NotifyDataSetChanged();
     // The group shown before is gone with the old groups.
     OnMacroGroupClicked(SelectedGroupRow(), {});
+    historyBar_->Notify(UiLanguage::Tr("Macros imported from “%1”").arg(QFileInfo(path).fileName()));
 }
 
 void MacroRecordDlg::Export() {
@@ -298,6 +343,7 @@ bool MacroRecordDlg::OnRecordClicked(UiEvent&) {
         recordCheck_->setChecked(false);
     } else {
         UiLanguage::SetText(recordCheck_, recordCheck_->isChecked() ? "Stop record" : "Start record");
+        if (recordCheck_->isChecked()) recorder_.StartRecording();
     }
     return false;  // the command itself turns the hook on or off
 }
@@ -305,6 +351,9 @@ bool MacroRecordDlg::OnRecordClicked(UiEvent&) {
 bool MacroRecordDlg::OnTabChanged(UiEvent& event) {
     state_.page = event.value;
     state_.Save();
+    // A recording belongs to the macro tab: leaving it ends the recording, and the record
+    // control says so.
+    if (event.value != AssignmentPageMacro && IsRecordChecked()) StopRecording();
     ApplyHookRule(event.value);
     return true;
 }
@@ -350,8 +399,10 @@ void MacroRecordDlg::OnDelayMode(int mode) {
 }
 
 bool MacroRecordDlg::OnEvent(UiEvent& event) {
+    // The notice is about the step just taken; the next command makes it old news.
+    if (event.id == EventCmd && historyBar_) historyBar_->Notify({});
     const bool handled = event.id == EventCmd && OnCommand(event);
-    ShowSaveStatus();
+    ShowEditorState();
     return handled;
 }
 
@@ -414,7 +465,7 @@ void MacroRecordDlg::Confirm() {
             if (group) events = std::span<const MacroStepText>(steps);
             if (FillMacroPage(assignment_, key, state_.repeat, events).dropped > 0) {
                 // Only hand-made or imported files get here: the recorder stops at 80 events.
-                ModalSeam::MessageBox(this, UiLanguage::Tr("The macro is too long for the key: only its first 82 steps are written."),
+                ModalSeam::MessageBox(this, UiLanguage::Tr("The macro is too long for the key: only its first 41 keys are written."),
                                       UiLanguage::Tr(kWarning), ModalSeam::Buttons::Ok);
             }
             break;
@@ -433,9 +484,33 @@ void MacroRecordDlg::Confirm() {
     }
 }
 
-void MacroRecordDlg::ShowSaveStatus() {
+void MacroRecordDlg::ShowEditorState() {
+    if (historyBar_) historyBar_->Update();
+    ShowMeter();
     if (!status_) return;
-    const bool ok = eventAdapter_->editor().lastSaveOk() && (!groupAdapter_ || groupAdapter_->editor().lastSaveOk());
+    const bool ok = lastSaveOk_ && eventAdapter_->editor().lastSaveOk() &&
+                    (!groupAdapter_ || groupAdapter_->editor().lastSaveOk());
     const QString text = ok ? QString() : UiLanguage::Tr("The macro library could not be saved to macro.xml.");
     if (status_->text() != text) status_->setText(text);
+}
+
+void MacroRecordDlg::ShowMeter() {
+    if (!meter_) return;
+    const MacroGroup* group = eventAdapter_->currentGroup();
+    QString text;
+    const char* role = "hint";
+    if (group) {
+        const int events = group->EventCount();
+        text = UiLanguage::Tr("%1 of %2 keys").arg(KeysOfEvents(events)).arg(kKeyboardKeys);
+        if (IsCutOnConfirm(events)) {
+            text = UiLanguage::Tr("%1 of %2 keys: only the first %2 are written to the key").arg(KeysOfEvents(events)).arg(kKeyboardKeys);
+            role = "warningtext";
+        }
+    }
+    if (meter_->text() != text) meter_->setText(text);
+    if (meter_->property("role").toString() != QLatin1String(role)) {
+        meter_->setProperty("role", role);
+        meter_->style()->unpolish(meter_);
+        meter_->style()->polish(meter_);
+    }
 }
