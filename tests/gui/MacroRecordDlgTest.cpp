@@ -476,3 +476,90 @@ TEST_F(MacroDialogTest, EnterPicksTheItemOfTheOpenListOnTheRememberedTab) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every kind of edit is one step: Ctrl+Z takes it back, Ctrl+Shift+Z and Ctrl+Y repeat it, and
+// macro.xml follows each of them. Destructive steps ask nothing and say what they did.
+TEST_F(MacroDialogTest, EveryEditUndoesAndRedoesWithMacroXmlFollowing) {
+    WriteLibrary({{"Reload", {"4:0:10", "4:1:0", "5:0:10", "5:1:0"}}, {"b", {}}});
+    MacroLibrary other(Path("in.mcr"));
+    other.AddGroup("only");
+    ASSERT_TRUE(other.Save());
+    Open();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    EXPECT_FALSE(W("macroUndo")->isEnabled());
+    SelectGroup(0);
+    auto typeInto = [&](QWidget* w, const char* text) {
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> edit;
+        const char* notice;
+    };
+    const Step steps[] = {
+        {"new group", [&] { Click("groupAdd"); }, ""},
+        {"rename", [&] { typeInto(dlg->groupList()->Row(1)->FindChild("group_name"), "Fire"); }, ""},
+        {"record",
+         [&] {
+             SelectGroup(0);
+             Click("chk_macro_record");
+             TypeA();
+             TypeA();
+             Click("chk_macro_record");
+         },
+         ""},
+        {"move", [&] { dlg->eventList()->SetSelectedRow(1); Click("item_up"); }, ""},
+        {"delete", [&] { dlg->eventList()->SetSelectedRow(0); Click("item_delete"); }, ""},
+        {"delay", [&] { typeInto(dlg->eventList()->Row(0)->FindChild("key_delay"), "250"); }, ""},
+        {"clear", [&] { Click("item_clear"); }, "Keys of “Reload” cleared"},
+        {"delete group", [&] { SelectGroup(0); Click("groupDel"); }, "Group “Reload” deleted"},
+        {"import", [&] { ModalSeam::QueueFileName(dir.filePath("in.mcr")); Click("groupImport"); },
+         "Macros imported from “in.mcr”"},
+    };
+    auto keys = [&](QKeyCombination combo) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : dlg.get(), combo.key(), combo.keyboardModifiers());
+    };
+    for (const Step& step : steps) {
+        const std::string before = OnDisk().Serialize();
+        step.edit();
+        const std::string after = OnDisk().Serialize();
+        ASSERT_NE(before, after) << step.what;
+        EXPECT_EQ(ModalSeam::TakeQuestions().size(), std::string(step.what) == "import" ? 1u : 0u) << step.what;
+        if (*step.notice) {
+            EXPECT_EQ(Text(W("macro_notice")), QString::fromUtf8(step.notice) + " — <a href=\"undo\">Undo</a>");
+        }
+        keys(Qt::CTRL | Qt::Key_Z);
+        EXPECT_EQ(OnDisk().Serialize(), before) << step.what;
+        EXPECT_EQ(dlg->library().Serialize(), before) << step.what;
+        EXPECT_EQ(Text(W("macro_notice")), "") << step.what;
+        keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+        EXPECT_EQ(OnDisk().Serialize(), after) << step.what;
+        keys(Qt::CTRL | Qt::Key_Z);
+        EXPECT_EQ(OnDisk().Serialize(), before) << step.what;
+        keys(Qt::CTRL | Qt::Key_Y);
+        EXPECT_EQ(OnDisk().Serialize(), after) << step.what;
+    }
+    // The buttons and the notice's link do the same, and the list shows the restored library.
+    const std::string imported = OnDisk().Serialize();
+    Click("macroUndo");
+    EXPECT_EQ(dlg->groupList()->RowCount(), 2);
+    Click("macroRedo");
+    EXPECT_EQ(OnDisk().Serialize(), imported);
+    EXPECT_EQ(dlg->groupList()->RowCount(), 1);
+    Click("macroUndo");  // the import
+    Click("macroUndo");  // the deleted group comes back, selected and shown
+    EXPECT_EQ(dlg->library().groups[0].name, "Reload");
+    EXPECT_EQ(dlg->groupList()->SelectedRow(), 0);
+    EXPECT_EQ(dlg->eventList()->RowCount(), 0);  // it was cleared before it was deleted
+    Click("macroUndo");
+    EXPECT_EQ(dlg->eventList()->RowCount(), 7);  // four, four recorded, one deleted
+}
+
+}  // namespace

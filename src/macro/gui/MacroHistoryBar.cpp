@@ -1,6 +1,8 @@
 #include "macro/gui/MacroHistoryBar.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QShortcut>
@@ -10,7 +12,7 @@
 
 MacroHistoryBar::MacroHistoryBar(QWidget* dialog, const UiHost& host, MacroLibraryHistory& history, Before before,
                                  After after)
-    : QObject(dialog), history_(history), before_(std::move(before)), after_(std::move(after)) {
+    : QObject(dialog), dialog_(dialog), history_(history), before_(std::move(before)), after_(std::move(after)) {
     undoButton_ = qobject_cast<QAbstractButton*>(host.FindByName("macroUndo", "button"));
     redoButton_ = qobject_cast<QAbstractButton*>(host.FindByName("macroRedo", "button"));
     notice_ = qobject_cast<QLabel*>(host.FindByName("macro_notice", "text"));
@@ -26,7 +28,29 @@ MacroHistoryBar::MacroHistoryBar(QWidget* dialog, const UiHost& host, MacroLibra
     connect(undo, &QShortcut::activated, this, &MacroHistoryBar::Undo);
     connect(redo, &QShortcut::activated, this, &MacroHistoryBar::Redo);
     connect(redoY, &QShortcut::activated, this, &MacroHistoryBar::Redo);
+    // Installed before the keyboard hook's filter, which therefore still sees the keys first and
+    // takes them for a recording.
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
     Update();
+}
+
+MacroHistoryBar::~MacroHistoryBar() {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+}
+
+bool MacroHistoryBar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride) return false;
+    const QString name = watched->objectName();
+    if (name != QLatin1String("group_name") && name != QLatin1String("key_delay")) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !dialog_->isAncestorOf(widget)) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QKeyCombination combo = key->keyCombination();
+    const bool ours = combo == QKeyCombination(Qt::ControlModifier, Qt::Key_Z) ||
+                      combo == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z) ||
+                      combo == QKeyCombination(Qt::ControlModifier, Qt::Key_Y);
+    // Left unaccepted, the key goes to the dialog's shortcuts.
+    return ours;
 }
 
 void MacroHistoryBar::Undo() { Take(true); }

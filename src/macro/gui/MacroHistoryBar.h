@@ -23,6 +23,7 @@ public:
     using After = std::function<void(const MacroLibraryHistory::Result&)>;
 
     MacroHistoryBar(QWidget* dialog, const UiHost& host, MacroLibraryHistory& history, Before before, After after);
+    ~MacroHistoryBar() override;
 
     void Undo();
     void Redo();
@@ -32,9 +33,15 @@ public:
     void Notify(const QString& what);
     QString notice() const;
 
+protected:
+    // The name and delay cells would take Ctrl+Z for their own text; their edits are steps of the
+    // library, so the library's undo has the keys there too.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Take(bool undo);
 
+    QWidget* dialog_;
     MacroLibraryHistory& history_;
     Before before_;
     After after_;
