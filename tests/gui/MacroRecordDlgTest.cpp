@@ -358,6 +358,12 @@ TEST_F(MacroDialogTest, DelayModesAndTheFixedDelay) {
     EXPECT_TRUE(delay->isEnabled());
     EXPECT_EQ(delay->text(), "40");
     delay->selectAll();
+    QTest::keyClicks(delay, "4bc");  // only what the keyboard can hold gets in
+    EXPECT_EQ(delay->text(), "4");
+    QTest::keyClicks(delay, "0000");
+    EXPECT_EQ(delay->text(), "4000");
+    EXPECT_EQ(StoredState().delay, 4000);
+    delay->selectAll();
     QTest::keyClicks(delay, "75");
     EXPECT_EQ(StoredState().delay, 75);
     Click("chk_macro_no_delay");
@@ -376,18 +382,41 @@ TEST_F(MacroDialogTest, ImportReplacesTheLibraryAndExportWritesItWhole) {
     WriteLibrary({{"a", {"4:0:0"}}, {"b", {"5:0:0"}}});
     Open();
     SelectGroup(1);
-    const QString exported = dir.filePath("out.mcr");
-    ModalSeam::QueueFileName(exported);
+    // A name typed without extension gets the macro files' one.
+    ModalSeam::QueueFileName(dir.filePath("out"));
     Click("groupExport");
+    const QString exported = dir.filePath("out.mcr");
     MacroLibrary copy(exported.toStdString());
     ASSERT_TRUE(copy.Load());
     EXPECT_EQ(copy.groups, dlg->library().groups);
-    EXPECT_EQ(ModalSeam::TakeQuestions().at(0).text, "mcr文件(mcr) (*.mcr)");
+    auto questions = ModalSeam::TakeQuestions();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text, "Macro files (*.mcr)");
 
-    // A wrong extension does nothing.
+    // Over an existing file only after a yes.
+    Click("groupAdd");
+    for (int answer : {ModalSeam::IdCancel, ModalSeam::IdOk}) {
+        ModalSeam::QueueFileName(exported);
+        ModalSeam::QueueAnswer(answer);
+        Click("groupExport");
+        questions = ModalSeam::TakeQuestions();
+        ASSERT_EQ(questions.size(), 2u);
+        EXPECT_EQ(questions[1].text, "“out.mcr” already exists. Replace it?");
+        ASSERT_TRUE(copy.Load());
+        EXPECT_EQ(copy.GroupCount(), answer == ModalSeam::IdOk ? 3 : 2);
+    }
+
+    // Another extension: nothing is written, and the user hears why.
     ModalSeam::QueueFileName(dir.filePath("out.MCR"));
     Click("groupExport");
     EXPECT_FALSE(QFile::exists(dir.filePath("out.MCR")));
+    EXPECT_EQ(ModalSeam::TakeQuestions().back().text, "Macro files end in .mcr: nothing was written.");
+
+    // The Chinese filter keeps its old text.
+    UiLanguage::Install(SourceResources(), "lang_cn");
+    Click("groupExport");
+    EXPECT_EQ(ModalSeam::TakeQuestions().at(0).text, "mcr文件(mcr) (*.mcr)");
+    UiLanguage::Install(SourceResources(), "lang_en");
 
     MacroLibrary other(dir.filePath("in.mcr").toStdString());
     other.AddGroup("only");
@@ -424,13 +453,21 @@ TEST_F(MacroDialogTest, ALibraryThatCannotBeWrittenIsReportedAndKeptInTheDialog)
 
 TEST_F(MacroDialogTest, AMacroLongerThanTheImageIsCutAndSaidSo) {
     std::vector<std::string> events(90, "4:0:10");
-    WriteLibrary({{"long", events}});
+    WriteLibrary({{"long", events}, {"odd", {"4:0:10", "4:1:10", "5:0:10"}}});
     Open();
+    // The meter says it before OK does, in the one unit: keys.
+    SelectGroup(1);
+    EXPECT_EQ(Text(W("macro_meter")), "2 of 41 keys");
+    EXPECT_EQ(W("macro_meter")->property("role").toString(), "hint");
     SelectGroup(0);
+    EXPECT_EQ(Text(W("macro_meter")), "45 of 41 keys: only the first 41 are written to the key");
+    EXPECT_EQ(W("macro_meter")->property("role").toString(), "warningtext");
     Click("btnOK");
     EXPECT_EQ(dlg->result(), MacroRecordDlg::kResultConfirmed);
     EXPECT_EQ(image[166], 4);  // the 82nd step is the last
-    ASSERT_EQ(ModalSeam::TakeQuestions().size(), 1u);
+    const auto questions = ModalSeam::TakeQuestions();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text, "The macro is too long for the key: only its first 41 keys are written.");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -39,7 +40,8 @@
 
 namespace {
 
-constexpr const char* kMacroFileFilter = "mcr文件(mcr) (*.mcr)";
+// "mcr文件(mcr) (*.mcr)" in Chinese, as it always read there.
+constexpr const char* kMacroFileFilter = "Macro files (*.mcr)";
 constexpr const char* kWarning = "Warning";
 
 int Id(const char* name) { return NamedIdForName(name); }
@@ -157,6 +159,8 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
     functionCombo_ = Find<QComboBox>(*this, "cmb_function_keys", "combobox");
     status_ = qobject_cast<QLabel*>(host().FindByName("macro_status", "text"));
     meter_ = qobject_cast<QLabel*>(host().FindByName("macro_meter", "text"));
+    // The fixed delay takes only what a step of the keyboard can carry.
+    if (delayEdit_) delayEdit_->setValidator(new QIntValidator(0, static_cast<int>(kMaxStepDelayMs), delayEdit_));
     historyBar_ = new MacroHistoryBar(
         this, host(), history_, [this] { if (IsRecordChecked()) StopRecording(); },
         [this](const MacroLibraryHistory::Result& result) {
@@ -306,7 +310,7 @@ void MacroRecordDlg::OnEventButton(const QString& name) {
 }
 
 void MacroRecordDlg::Import() {
-    const QString path = ModalSeam::OpenFileName(this, UiLanguage::Tr("Import macros"), kMacroFileFilter);
+    const QString path = ModalSeam::OpenFileName(this, UiLanguage::Tr("Import macros"), UiLanguage::Tr(kMacroFileFilter));
     if (path.isEmpty() || !ExtensionMatches(path.toStdString())) return;
     // Asks nothing: the import is one step that Undo takes back.
     const bool loaded = history_.Edit("Import", SelectedGroupRow(), [&] {
@@ -327,8 +331,19 @@ void MacroRecordDlg::Import() {
 }
 
 void MacroRecordDlg::Export() {
-    const QString path = ModalSeam::SaveFileName(this, UiLanguage::Tr("Export macros"), kMacroFileFilter);
-    if (path.isEmpty() || !ExtensionMatches(path.toStdString())) return;
+    const QString path =
+        ModalSeam::SaveFileName(this, UiLanguage::Tr("Export macros"), UiLanguage::Tr(kMacroFileFilter), "mcr");
+    if (path.isEmpty()) return;
+    if (!ExtensionMatches(path.toStdString())) {
+        // Written anyway, Import could never read it back: say so instead of nothing.
+        ModalSeam::MessageBox(this, UiLanguage::Tr("Macro files end in .mcr: nothing was written."),
+                              UiLanguage::Tr(kWarning), ModalSeam::Buttons::Ok);
+        return;
+    }
+    if (QFileInfo::exists(path) &&
+        ModalSeam::MessageBox(this, UiLanguage::Tr("“%1” already exists. Replace it?").arg(QFileInfo(path).fileName()),
+                              UiLanguage::Tr("Export macros"), ModalSeam::Buttons::OkCancel) != ModalSeam::IdOk)
+        return;
     if (!library_.SaveMacroFile(path.toStdString())) {
         ModalSeam::MessageBox(this, UiLanguage::Tr("The macro file could not be written."), UiLanguage::Tr(kWarning),
                               ModalSeam::Buttons::Ok);
@@ -373,6 +388,11 @@ bool MacroRecordDlg::OnEditChanged(UiEvent& event) {
         state_.repeat = value;
         state_.Save();
     } else if (edit == delayEdit_ && state_.dlymode == DelayModeFixed) {
+        // The validator keeps letters out but lets a number grow past the range while typing.
+        if (value > static_cast<int32_t>(kMaxStepDelayMs)) {
+            edit->setText(QString::number(state_.delay));
+            return true;
+        }
         state_.delay = value;
         state_.Save();
     }
