@@ -61,7 +61,7 @@ void MacroHistoryBar::Take(bool undo) {
     if (undo ? !history_.CanUndo() : !history_.CanRedo()) return;
     if (before_) before_();
     const MacroLibraryHistory::Result result = undo ? history_.Undo() : history_.Redo();
-    Notify({});
+    Notify(nullptr);
     if (after_) after_(result);
     Update();
 }
@@ -81,11 +81,17 @@ void MacroHistoryBar::Update() {
     }
 }
 
-void MacroHistoryBar::Notify(const QString& what) {
+void MacroHistoryBar::Notify(const char* source, const QString& name) {
+    noticeSource_ = source;
+    noticeName_ = name;
+    Retranslate();
+}
+
+void MacroHistoryBar::Retranslate() {
+    Update();
     if (!notice_) return;
+    const QString what = noticeSource_ ? UiLanguage::Tr(noticeSource_).arg(noticeName_) : QString();
     notice_->setText(what.isEmpty() ? QString()
                                     : what.toHtmlEscaped() + QStringLiteral(" — <a href=\"undo\">%1</a>")
                                                                  .arg(UiLanguage::Tr("Undo").toHtmlEscaped()));
 }
-
-QString MacroHistoryBar::notice() const { return notice_ ? notice_->text() : QString(); }

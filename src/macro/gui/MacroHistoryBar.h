@@ -29,9 +29,11 @@ public:
     void Redo();
     // Buttons enabled as the history allows, with the step in their tooltips.
     void Update();
-    // "<what happened> — Undo" in the notice line; an empty text clears it.
-    void Notify(const QString& what);
-    QString notice() const;
+    // "<what happened> — Undo" in the notice line: the translation of source with %1 replaced by
+    // name. A null source clears it.
+    void Notify(const char* source, const QString& name = {});
+    // The notice and the tooltips in the current language.
+    void Retranslate();
 
 protected:
     // The name and delay cells would take Ctrl+Z for their own text; their edits are steps of the
@@ -48,4 +50,6 @@ private:
     QPointer<QAbstractButton> undoButton_;
     QPointer<QAbstractButton> redoButton_;
     QPointer<QLabel> notice_;
+    const char* noticeSource_ = nullptr;
+    QString noticeName_;
 };

@@ -287,7 +287,7 @@ void MacroRecordDlg::OnGroupButton(bool add) {
     const int next = add ? groupAdapter_->OnAddButton(selected) : groupAdapter_->OnDeleteButton(selected);
     if (next != selected) groupList_->SetSelectedRow(next);
     OnMacroGroupClicked(SelectedGroupRow(), {});
-    if (hadGroup) historyBar_->Notify(UiLanguage::Tr("Group “%1” deleted").arg(name));
+    if (hadGroup) historyBar_->Notify("Group “%1” deleted", name);
 }
 
 void MacroRecordDlg::OnEventButton(const QString& name) {
@@ -304,7 +304,7 @@ void MacroRecordDlg::OnEventButton(const QString& name) {
         const bool hadEvents = group && group->EventCount() > 0;
         const QString name = group ? QString::fromStdString(group->name) : QString();
         eventAdapter_->OnClearButton();
-        if (hadEvents) historyBar_->Notify(UiLanguage::Tr("Keys of “%1” cleared").arg(name));
+        if (hadEvents) historyBar_->Notify("Keys of “%1” cleared", name);
     }
     if (eventList_ && next != selected) eventList_->SetSelectedRow(next);
 }
@@ -327,7 +327,7 @@ void MacroRecordDlg::Import() {
     if (groupAdapter_) groupAdapter_->NotifyDataSetChanged();
     // The group shown before is gone with the old groups.
     OnMacroGroupClicked(SelectedGroupRow(), {});
-    historyBar_->Notify(UiLanguage::Tr("Macros imported from “%1”").arg(QFileInfo(path).fileName()));
+    historyBar_->Notify("Macros imported from “%1”", QFileInfo(path).fileName());
 }
 
 void MacroRecordDlg::Export() {
@@ -420,7 +420,7 @@ void MacroRecordDlg::OnDelayMode(int mode) {
 
 bool MacroRecordDlg::OnEvent(UiEvent& event) {
     // The notice is about the step just taken; the next command makes it old news.
-    if (event.id == EventCmd && historyBar_) historyBar_->Notify({});
+    if (event.id == EventCmd && historyBar_) historyBar_->Notify(nullptr);
     const bool handled = event.id == EventCmd && OnCommand(event);
     ShowEditorState();
     return handled;
@@ -469,6 +469,8 @@ void MacroRecordDlg::changeEvent(QEvent* event) {
     if (event->type() != QEvent::LanguageChange) return;
     eventAdapter_->NotifyDataSetChanged();
     if (eventList_) eventList_->RetranslateHeader();
+    ShowMeter();
+    if (historyBar_) historyBar_->Retranslate();
 }
 
 void MacroRecordDlg::Confirm() {
