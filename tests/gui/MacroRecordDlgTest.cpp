@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QTreeView>
 
 #include "MacroDialogFixture.h"
@@ -597,6 +598,65 @@ TEST_F(MacroDialogTest, EveryEditUndoesAndRedoesWithMacroXmlFollowing) {
     EXPECT_EQ(dlg->eventList()->RowCount(), 0);  // it was cleared before it was deleted
     Click("macroUndo");
     EXPECT_EQ(dlg->eventList()->RowCount(), 7);  // four, four recorded, one deleted
+}
+
+}  // namespace
+
+namespace {
+
+std::string Codes(const MacroLibrary& lib) {
+    std::string out;
+    for (const MacroEvent& e : lib.groups.at(0).events) out += e.code;
+    return out;
+}
+
+TEST_F(MacroDialogTest, RowsMoveByDragAndDropAndGoWithDeleteOrBackspace) {
+    WriteLibrary({{"g", {"4:0:1", "5:0:2", "6:0:3", "7:0:4", "8:0:5"}}});
+    Open();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    SelectGroup(0);
+    auto* view = W<QTreeView>("key_info");
+    QAbstractItemModel* model = view->model();
+    ASSERT_TRUE(model->flags(model->index(0, 0)) & Qt::ItemIsDragEnabled);
+    ASSERT_EQ(view->dragDropMode(), QAbstractItemView::InternalMove);
+    // What the view does with a drop: the dragged row's data, the place it was let go.
+    auto drag = [&](int row, int before) {
+        std::unique_ptr<QMimeData> data(model->mimeData({model->index(row, 0)}));
+        model->dropMimeData(data.get(), Qt::MoveAction, before, 0, {});
+    };
+    drag(0, 3);  // between the third and the fourth row
+    EXPECT_EQ(Codes(OnDisk()), "56478");
+    EXPECT_EQ(dlg->eventList()->SelectedRow(), 2);
+    drag(4, 0);  // the last to the top
+    EXPECT_EQ(Codes(OnDisk()), "85647");
+    drag(1, 2);  // let go where it was
+    drag(2, -1);  // past the end
+    EXPECT_EQ(Codes(OnDisk()), "85476");
+    EXPECT_EQ(Text(dlg->eventList()->Row(4)->FindChild("key_code")), "6");
+    Click("macroUndo");  // each drop is one step
+    EXPECT_EQ(Codes(OnDisk()), "85647");
+
+    // Delete and Backspace on a selected row remove it; in a delay cell they edit the text.
+    dlg->eventList()->SetSelectedRow(1);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(Codes(OnDisk()), "8647");
+    dlg->eventList()->SetSelectedRow(0);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Backspace);
+    EXPECT_EQ(Codes(OnDisk()), "647");
+    auto* delay = qobject_cast<QLineEdit*>(dlg->eventList()->Row(0)->FindChild("key_delay"));
+    delay->setFocus();
+    delay->end(false);
+    QTest::keyClick(delay, Qt::Key_Backspace);
+    EXPECT_EQ(Codes(OnDisk()), "647");
+    EXPECT_EQ(OnDisk().groups[0].events[0].delay, "");
+    // Without a selected row the keys remove nothing.
+    dlg->eventList()->SetSelectedRow(-1);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(Codes(OnDisk()), "647");
 }
 
 }  // namespace

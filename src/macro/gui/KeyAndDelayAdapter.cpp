@@ -100,6 +100,12 @@ void KeyAndDelayAdapter::OnDeleteButton(int selectedRow) {
     Changed();
 }
 
+int KeyAndDelayAdapter::OnMove(int from, int to) {
+    const bool moved = editor_.Move(from, to);
+    Changed();
+    return moved ? std::min(to, editor_.EventCount() - 1) : from;
+}
+
 void KeyAndDelayAdapter::OnClearButton() {
     editor_.Clear();
     Changed();

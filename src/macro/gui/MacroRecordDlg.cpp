@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTabWidget>
@@ -132,6 +133,19 @@ void MacroRecordDlg::BuildLists(const UiResources& resources) {
             new TemplateListView(eventView, ItemTemplate::FromLayout(layout, "key_info_item", RowBuilder(resources)));
         eventAdapter_->SetEditedHandler([this] { ShowEditorState(); });
         KeyAndDelayAdapter::Attach(*eventList_, eventAdapter_);
+        eventList_->SetRowMoveHandler([this](int from, int to) {
+            eventList_->SetSelectedRow(eventAdapter_->OnMove(from, to));
+            ShowEditorState();
+        });
+        // Delete and Backspace on a selected row (the delay cells keep them for their text).
+        for (const QKeySequence& keys : {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)}) {
+            auto* shortcut = new QShortcut(keys, eventView, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, this, [this] {
+                if (eventList_->SelectedRow() < 0) return;
+                OnEventButton("item_delete");
+                ShowEditorState();
+            });
+        }
     }
 }
 
