@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QRadioButton>
 #include <QTreeView>
 
 #include "MacroDialogFixture.h"
@@ -352,11 +353,22 @@ TEST_F(MacroDialogTest, ClosingTakesTheListenerAndTheHookAway) {
 }
 
 TEST_F(MacroDialogTest, DelayModesAndTheFixedDelay) {
+    // A mode no option stands for (a hand-edited store.xml): none is chosen, the box is off.
+    State().dlymode = -1;
+    Open();
+    for (const char* option : {"chk_macro_realy_delay", "chk_macro_fixed_delay", "chk_macro_no_delay"}) {
+        ASSERT_NE(W<QRadioButton>(option), nullptr) << option;  // one choice of three, and it looks so
+        EXPECT_FALSE(W<QRadioButton>(option)->isChecked()) << option;
+    }
+    EXPECT_FALSE(W("edit_macro_delay_time")->isEnabled());
+
     State().delay = 40;
     Open();
     auto* delay = W<QLineEdit>("edit_macro_delay_time");
     Click("chk_macro_fixed_delay");
     EXPECT_TRUE(delay->isEnabled());
+    EXPECT_TRUE(W<QRadioButton>("chk_macro_fixed_delay")->isChecked());
+    EXPECT_FALSE(W<QRadioButton>("chk_macro_realy_delay")->isChecked());
     EXPECT_EQ(delay->text(), "40");
     delay->selectAll();
     QTest::keyClicks(delay, "4bc");  // only what the keyboard can hold gets in

@@ -205,11 +205,10 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
     }
     if (delayEdit_) delayEdit_->setText(QString::number(state_.delay));
     if (repeatEdit_) repeatEdit_->setText(QString::number(state_.repeat));
-    if (delayEdit_ && state_.dlymode == DelayModeNone) {
-        delayEdit_->setText("0");
-        delayEdit_->setEnabled(false);
-    } else if (delayEdit_ && state_.dlymode == DelayModeReal) {
-        delayEdit_->setEnabled(false);
+    if (delayEdit_) {
+        if (state_.dlymode == DelayModeNone) delayEdit_->setText("0");
+        // Also for a mode from a hand-edited store.xml that selects none of the options.
+        delayEdit_->setEnabled(state_.dlymode == DelayModeFixed);
     }
     if (recordCheck_) recordCheck_->setChecked(false);
     UiEventHub::SelectComboItem(functionCombo_, state_.functsel, false);
