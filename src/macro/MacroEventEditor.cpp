@@ -5,7 +5,7 @@
 #include "protocol/KeyAssignmentCodec.h"
 
 bool MacroEventEditor::Save() {
-    m_lastSaveOk = m_library.Save();
+    m_library.Save();  // the library remembers whether it could be written
     return true;
 }
 

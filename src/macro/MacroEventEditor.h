@@ -58,8 +58,6 @@ public:
     // "key up" for 1, "replace" for anything else.
     static const char* StateText(const std::string& state);
 
-    bool lastSaveOk() const { return m_lastSaveOk; }
-
 private:
     bool Save();
     bool Step(const char* label, const std::function<bool()>& change, const std::string& mergeKey = {});
@@ -68,5 +66,4 @@ private:
     MacroLibrary& m_library;
     MacroLibraryHistory* m_history = nullptr;
     MacroGroup* m_group = nullptr;
-    bool m_lastSaveOk = true;
 };

@@ -34,15 +34,13 @@ public:
     // returns the row to select afterwards in the same way.
     int DeleteButton(int selectedRow);
 
-    // Whether the last save succeeded, for telling the user that the file could not be written.
-    bool lastSaveOk() const { return m_lastSaveOk; }
 
 private:
-    void Save() { m_lastSaveOk = m_library.Save(); }
+    // The library remembers whether it could be written (MacroLibrary::lastSaveOk).
+    void Save() { m_library.Save(); }
     // Runs change as one undo step when there is a history.
     bool Step(const char* label, int row, const std::function<bool()>& change, const std::string& mergeKey = {});
 
     MacroLibrary& m_library;
     MacroLibraryHistory* m_history = nullptr;
-    bool m_lastSaveOk = true;
 };

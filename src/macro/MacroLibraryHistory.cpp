@@ -1,7 +1,7 @@
 #include "macro/MacroLibraryHistory.h"
 
-bool MacroLibraryHistory::Edit(const std::string& label, int row, const std::function<bool()>& change,
-                               const std::string& mergeKey) {
+bool MacroLibraryHistory::Edit(const std::string& label, int row,
+                               const std::function<bool()>& change, const std::string& mergeKey) {
     if (!mergeKey.empty() && mergeKey == mergeKey_ && !undo_.empty()) return change();
     std::vector<MacroGroup> before = library_.groups;
     const bool result = change();
@@ -13,7 +13,8 @@ bool MacroLibraryHistory::Edit(const std::string& label, int row, const std::fun
     return result;
 }
 
-MacroLibraryHistory::Result MacroLibraryHistory::Swap(std::vector<Step>& from, std::vector<Step>& to) {
+MacroLibraryHistory::Result MacroLibraryHistory::Swap(std::vector<Step>& from,
+                                                      std::vector<Step>& to) {
     mergeKey_.clear();
     if (from.empty()) return {};
     Step step = std::move(from.back());

@@ -27,7 +27,8 @@ public:
     // is no step. A step with the same non-empty mergeKey as the newest step, with nothing in
     // between, joins it: the keystrokes of one rename or one delay, the events of one recording.
     // Returns what change returned.
-    bool Edit(const std::string& label, int row, const std::function<bool()>& change, const std::string& mergeKey = {});
+    bool Edit(const std::string& label, int row, const std::function<bool()>& change,
+              const std::string& mergeKey = {});
 
     Result Undo();
     Result Redo();

@@ -13,4 +13,6 @@ inline constexpr int kRecordEvents = kRecordKeys * kStepsPerKey;
 // Keys a group of that many events occupies (a lone press counts as a key).
 constexpr int KeysOfEvents(int events) { return (events + kStepsPerKey - 1) / kStepsPerKey; }
 // Whether confirming a group of that many events would cut it.
-constexpr bool IsCutOnConfirm(int events) { return events > static_cast<int>(KeyAssignment::kMaxSteps); }
+constexpr bool IsCutOnConfirm(int events) {
+    return events > static_cast<int>(KeyAssignment::kMaxSteps);
+}

@@ -1,10 +1,9 @@
-#include "macro/MacroLibraryHistory.h"
-
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
 #include "macro/MacroEventEditor.h"
 #include "macro/MacroGroupEditor.h"
+#include "macro/MacroLibraryHistory.h"
 
 namespace {
 
@@ -50,7 +49,8 @@ TEST_F(MacroHistory, KeystrokesAndRecordingsMergeOtherEditsDoNot) {
     EXPECT_FALSE(history.CanUndo());
     EXPECT_EQ(lib.groups[0].name, "g");
     EXPECT_TRUE(lib.groups[0].events.empty());
-    // Undo ends a merge: typing on after it is a step of its own, and it drops what could be redone.
+    // Undo ends a merge: typing on after it is a step of its own, and it drops what could be
+    // redone.
     history.Redo();
     groups.Rename(0, "Relo");
     EXPECT_FALSE(history.CanRedo());
@@ -59,9 +59,9 @@ TEST_F(MacroHistory, KeystrokesAndRecordingsMergeOtherEditsDoNot) {
 }
 
 TEST_F(MacroHistory, EditsThatChangeNothingAreNoStepsAndTheOldestStepsGo) {
-    events.MoveUp(0);           // refused
-    events.MoveDown(-1);        // refused
-    groups.Rename(0, "g");      // the same name
+    events.MoveUp(0);              // refused
+    events.MoveDown(-1);           // refused
+    groups.Rename(0, "g");         // the same name
     events.AddEvent(0, 0, "", 0);  // no code
     EXPECT_FALSE(history.CanUndo());
     EXPECT_FALSE(history.Undo().done);

@@ -10,16 +10,21 @@
 #include "ui/UiHost.h"
 #include "ui/UiLanguage.h"
 
-MacroHistoryBar::MacroHistoryBar(QWidget* dialog, const UiHost& host, MacroLibraryHistory& history, Before before,
-                                 After after)
-    : QObject(dialog), dialog_(dialog), history_(history), before_(std::move(before)), after_(std::move(after)) {
+MacroHistoryBar::MacroHistoryBar(QWidget* dialog, const UiHost& host, MacroLibraryHistory& history,
+                                 Before before, After after)
+    : QObject(dialog),
+      dialog_(dialog),
+      history_(history),
+      before_(std::move(before)),
+      after_(std::move(after)) {
     undoButton_ = qobject_cast<QAbstractButton*>(host.FindByName("macroUndo", "button"));
     redoButton_ = qobject_cast<QAbstractButton*>(host.FindByName("macroRedo", "button"));
     notice_ = qobject_cast<QLabel*>(host.FindByName("macro_notice", "text"));
     if (undoButton_) connect(undoButton_, &QAbstractButton::clicked, this, &MacroHistoryBar::Undo);
     if (redoButton_) connect(redoButton_, &QAbstractButton::clicked, this, &MacroHistoryBar::Redo);
     if (notice_) {
-        notice_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        notice_->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                         Qt::LinksAccessibleByKeyboard);
         connect(notice_, &QLabel::linkActivated, this, &MacroHistoryBar::Undo);
     }
     auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), dialog);
@@ -46,9 +51,10 @@ bool MacroHistoryBar::eventFilter(QObject* watched, QEvent* event) {
     if (!widget || !dialog_->isAncestorOf(widget)) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     const QKeyCombination combo = key->keyCombination();
-    const bool ours = combo == QKeyCombination(Qt::ControlModifier, Qt::Key_Z) ||
-                      combo == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z) ||
-                      combo == QKeyCombination(Qt::ControlModifier, Qt::Key_Y);
+    const bool ours =
+        combo == QKeyCombination(Qt::ControlModifier, Qt::Key_Z) ||
+        combo == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z) ||
+        combo == QKeyCombination(Qt::ControlModifier, Qt::Key_Y);
     // Left unaccepted, the key goes to the dialog's shortcuts.
     return ours;
 }
@@ -70,14 +76,16 @@ void MacroHistoryBar::Update() {
     if (undoButton_) {
         undoButton_->setEnabled(history_.CanUndo());
         undoButton_->setToolTip(history_.CanUndo()
-                                    ? UiLanguage::Tr("Undo: %1 (Ctrl+Z)").arg(UiLanguage::Tr(history_.UndoLabel().c_str()))
+                                    ? UiLanguage::Tr("Undo: %1 (Ctrl+Z)")
+                                          .arg(UiLanguage::Tr(history_.UndoLabel().c_str()))
                                     : UiLanguage::Tr("Undo (Ctrl+Z)"));
     }
     if (redoButton_) {
         redoButton_->setEnabled(history_.CanRedo());
-        redoButton_->setToolTip(history_.CanRedo() ? UiLanguage::Tr("Redo: %1 (Ctrl+Shift+Z)")
-                                                         .arg(UiLanguage::Tr(history_.RedoLabel().c_str()))
-                                                   : UiLanguage::Tr("Redo (Ctrl+Shift+Z)"));
+        redoButton_->setToolTip(history_.CanRedo()
+                                    ? UiLanguage::Tr("Redo: %1 (Ctrl+Shift+Z)")
+                                          .arg(UiLanguage::Tr(history_.RedoLabel().c_str()))
+                                    : UiLanguage::Tr("Redo (Ctrl+Shift+Z)"));
     }
 }
 
@@ -91,7 +99,8 @@ void MacroHistoryBar::Retranslate() {
     Update();
     if (!notice_) return;
     const QString what = noticeSource_ ? UiLanguage::Tr(noticeSource_).arg(noticeName_) : QString();
-    notice_->setText(what.isEmpty() ? QString()
-                                    : what.toHtmlEscaped() + QStringLiteral(" — <a href=\"undo\">%1</a>")
-                                                                 .arg(UiLanguage::Tr("Undo").toHtmlEscaped()));
+    notice_->setText(what.isEmpty()
+                         ? QString()
+                         : what.toHtmlEscaped() + QStringLiteral(" — <a href=\"undo\">%1</a>")
+                                                      .arg(UiLanguage::Tr("Undo").toHtmlEscaped()));
 }

@@ -22,7 +22,8 @@ public:
     using Before = std::function<void()>;
     using After = std::function<void(const MacroLibraryHistory::Result&)>;
 
-    MacroHistoryBar(QWidget* dialog, const UiHost& host, MacroLibraryHistory& history, Before before, After after);
+    MacroHistoryBar(QWidget* dialog, const UiHost& host, MacroLibraryHistory& history,
+                    Before before, After after);
     ~MacroHistoryBar() override;
 
     void Undo();

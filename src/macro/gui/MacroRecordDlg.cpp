@@ -177,10 +177,7 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
     if (delayEdit_) delayEdit_->setValidator(new QIntValidator(0, static_cast<int>(kMaxStepDelayMs), delayEdit_));
     historyBar_ = new MacroHistoryBar(
         this, host(), history_, [this] { if (IsRecordChecked()) StopRecording(); },
-        [this](const MacroLibraryHistory::Result& result) {
-            lastSaveOk_ = result.saved;
-            ShowLibraryAgain(result.row);
-        });
+        [this](const MacroLibraryHistory::Result& result) { ShowLibraryAgain(result.row); });
 
     UiEventHub& events = hub();
     for (QComboBox* combo : {mediaCombo_.data(), functionCombo_.data()})
@@ -328,7 +325,7 @@ void MacroRecordDlg::Import() {
     // Asks nothing: the import is one step that Undo takes back.
     const bool loaded = history_.Edit("Import", SelectedGroupRow(), [&] {
         if (!library_.LoadMacroFile(path.toStdString())) return false;
-        lastSaveOk_ = library_.Save();
+        library_.Save();
         return true;
     });
     if (!loaded) {
@@ -523,25 +520,23 @@ void MacroRecordDlg::ShowEditorState() {
     if (historyBar_) historyBar_->Update();
     ShowMeter();
     if (!status_) return;
-    const bool ok = lastSaveOk_ && eventAdapter_->editor().lastSaveOk() &&
-                    (!groupAdapter_ || groupAdapter_->editor().lastSaveOk());
-    const QString text = ok ? QString() : UiLanguage::Tr("The macro library could not be saved to macro.xml.");
+    // Whatever saved last (an edit, an undo, an import) tells whether the file mirrors the dialog.
+    const QString text =
+        library_.lastSaveOk() ? QString() : UiLanguage::Tr("The macro library could not be saved to macro.xml.");
     if (status_->text() != text) status_->setText(text);
 }
 
 void MacroRecordDlg::ShowMeter() {
     if (!meter_) return;
     const MacroGroup* group = eventAdapter_->currentGroup();
-    QString text;
-    const char* role = "hint";
-    if (group) {
-        const int events = group->EventCount();
-        text = UiLanguage::Tr("%1 of %2 keys").arg(KeysOfEvents(events)).arg(kKeyboardKeys);
-        if (IsCutOnConfirm(events)) {
-            text = UiLanguage::Tr("%1 of %2 keys: only the first %2 are written to the key").arg(KeysOfEvents(events)).arg(kKeyboardKeys);
-            role = "warningtext";
-        }
-    }
+    const int events = group ? group->EventCount() : 0;
+    const bool cut = IsCutOnConfirm(events);
+    const char* role = cut ? "warningtext" : "hint";
+    const QString text =
+        !group ? QString()
+               : UiLanguage::Tr(cut ? "%1 of %2 keys: only the first %2 are written to the key" : "%1 of %2 keys")
+                     .arg(KeysOfEvents(events))
+                     .arg(kKeyboardKeys);
     if (meter_->text() != text) meter_->setText(text);
     if (meter_->property("role").toString() != QLatin1String(role)) {
         meter_->setProperty("role", role);

@@ -131,7 +131,6 @@ private:
     QPointer<QLabel> status_;
     QPointer<QLabel> meter_;
     MacroHistoryBar* historyBar_ = nullptr;  // a child of the dialog
-    bool lastSaveOk_ = true;  // of the last undo, redo or import
     int capturedUsage_ = 0;
     bool listening_ = false;
 };
