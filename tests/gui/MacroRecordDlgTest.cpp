@@ -462,6 +462,13 @@ TEST_F(MacroDialogTest, ALibraryThatCannotBeWrittenIsReportedAndKeptInTheDialog)
     Click("groupAdd");
     EXPECT_EQ(dlg->library().GroupCount(), 1);
     EXPECT_EQ(Text(W("macro_status")), "The macro library could not be saved to macro.xml.");
+    // Once the folder is back, the next edit or undo saves everything, and the line clears.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("gone"));
+    Click("macroUndo");
+    EXPECT_EQ(Text(W("macro_status")), "");
+    MacroLibrary disk(dir.filePath("gone/macro.xml").toStdString());
+    ASSERT_TRUE(disk.Load());
+    EXPECT_EQ(disk.GroupCount(), 0);
 }
 
 TEST_F(MacroDialogTest, AMacroLongerThanTheImageIsCutAndSaidSo) {

@@ -177,7 +177,10 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
     if (delayEdit_) delayEdit_->setValidator(new QIntValidator(0, static_cast<int>(kMaxStepDelayMs), delayEdit_));
     historyBar_ = new MacroHistoryBar(
         this, host(), history_, [this] { if (IsRecordChecked()) StopRecording(); },
-        [this](const MacroLibraryHistory::Result& result) { ShowLibraryAgain(result.row); });
+        [this](const MacroLibraryHistory::Result& result) {
+            ShowLibraryAgain(result.row);
+            ShowEditorState();
+        });
 
     UiEventHub& events = hub();
     for (QComboBox* combo : {mediaCombo_.data(), functionCombo_.data()})
