@@ -24,6 +24,7 @@ class QComboBox;
 class QLabel;
 class QSlider;
 class QSocketNotifier;
+class KeyboardRecordFlows;
 class ShellNotifyIcon;
 class UiResources;
 
@@ -89,6 +90,11 @@ public:
     ShellNotifyIcon* trayIcon() const;
     ProtocolContext& protocol() { return ctx_; }
 
+    // Before OnInitDialog: keep the keyboard record in path (read now; "" keeps it in memory
+    // only, the default) for the keyboard with that serial number.
+    void UseRecord(const std::string& path, const std::string& serial = {});
+    KeyboardRecordFlows& record() { return *record_; }
+
 signals:
     // The window is gone; the message loop should end.
     void windowDestroyed();
@@ -99,6 +105,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    friend class KeyboardRecordFlows;
     // IKeyPicture
     void UncheckAllKeys() override;
     void CheckKey(uint8_t code) override;
@@ -151,4 +158,6 @@ private:
     std::function<int()> drainDeviceEvents_;
     QPointer<QLabel> notice_;
     bool destroyed_ = false;
+    std::unique_ptr<KeyboardRecordFlows> record_;
+    QString recordProblem_;
 };

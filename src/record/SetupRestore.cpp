@@ -69,14 +69,15 @@ RestoreSummary RestoreSetup(ProtocolContext& ctx, const KeyboardRecord& setup, I
         // In the order they were first written, so that a key owning a macro and a remap slot
         // ends as the user last chose.
         std::sort(slots[p].begin(), slots[p].end(), [](auto* a, auto* b) { return a->seq < b->seq; });
-        summary.slots += static_cast<int>(slots[p].size());
+        summary.slotCount += static_cast<int>(slots[p].size());
     }
     const bool withLighting = setup.ledMode >= 0 && setup.ledMode < kLedModeCount;
-    const int total = summary.slots + (withLighting ? 1 : 0);
+    const int total = summary.slotCount + (withLighting ? 1 : 0);
     int done = 0;
     ReadBackWatch watch(ctx);
 
-    for (int p = 0; p < kProfileCount && !slots[p].empty(); ++p) {
+    for (int p = 0; p < kProfileCount; ++p) {
+        if (slots[p].empty()) continue;
         if (!progress.Continue(done, total)) {
             summary.cancelled = true;
             return summary;

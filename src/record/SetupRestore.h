@@ -22,7 +22,7 @@ struct RestoreSummary {
         uint8_t key = 0;
         Why why = Why::NoSpace;
     };
-    int slots = 0;    // slots the setup holds that can be written (not those assigned elsewhere)
+    int slotCount = 0;  // slots the setup holds that can be written (not those assigned elsewhere)
     int written = 0;  // written and shown by the read-back
     std::vector<Failure> failures;
     int unknownLeftOut = 0;  // slots the setup only knows as assigned elsewhere

@@ -44,7 +44,7 @@ const MacroGroup kReload{"Reload", {{"21", "R", "0", "120"}, {"21", "R", "1", "0
 const KeyListEntry kVolumeUp{"Volume up", {233}};
 const KeyListEntry kCopy{"Copy", {224, 6}};
 
-// W a macro, E a chord (profile 1); Caps Lock → Left Ctrl, F1 → Volume up (profile 2).
+// W a macro, E a chord (profile 1); Caps Lock → Left Ctrl, F1 → Volume up (profile 3).
 void AssignEachKind(KeyboardRig& k) {
     // Filled as the dialog fills them.
     KeyAssignment macro;
@@ -54,7 +54,7 @@ void AssignEachKind(KeyboardRig& k) {
     KeyAssignment chord;
     FillFunctionKeyPage(chord, 8, &kCopy);
     k.Assign(8, chord, {AssignmentPageFunction, nullptr, &kCopy});
-    k.rig.profileCombo.SelectWithNotification(1);
+    k.rig.profileCombo.SelectWithNotification(2);
     KeyAssignment remap;
     remap[2] = 224;
     k.Assign(57, remap, {AssignmentPageSingleKey, nullptr, nullptr});
@@ -68,14 +68,14 @@ TEST(RecordKeeper, FollowsWritesReadBacksAndTheFile) {
     AssignEachKind(k);
     k.rig.ledModeCombo.SelectWithNotification(4);
     const KeyboardRecord& r = k.keeper.record();
-    EXPECT_EQ(r.activeProfile, 1);
+    EXPECT_EQ(r.activeProfile, 2);
     EXPECT_EQ(r.ledMode, 4);
     ASSERT_NE(r.SlotOfKey(0, 26), nullptr);
     EXPECT_EQ(r.SlotOfKey(0, 26)->name, "Reload");
     EXPECT_EQ(r.SlotOfKey(0, 26)->events, kReload.events);
     EXPECT_EQ(r.SlotOfKey(0, 8)->codes, kCopy.codes);
-    EXPECT_EQ(r.SlotOfKey(1, 57)->target, 224);
-    EXPECT_EQ(r.SlotOfKey(1, 58)->name, "Volume up");
+    EXPECT_EQ(r.SlotOfKey(2, 57)->target, 224);
+    EXPECT_EQ(r.SlotOfKey(2, 58)->name, "Volume up");
 
     // What the file holds after every change is what a new run loads.
     RecordFile file(k.dir / "record.xml");
@@ -84,18 +84,18 @@ TEST(RecordKeeper, FollowsWritesReadBacksAndTheFile) {
     EXPECT_EQ(file.keyboards[0], r);
 
     // Another program frees Caps Lock and gives F5 a slot: the read-back wins.
-    KeyboardFirmware::Profile& p2 = k.keyboard.firmware().profile(1);
+    KeyboardFirmware::Profile& p2 = k.keyboard.firmware().profile(2);
     for (auto& s : p2.remaps)
         if (s.owner == 57) s = {};
     p2.remaps[11] = {62, 4};
     ReadBack(k.rig.ctx);
-    EXPECT_EQ(k.keeper.record().SlotOfKey(1, 57), nullptr);
-    EXPECT_EQ(k.keeper.record().SlotOfKey(1, 62)->kind, SlotKind::Unknown);
+    EXPECT_EQ(k.keeper.record().SlotOfKey(2, 57), nullptr);
+    EXPECT_EQ(k.keeper.record().SlotOfKey(2, 62)->kind, SlotKind::Unknown);
 
     // A read-back that does not reach the keyboard changes nothing.
     k.keyboard.Unplug();
     ReadBack(k.rig.ctx);
-    EXPECT_NE(k.keeper.record().SlotOfKey(1, 58), nullptr);
+    EXPECT_NE(k.keeper.record().SlotOfKey(2, 58), nullptr);
 }
 
 struct Progress : IRestoreProgress {
@@ -125,7 +125,7 @@ TEST(SetupRestore, FactoryResetThenRestoreGivesTheSetupBack) {
 
     Progress progress;
     const RestoreSummary s = RestoreSetup(k.rig.ctx, *kept.keyboard, progress, &k.keeper);
-    EXPECT_EQ(s.slots, 4);
+    EXPECT_EQ(s.slotCount, 4);
     EXPECT_EQ(s.written, 4);
     EXPECT_TRUE(s.failures.empty());
     EXPECT_TRUE(s.lightingWritten);

@@ -23,6 +23,8 @@
 #include "macro/AssignmentDialogState.h"
 #include "macro/MacroLibrary.h"
 #include "mainwnd/CMainDlg.h"
+#include "mainwnd/KeyboardRecordFlows.h"
+#include "record/RecordFile.h"
 #include "platform/AppPaths.h"
 #include "platform/ApplicationFolder.h"
 #include "platform/AtomicFile.h"
@@ -218,7 +220,6 @@ int RunApplication(int argc, char** argv) {
     if (options.demo) {
         backend = MakeDemoBackend();
         if (!backend) return Fatal(QStringLiteral("this build has no emulated keyboard for --demo."));
-        if (!options.screenshot.isEmpty()) SeedDemoAssignments(*backend);
     } else {
         backend = std::make_unique<HidapiBackend>();
     }
@@ -228,6 +229,12 @@ int RunApplication(int argc, char** argv) {
     int exitCode = 0;
     {
         CMainDlg window(resources, *backend, gate, pacer);
+        // A picture of the window neither reads nor writes the user's record: it shows seeded keys.
+        if (!options.screenshot.isEmpty()) {
+            if (options.demo) SeedDemoAssignments(*backend, &window.record().keeper().record());
+        } else {
+            window.UseRecord(RecordFile::DefaultPath(), options.demo ? "emulated" : "");
+        }
         if (!window.Create(resources, &problem))
             return Fatal(problem + QStringLiteral(" Reinstall kbdconf or restore the folder uires beside the program."));
         QString missing;
