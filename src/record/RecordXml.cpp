@@ -91,7 +91,8 @@ bool ReadSlot(const pugi::xml_node& e, bool macroTable, RecordedSlot& slot) {
     if (slot.kind != SlotKind::Unknown && slot.IsMacroTable() != macroTable) return false;
     if (slot.kind == SlotKind::Unknown) return true;
     if (!ReadNumber(e, "seq", 1, UINT32_MAX - 1, slot.seq)) return false;
-    slot.name = e.attribute("name").value();
+    // A single key has no name of its own: its target says everything.
+    if (slot.kind != SlotKind::Key) slot.name = e.attribute("name").value();
     switch (slot.kind) {
     case SlotKind::Macro:
         if (!ReadNumber(e, "repeat", 1, 255, slot.repeat)) return false;
