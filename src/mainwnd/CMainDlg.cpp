@@ -297,7 +297,10 @@ void CMainDlg::DestroyWindow() {
 }
 
 void CMainDlg::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) UiLanguage::Retranslate(this);
+    if (event->type() == QEvent::LanguageChange) {
+        UiLanguage::Retranslate(this);
+        if (record_) record_->ShowDetails();  // the keys' words follow the language
+    }
     UiHostWindow::changeEvent(event);
 }
 

@@ -1,11 +1,13 @@
 // The keyboard record through the real window and dialog, against the emulated keyboard keeping
 // its memory in a file: what each key does survives a restart, the read-back wins over the record,
 // a factory reset can be undone, a setup file goes round, and OK writes only what was chosen.
+#include <QAccessible>
 #include <QComboBox>
 #include <QTabWidget>
 
 #include "AssignmentFlowFixture.h"
 #include "emulator/EmulatorMemory.h"
+#include "mainwnd/KeyMarkPainter.h"
 #include "mainwnd/KeyboardRecordFlows.h"
 #include "record/SetupFile.h"
 
@@ -135,6 +137,44 @@ TEST_F(RecordFlowTest, EachKindIsShownAfterARestartAndTheDialogOpensOnIt) {
     const auto asked = ModalSeam::TakeQuestions();
     ASSERT_FALSE(asked.empty());
     EXPECT_TRUE(asked.back().text.contains("no longer in the library"));
+}
+
+QColor BadgeColour(CoordButtonImage& picture, uint8_t code) {
+    for (const CoordKey& k : picture.Keys())
+        if (k.id == code) {
+            const QRectF key(k.left, k.top, qreal(k.right) - k.left, qreal(k.bottom) - k.top);
+            return picture.grab().toImage().pixelColor(KeyMarkPainter::BadgeRect(key).center().toPoint() + QPoint(0, 3));
+        }
+    return {};
+}
+
+TEST_F(RecordFlowTest, TheKeysSayWhatTheyDoInBothLanguages) {
+    Run();
+    AssignEachKind();
+    CoordButtonImage& picture = *window->m_keyboardImage;
+    // Each kind its own badge.
+    std::vector<QRgb> colours;
+    for (uint8_t code : {kW, kCapsLock, kF1, kF2}) colours.push_back(BadgeColour(picture, code).rgb());
+    std::sort(colours.begin(), colours.end());
+    EXPECT_EQ(std::unique(colours.begin(), colours.end()), colours.end());
+    EXPECT_NE(BadgeColour(picture, kW), BadgeColour(picture, 0x08));  // E: no badge
+
+    // The tooltip and the accessible description carry the words.
+    for (const CoordKey& k : picture.Keys())
+        if (k.id == kF1) QTest::mouseMove(&picture, CoordButtonImage::KeyRect(k).center());
+    EXPECT_EQ(picture.toolTip(), "F1 → Volume up");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&picture);
+    QString description;
+    for (int i = 0; i < iface->childCount(); ++i) {
+        if (iface->child(i)->text(QAccessible::Name) == "W") description = iface->child(i)->text(QAccessible::Description);
+    }
+    EXPECT_EQ(description, "W — macro “Group 0”, 2 steps, repeated 1×");
+
+    UiLanguage::Install(SourceResources(), "lang_cn");
+    EXPECT_EQ(picture.WordsOf(kW), "W — 宏“Group 0”，2 步，重复 1 次");
+    EXPECT_EQ(picture.WordsOf(kF1), "F1 → 音量加");
+    EXPECT_EQ(picture.WordsOf(kF2), "F2 — 快捷键“复制 (Ctrl+C)”");
+    UiLanguage::Install(SourceResources(), "lang_en");
 }
 
 TEST_F(RecordFlowTest, AKeyboardChangedElsewhereIsShownAsItReadsBack) {
