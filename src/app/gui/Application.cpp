@@ -235,6 +235,7 @@ int RunApplication(int argc, char** argv) {
     // running copy may take it away.
     RemoveStaleTempFiles(MacroLibrary::DefaultPath());
     RemoveStaleTempFiles(AssignmentDialogState::DefaultPath());
+    RemoveStaleTempFiles(RecordFile::DefaultPath());
     if (!IsPortableMode()) RemoveStaleTempFiles(RememberedLanguage::DefaultPath());
     const QString saveProblem = UserFolderProblems();
     if (!saveProblem.isEmpty()) PrintError(saveProblem);
