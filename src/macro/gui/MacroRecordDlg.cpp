@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeView>
 #include <span>
@@ -67,6 +68,13 @@ ItemTemplate::Builder RowBuilder(const UiResources& resources) {
         WidgetTree::AssignIds(row);
         return row;
     };
+}
+
+// A remembered key is shown in the hint style, a key captured now in the normal one.
+void MarkAsHint(QWidget* label, bool hint) {
+    label->setProperty("role", hint ? QVariant(QStringLiteral("hint")) : QVariant());
+    label->style()->unpolish(label);
+    label->style()->polish(label);
 }
 
 }  // namespace
@@ -187,7 +195,7 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
     if (singleKeyText_) {
         const char* name = NameForUsage(static_cast<uint8_t>(state_.sgcode));
         // Only a key captured in this dialog counts when confirming; the remembered one is a hint.
-        singleKeyText_->setProperty("role", QStringLiteral("hint"));
+        MarkAsHint(singleKeyText_, true);
         singleKeyText_->setText(name && state_.sgcode > 0 && state_.sgcode < 256
                                     ? UiLanguage::Tr("Press a key (last time: %1)").arg(QString::fromUtf8(name))
                                     : QString());
@@ -223,7 +231,7 @@ void MacroRecordDlg::ShowRecordLimitWarning(const char* text, const char* captio
 
 void MacroRecordDlg::ShowSingleKey(const std::string& name, uint8_t usage) {
     if (singleKeyText_) {
-        singleKeyText_->setProperty("role", QVariant());
+        MarkAsHint(singleKeyText_, false);
         singleKeyText_->setText(QString::fromStdString(name));
     }
     capturedUsage_ = usage;
