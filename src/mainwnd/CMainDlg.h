@@ -28,6 +28,7 @@ class QLabel;
 class QSlider;
 class QSocketNotifier;
 class QTimer;
+class KeyboardRecordFlows;
 class ShellNotifyIcon;
 class UiResources;
 
@@ -104,10 +105,18 @@ public:
     // Posts keyboard work that the window's flows do not cover; `pausesMs` is the sum of its
     // pauses (for the progress shown).
     void RunOnKeyboard(KeyboardWorker::Command command, uint32_t pausesMs);
+    // From a command on the keyboard's worker: runs call on the window's thread, after everything
+    // the command has handed over so far.
+    void RunInWindow(std::function<void()> call) { worker_->ToWindow(std::move(call)); }
     // Nothing queued or running for the keyboard (the initial read-back included).
     bool IsKeyboardIdle() const;
     // Handles the window's events until the keyboard is idle (the updater, tests, screenshots).
     void WaitForKeyboard();
+
+    // Before OnInitDialog: keep the keyboard record in path (read now; "" keeps it in memory
+    // only, the default) for the keyboard with that serial number.
+    void UseRecord(const std::string& path, const std::string& serial = {});
+    KeyboardRecordFlows& record() { return *record_; }
 
 signals:
     // The window is gone; the message loop should end.
@@ -120,6 +129,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    friend class KeyboardRecordFlows;
     // IKeyPicture
     void UncheckAllKeys() override;
     void CheckKey(uint8_t code) override;
@@ -192,6 +202,8 @@ private:
     // Why the last open failed, as the worker last saw it.
     OpenError lastOpenError_ = OpenError::None;
     bool destroyed_ = false;
+    std::unique_ptr<KeyboardRecordFlows> record_;
+    QString recordProblem_;
     bool closing_ = false;
     bool connected_ = false;
     bool keyboardStarted_ = false;

@@ -13,6 +13,7 @@
 #include "mainwnd/WindowCallbacks.h"
 #include "mainwnd/WindowSnapshot.h"
 #include "mainwnd/WorkerComboSelector.h"
+#include "protocol/IKeyboardObserver.h"
 #include "protocol/KeyboardState.h"
 #include "protocol/Pacer.h"
 #include "protocol/ProtocolContext.h"
@@ -43,6 +44,9 @@ public:
         std::function<void(int)> showLedMode;
         std::function<void(const KeyboardState&)> stateChanged;  // after every command, on the window's thread
         std::function<bool()> keyboardPresent;                    // on the worker: a presence test
+        // Who hears what the commands did (the keyboard record), asked on the window's thread;
+        // each event reaches it there after stateChanged has delivered the state it refers to.
+        std::function<IKeyboardObserver*()> observer;
     };
     enum class End {
         None,
@@ -82,6 +86,7 @@ public:
 
 private:
     class CommandPacer;
+    class ObserverRelay;
     struct Item {
         Command command;
         WindowSnapshot view;
@@ -106,6 +111,7 @@ private:
     WindowCallbacks callbacks_;
     WorkerComboSelector profileSelector_;
     WorkerComboSelector ledModeSelector_;
+    std::unique_ptr<ObserverRelay> observerRelay_;
     ProtocolContext ctx_;
 
     mutable std::mutex mutex_;
