@@ -375,9 +375,11 @@ TEST_F(MacroDialogTest, DelayModesAndTheFixedDelay) {
     delay->selectAll();
     QTest::keyClicks(delay, "4bc");  // only what the keyboard can hold gets in
     EXPECT_EQ(delay->text(), "4");
+    EXPECT_EQ(Text(W("macro_delay_played")), "→ 10 ms");  // what the keyboard will play
     QTest::keyClicks(delay, "0000");
     EXPECT_EQ(delay->text(), "4000");
     EXPECT_EQ(StoredState().delay, 4000);
+    EXPECT_EQ(Text(W("macro_delay_played")), "");
     delay->selectAll();
     QTest::keyClicks(delay, "75");
     EXPECT_EQ(StoredState().delay, 75);

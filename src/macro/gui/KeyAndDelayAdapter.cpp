@@ -18,16 +18,14 @@ void SetLabel(const ItemPanel& item, const char* name, const QString& text) {
     if (auto* label = qobject_cast<QLabel*>(item.FindChild(name, "text"))) label->setText(text);
 }
 
-// "→ 10 ms" beside a delay the keyboard cannot play as written (it keeps delays in coarse steps),
-// nothing beside one it plays exactly.
-QString PlayedText(const std::string& delay) {
+}  // namespace
+
+QString KeyAndDelayAdapter::PlayedText(const std::string& delay) {
     const auto written = static_cast<uint32_t>(ParseDecimal32(delay));
     const uint32_t played = PlayedDelayMs(written);
     const bool exact = MacroEventEditor::IsDelayText(delay) && !delay.empty() && played == written;
     return exact ? QString() : UiLanguage::Tr("→ %1 ms").arg(played);
 }
-
-}  // namespace
 
 void KeyAndDelayAdapter::Attach(TemplateListView& list, std::shared_ptr<KeyAndDelayAdapter> adapter) {
     std::weak_ptr<KeyAndDelayAdapter> weak = adapter;

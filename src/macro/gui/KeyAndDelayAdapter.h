@@ -43,6 +43,10 @@ public:
 
     MacroEventEditor& editor() { return editor_; }
 
+    // "→ 10 ms" for a delay the keyboard cannot play as written (it keeps delays in coarse
+    // steps), empty for one it plays exactly.
+    static QString PlayedText(const std::string& delay);
+
     // Called after an edit typed into a row (a rename, a delay) was handled.
     void SetEditedHandler(std::function<void()> handler) { edited_ = std::move(handler); }
 

@@ -180,6 +180,7 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
     functionCombo_ = Find<QComboBox>(*this, "cmb_function_keys", "combobox");
     status_ = qobject_cast<QLabel*>(host().FindByName("macro_status", "text"));
     meter_ = qobject_cast<QLabel*>(host().FindByName("macro_meter", "text"));
+    fixedDelayPlayed_ = qobject_cast<QLabel*>(host().FindByName("macro_delay_played", "text"));
     // The fixed delay takes only what a step of the keyboard can carry.
     if (delayEdit_) delayEdit_->setValidator(new QIntValidator(0, static_cast<int>(kMaxStepDelayMs), delayEdit_));
     historyBar_ = new MacroHistoryBar(
@@ -217,6 +218,7 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
         // Also for a mode from a hand-edited store.xml that selects none of the options.
         delayEdit_->setEnabled(state_.dlymode == DelayModeFixed);
     }
+    ShowFixedDelayPlayed();
     if (recordCheck_) recordCheck_->setChecked(false);
     UiEventHub::SelectComboItem(functionCombo_, state_.functsel, false);
     UiEventHub::SelectComboItem(mediaCombo_, state_.mediasel, false);
@@ -422,6 +424,7 @@ bool MacroRecordDlg::OnEditChanged(UiEvent& event) {
         }
         state_.delay = value;
         state_.Save();
+        ShowFixedDelayPlayed();
     }
     return true;
 }
@@ -442,6 +445,7 @@ void MacroRecordDlg::OnDelayMode(int mode) {
         if (mode == DelayModeFixed) delayEdit_->setText(QString::number(state_.delay));
         if (mode == DelayModeNone) delayEdit_->setText("0");
     }
+    ShowFixedDelayPlayed();
     state_.Save();
 }
 
@@ -498,6 +502,7 @@ void MacroRecordDlg::changeEvent(QEvent* event) {
     eventAdapter_->NotifyDataSetChanged();
     if (eventList_) eventList_->RetranslateHeader();
     ShowMeter();
+    ShowFixedDelayPlayed();
     if (historyBar_) historyBar_->Retranslate();
 }
 
@@ -542,6 +547,13 @@ void MacroRecordDlg::ShowEditorState() {
     const QString text =
         library_.lastSaveOk() ? QString() : UiLanguage::Tr("The macro library could not be saved to macro.xml.");
     if (status_->text() != text) status_->setText(text);
+}
+
+void MacroRecordDlg::ShowFixedDelayPlayed() {
+    if (!fixedDelayPlayed_) return;
+    const QString text =
+        state_.dlymode == DelayModeFixed ? KeyAndDelayAdapter::PlayedText(std::to_string(state_.delay)) : QString();
+    if (fixedDelayPlayed_->text() != text) fixedDelayPlayed_->setText(text);
 }
 
 void MacroRecordDlg::ShowMeter() {

@@ -105,6 +105,8 @@ private:
     // After every edit: the save status, the meter, the undo buttons.
     void ShowEditorState();
     void ShowMeter();
+    // What the keyboard plays for the fixed delay, beside its box.
+    void ShowFixedDelayPlayed();
     // After the groups were replaced (undo, redo, import): rebuild and show the group at row.
     void ShowLibraryAgain(int row);
     int SelectedGroupRow() const;
@@ -142,6 +144,7 @@ private:
     QPointer<QComboBox> functionCombo_;
     QPointer<QLabel> status_;
     QPointer<QLabel> meter_;
+    QPointer<QLabel> fixedDelayPlayed_;
     MacroHistoryBar* historyBar_ = nullptr;  // a child of the dialog
     int capturedUsage_ = 0;
     std::optional<DialogOpening> opening_;
