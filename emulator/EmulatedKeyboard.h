@@ -6,6 +6,7 @@
 
 #include "device/HidBackend.h"
 #include "emulator/EmulatorLog.h"
+#include "emulator/EmulatorStateFile.h"
 #include "emulator/KeyboardFirmware.h"
 
 // The emulated keyboard as a HID backend: the device behind `kbdconf --demo` and the peer of the
@@ -25,9 +26,10 @@ public:
     static constexpr const char* kTypingKeysNode = "emulator:/hidraw0";
     static constexpr const char* kCommandNode = "emulator:/hidraw1";
 
-    // Logs to the file named by KBDCONF_EMULATOR_LOG when it is set.
+    // Logs to the file named by KBDCONF_EMULATOR_LOG and keeps its memory in the file named by
+    // KBDCONF_EMULATOR_STATE, when they are set.
     EmulatedKeyboard();
-    explicit EmulatedKeyboard(EmulatorLog log);
+    explicit EmulatedKeyboard(EmulatorLog log, EmulatorStateFile state = EmulatorStateFile());
     ~EmulatedKeyboard() override;
 
     std::vector<HidInterfaceInfo> Enumerate() override;
@@ -49,6 +51,7 @@ private:
 
     KeyboardFirmware firmware_;
     EmulatorLog log_;
+    EmulatorStateFile state_;
     bool plugged_ = true;
     uint32_t generation_ = 1;  // bumped on every replug; older handles are stale
     uint32_t opened_ = 0;
