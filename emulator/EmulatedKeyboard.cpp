@@ -25,11 +25,10 @@ private:
     uint32_t value_;
 };
 
-EmulatedKeyboard::EmulatedKeyboard()
-    : EmulatedKeyboard(EmulatorLog::FromEnvironment(), EmulatorStateFile::FromEnvironment()) {}
+EmulatedKeyboard::EmulatedKeyboard() : EmulatedKeyboard(EmulatorLog::FromEnvironment()) {}
 
-EmulatedKeyboard::EmulatedKeyboard(EmulatorLog log, EmulatorStateFile state)
-    : log_(std::move(log)), state_(std::move(state)), self_(std::make_shared<EmulatedKeyboard*>(this)) {}
+EmulatedKeyboard::EmulatedKeyboard(EmulatorLog log)
+    : log_(std::move(log)), self_(std::make_shared<EmulatedKeyboard*>(this)) {}
 
 EmulatedKeyboard::~EmulatedKeyboard() { *self_ = nullptr; }
 
@@ -63,10 +62,8 @@ int EmulatedKeyboard::SetFrom(uint32_t generation, const uint8_t* data, size_t l
     if (!plugged_ || generation != generation_ || length != KeyboardFirmware::kReportSize) return -1;
     const bool refused = refuseSets_ > 0;
     if (refused) --refuseSets_;
-    state_.Begin(firmware_);
     const bool accepted = !refused && firmware_.Set(std::span<const uint8_t>(data, length));
     log_.Write("set", data, length, !accepted);
-    state_.End(firmware_);
     return accepted ? static_cast<int>(length) : -1;
 }
 
@@ -74,11 +71,9 @@ int EmulatedKeyboard::GetInto(uint32_t generation, uint8_t* data, size_t length)
     if (!plugged_ || generation != generation_ || length != KeyboardFirmware::kReportSize) return -1;
     if (data[0] != 0x07) return -1;  // only the command report exists
     uint8_t report[KeyboardFirmware::kReportSize];
-    state_.Begin(firmware_);
     firmware_.Get(report);
     if (zeroGets_) std::fill(report + 1, std::end(report), 0);
     std::copy_n(report, length, data);
     log_.Write("get", report, length);
-    state_.End(firmware_);
     return static_cast<int>(length);
 }

@@ -6,7 +6,6 @@
 
 #include "device/HidBackend.h"
 #include "emulator/EmulatorLog.h"
-#include "emulator/EmulatorStateFile.h"
 #include "emulator/KeyboardFirmware.h"
 
 // The emulated keyboard as a HID backend: the device behind `kbdconf --demo` and the peer of the
@@ -26,10 +25,9 @@ public:
     static constexpr const char* kTypingKeysNode = "emulator:/hidraw0";
     static constexpr const char* kCommandNode = "emulator:/hidraw1";
 
-    // Logs to the file named by KBDCONF_EMULATOR_LOG and keeps its memory in the file named by
-    // KBDCONF_EMULATOR_STATE, when they are set.
+    // Logs to the file named by KBDCONF_EMULATOR_LOG when it is set.
     EmulatedKeyboard();
-    explicit EmulatedKeyboard(EmulatorLog log, EmulatorStateFile state = EmulatorStateFile());
+    explicit EmulatedKeyboard(EmulatorLog log);
     ~EmulatedKeyboard() override;
 
     std::vector<HidInterfaceInfo> Enumerate() override;
@@ -51,7 +49,6 @@ private:
 
     KeyboardFirmware firmware_;
     EmulatorLog log_;
-    EmulatorStateFile state_;
     bool plugged_ = true;
     uint32_t generation_ = 1;  // bumped on every replug; older handles are stale
     uint32_t opened_ = 0;

@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
-#include <string_view>
 
 #include "protocol/FeatureReport.h"
 #include "protocol/KeyAssignment.h"
@@ -64,12 +62,6 @@ public:
     // but 8 bytes is refused and changes nothing.
     bool Set(std::span<const uint8_t> report);
     bool Get(std::span<uint8_t> report);
-
-    // Everything the firmware holds, down to a half-assembled image and a pending answer, as text
-    // (one header line, then hexadecimal), so that several processes can share one keyboard.
-    std::string SaveState() const;
-    // false, changing nothing, when the text is not a state saved by SaveState.
-    bool LoadState(std::string_view text);
 
     // Inspection and direct set-up for tests.
     int activeProfile() const { return activeProfile_; }

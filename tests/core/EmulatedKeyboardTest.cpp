@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -323,54 +320,6 @@ TEST(EmulatorLog, OneLinePerReportWithTimeDirectionAndBytes) {
     EXPECT_NE(lines[2].find("get 07 00 00 00 00 00 00 00"), std::string::npos);
     const long first = std::stol(lines[0]), last = std::stol(lines[5]);
     EXPECT_GE(last - first, 0) << "milliseconds since start never go back";
-}
-
-}  // namespace
-
-namespace {
-
-TEST(EmulatedKeyboard, AStateFileSharesOneKeyboardBetweenInstancesAndRuns) {
-    const std::string path = ::testing::TempDir() + "/emulator-state-" + std::to_string(getpid());
-    std::remove(path.c_str());
-    auto send = [](HidHandle& h, std::initializer_list<uint8_t> bytes) {
-        uint8_t r[8]{};
-        std::copy(bytes.begin(), bytes.end(), r);
-        return h.SendFeatureReport(r, 8);
-    };
-    {
-        EmulatedKeyboard first{EmulatorLog(), EmulatorStateFile(path)};
-        EmulatedKeyboard second{EmulatorLog(), EmulatorStateFile(path)};
-        auto a = first.OpenPath(EmulatedKeyboard::kCommandNode);
-        auto b = second.OpenPath(EmulatedKeyboard::kCommandNode);
-        // An upload begun through one instance is finished through the other: one keyboard.
-        EXPECT_EQ(send(*a, {7, 0xF1, 2, 3, 0x29, 1, 4, 0x0A}), 8);
-        for (int i = 0; i < 27; ++i) EXPECT_EQ(send(*b, {7, 0x00}), 8);
-        EXPECT_EQ(send(*a, {7, 0xFA, 2, 1, 0x05, 1, 0x06, 1}), 8);
-        EXPECT_EQ(send(*b, {7, 0xFC, 2}), 8);
-        EXPECT_EQ(send(*a, {7, 0xF7, 4, 2, 1, 1, 1, 0}), 8);
-    }
-    EmulatedKeyboard later{EmulatorLog(), EmulatorStateFile(path)};
-    auto h = later.OpenPath(EmulatedKeyboard::kCommandNode);
-    EXPECT_EQ(send(*h, {7, 0xFB, 1}), 8);
-    uint8_t part[8] = {7};
-    ASSERT_EQ(h->GetFeatureReport(part, 8), 8);
-    EXPECT_EQ(part[4], 0x29);  // answer byte 3: the owner of macro slot 3 of the active profile 2
-    EXPECT_EQ(later.firmware().activeProfile(), 1);
-    EXPECT_EQ(later.firmware().profile(1).macros[2].owner, 0x29);
-    EXPECT_EQ(later.firmware().profile(1).remaps[0].owner, 0x05);
-    EXPECT_EQ(later.firmware().lighting(4)[0], 2);
-
-    // A broken file is a keyboard with factory settings, and is mended by the next report.
-    std::ofstream(path, std::ios::trunc) << "kbdconf-emulated-keyboard 1\nZZ\n";
-    EXPECT_EQ(send(*h, {7, 0xFB, 1}), 8);
-    EXPECT_EQ(later.firmware().activeProfile(), 0);
-    EXPECT_EQ(later.firmware().profile(1).macros[2].owner, 0);
-    KeyboardFirmware reread;
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_TRUE(reread.LoadState(text.str()));
-    std::remove(path.c_str());
 }
 
 }  // namespace
