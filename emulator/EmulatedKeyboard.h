@@ -25,9 +25,11 @@ public:
     static constexpr const char* kTypingKeysNode = "emulator:/hidraw0";
     static constexpr const char* kCommandNode = "emulator:/hidraw1";
 
-    // Logs to the file named by KBDCONF_EMULATOR_LOG when it is set.
+    // Logs to the file named by KBDCONF_EMULATOR_LOG and keeps its memory in the file named by
+    // KBDCONF_EMULATOR_STATE (EmulatorMemory.h), each when set.
     EmulatedKeyboard();
-    explicit EmulatedKeyboard(EmulatorLog log);
+    // memoryPath "": forgets everything when destroyed, as without KBDCONF_EMULATOR_STATE.
+    explicit EmulatedKeyboard(EmulatorLog log, std::string memoryPath = {});
     ~EmulatedKeyboard() override;
 
     std::vector<HidInterfaceInfo> Enumerate() override;
@@ -49,6 +51,8 @@ private:
 
     KeyboardFirmware firmware_;
     EmulatorLog log_;
+    std::string memoryPath_;
+    uint64_t savedChanges_ = 0;
     bool plugged_ = true;
     uint32_t generation_ = 1;  // bumped on every replug; older handles are stale
     uint32_t opened_ = 0;

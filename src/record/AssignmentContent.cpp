@@ -1,0 +1,33 @@
+#include "record/AssignmentContent.h"
+
+#include <algorithm>
+
+#include "macro/AssignmentDialogState.h"
+
+RecordedSlot ContentOfAssignment(const KeyAssignment& image, const ConfirmedChoice& choice) {
+    RecordedSlot slot;
+    if (image[3] != 0) {
+        if (choice.page == AssignmentPageFunction) {
+            slot.kind = SlotKind::Chord;
+            if (choice.entry) {
+                slot.name = choice.entry->name;
+                // Only the codes that fit the image were sent.
+                const size_t n = std::min(choice.entry->codes.size(), KeyAssignment::kMaxSteps / 2);
+                slot.codes.assign(choice.entry->codes.begin(), choice.entry->codes.begin() + static_cast<ptrdiff_t>(n));
+            }
+            return slot;
+        }
+        slot.kind = SlotKind::Macro;
+        slot.repeat = image[3];
+        if (choice.group) {
+            slot.name = choice.group->name;
+            const size_t n = std::min(choice.group->events.size(), KeyAssignment::kMaxSteps);
+            slot.events.assign(choice.group->events.begin(), choice.group->events.begin() + static_cast<ptrdiff_t>(n));
+        }
+        return slot;
+    }
+    slot.kind = choice.page == AssignmentPageMediaKey ? SlotKind::Media : SlotKind::Key;
+    if (slot.kind == SlotKind::Media && choice.entry) slot.name = choice.entry->name;
+    slot.target = image[2];
+    return slot;
+}
