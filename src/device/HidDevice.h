@@ -8,6 +8,13 @@
 #include "device/DeviceGate.h"
 #include "device/HidBackend.h"
 
+// Why the last Open failed: no such interface, the user may not open its node (the access rule
+// is missing or not applied yet), another program holds it exclusively, or anything else.
+enum class OpenError { None, Absent, NoPermission, Busy, Failed };
+
+// What an errno of opening a node means to the user.
+OpenError OpenErrorFromErrno(int error);
+
 // The program's one connection to the keyboard: a handle on its command interface, through
 // which every command travels as an 8-byte feature report. Every operation first passes the
 // cross-process gate; the transfer itself runs outside it.
@@ -26,6 +33,8 @@ public:
     bool Open(const DeviceIdentity& identity);
     void Close();
     bool IsOpen() const { return handle_ != nullptr; }
+    // Why the last Open failed; None after a successful one (and before the first).
+    OpenError lastOpenError() const { return lastOpenError_; }
 
     // false when closed, when the gate could not be passed, or when the transfer did not move
     // exactly 8 bytes. GetFeature expects the report id in byte 0 and fills all 8 bytes.
@@ -42,4 +51,5 @@ private:
     DeviceGate& gate_;
     std::ostream& diagnostics_;
     std::unique_ptr<HidHandle> handle_;
+    OpenError lastOpenError_ = OpenError::None;
 };

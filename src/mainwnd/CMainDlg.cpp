@@ -17,6 +17,7 @@
 
 #include "app/AppConfig.h"
 #include "app/NamedIdTable.h"
+#include "app/RememberedLanguage.h"
 #include "macro/gui/MacroRecordDlg.h"
 #include "mainwnd/MakerSite.h"
 #include "protocol/AssignmentCommands.h"
@@ -388,7 +389,12 @@ void CMainDlg::ShowMoreMenu() {
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 
-void CMainDlg::SwitchLanguage(bool chinese) { UiLanguage::Install(resources_, chinese ? "lang_cn" : "lang_en"); }
+void CMainDlg::SwitchLanguage(bool chinese) {
+    UiLanguage::Install(resources_, chinese ? "lang_cn" : "lang_en");
+    // Kept for the next start; a choice that cannot be kept must not look kept.
+    if (!RememberedLanguage(RememberedLanguage::DefaultPath()).Save(chinese))
+        ShowNotice(UiLanguage::Tr("The language could not be saved for the next start."));
+}
 
 void CMainDlg::RunUpdater() {
     m_device.Close();

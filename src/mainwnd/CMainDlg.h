@@ -112,6 +112,9 @@ private:
 
     bool HandleNamedCommand(const QString& name);
     static bool IsLightingCommandId(int id);
+
+public:
+    // A passing notice inside the window (already translated).
     void ShowNotice(const QString& text);
 
 public:

@@ -16,12 +16,14 @@
 #include <memory>
 
 #include "app/AppConfig.h"
+#include "app/RememberedLanguage.h"
 #include "app/gui/FirstPaintWatcher.h"
 #include "app/gui/ProgramClasses.h"
 #include "device/hidapi/HidapiBackend.h"
 #include "macro/AssignmentDialogState.h"
 #include "macro/MacroLibrary.h"
 #include "mainwnd/CMainDlg.h"
+#include "platform/AppPaths.h"
 #include "platform/ApplicationFolder.h"
 #include "platform/AtomicFile.h"
 #include "platform/InstanceLock.h"
@@ -52,6 +54,22 @@ int Fatal(const QString& text) {
     if (qApp && platform != "offscreen" && platform != "minimal")
         QMessageBox::critical(nullptr, QStringLiteral("kbdconf"), text);
     return 1;
+}
+
+// Where the user's files cannot be saved, said once at start so that nobody trusts a save that
+// will fail. The program runs on: it reads what it can and each failed save says so again.
+QString UserFolderProblems() {
+    if (IsPortableMode()) return {};
+    QStringList lines;
+    const std::pair<std::string, const char*> folders[] = {{UserConfigFolder(), "settings (store.xml)"},
+                                                          {UserDataFolder(), "macros (macro.xml)"}};
+    for (const auto& [folder, what] : folders) {
+        const std::string problem = FolderSaveProblem(folder);
+        if (problem.empty()) continue;
+        lines << UiLanguage::Tr("Your %1 cannot be saved: %2 %3.")
+                     .arg(UiLanguage::Tr(what), QString::fromStdString(folder), QString::fromStdString(problem));
+    }
+    return lines.join('\n');
 }
 
 }  // namespace
@@ -148,8 +166,9 @@ int RunApplication(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    // Every relative file of the program lives beside the executable.
-    const std::string folder = ApplicationFolder();
+    // Every relative file the program reads lives in its resource folder (beside the executable
+    // in portable mode, <exe>/../share/kbdconf when installed).
+    const std::string folder = ResourceFolder();
     if (chdir(folder.c_str()) != 0) PrintError(QStringLiteral("cannot enter %1").arg(QString::fromStdString(folder)));
 
     QString displayProblem;
@@ -165,13 +184,15 @@ int RunApplication(int argc, char** argv) {
     UiResources resources;
     QString problem;
     if (!resources.Load(QDir::current().absoluteFilePath("uires"), &problem))
-        return Fatal(problem + QStringLiteral(" Reinstall kbdconf or restore the folder beside the program."));
+        return Fatal(problem + QStringLiteral(" Reinstall kbdconf or restore the folder %1.").arg(QDir::current().absoluteFilePath("uires")));
     UiResources::SetCurrent(&resources);
     app.setStyleSheet(resources.StyleSheet());
     app.setWindowIcon(resources.Icon("ICON:ICON_LOGO"));
 
     const AppConfig* config = AppConfig::instance("config.xml");
-    const bool chinese = options.language.isEmpty() ? config->isChinese : options.language == "cn";
+    const RememberedLanguage remembered(RememberedLanguage::DefaultPath());
+    const bool chinese =
+        options.language.isEmpty() ? remembered.Load().value_or(config->isChinese) : options.language == "cn";
     UiLanguage::Install(resources, chinese ? "lang_cn" : "lang_en");
 
     RegisterProgramClasses();
@@ -189,6 +210,9 @@ int RunApplication(int argc, char** argv) {
     // running copy may take it away.
     RemoveStaleTempFiles(MacroLibrary::DefaultPath());
     RemoveStaleTempFiles(AssignmentDialogState::DefaultPath());
+    if (!IsPortableMode()) RemoveStaleTempFiles(RememberedLanguage::DefaultPath());
+    const QString saveProblem = UserFolderProblems();
+    if (!saveProblem.isEmpty()) PrintError(saveProblem);
 
     std::unique_ptr<HidBackend> backend;
     if (options.demo) {
@@ -230,6 +254,7 @@ int RunApplication(int argc, char** argv) {
         }
         FirstPaintWatcher paintWatcher(&window, options.exitAfterFirstPaint, options.screenshot);
         window.show();
+        if (!saveProblem.isEmpty()) window.ShowNotice(saveProblem);
         if (!runtime.isEmpty()) server.Listen(socketPath);
         exitCode = app.exec();
     }
