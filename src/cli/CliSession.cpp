@@ -1,8 +1,5 @@
 #include "cli/CliSession.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 
 #include "cli/DryRunBackend.h"
@@ -78,13 +75,23 @@ CliFailure CliSession::Connect() {
         if (watch_->gateExpired > gateBefore)
             return {CliStatus::kBusy, msg_.Text("The keyboard is busy: another program holds its lock %1.",
                                                 {env_.gatePath.empty() ? "HidDevice" : env_.gatePath})};
-        if (found->openPath.starts_with("/") && access(found->openPath.c_str(), R_OK | W_OK) != 0 && errno == EACCES)
-            return {CliStatus::kNoPermission,
-                    msg_.Text("No permission to open %1. Install the udev rule (kbdctl udev-rule | sudo tee "
-                              "/etc/udev/rules.d/70-kbdconf.rules), then unplug and replug the keyboard.",
-                              {found->openPath})};
-        return {CliStatus::kNoKeyboard, msg_.Text("The keyboard was found at %1 but could not be opened.",
-                                                  {found->openPath})};
+        switch (device_->lastOpenError()) {
+            case OpenError::NoPermission:
+                return {CliStatus::kNoPermission,
+                        msg_.Text("No permission to open %1. Install the udev rule (kbdctl udev-rule | sudo tee "
+                                  "/etc/udev/rules.d/70-kbdconf.rules), then unplug and replug the keyboard.",
+                                  {found->openPath})};
+            case OpenError::Busy:
+                return {CliStatus::kBusy, msg_.Text("The keyboard is busy: another program has opened %1 for itself.",
+                                                    {found->openPath})};
+            case OpenError::Absent:
+                return {CliStatus::kNoKeyboard,
+                        msg_.Text("No keyboard found (USB %1). Plug it in, or use --demo for the emulated keyboard.",
+                                  {IdentityText(config_.identity)})};
+            default:
+                return {CliStatus::kNoKeyboard,
+                        msg_.Text("The keyboard was found at %1 but could not be opened.", {found->openPath})};
+        }
     }
     opened_ = *found;
     watch_->failedTransfers = 0;

@@ -1,8 +1,5 @@
 #include "cli/Kbdctl.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <sstream>
 
@@ -170,10 +167,11 @@ void CmdList(Run& run, CliSession&, HidBackend* backend) {
             if (!FlockDeviceGate(run.env.gatePath, std::chrono::milliseconds(200)).Pass()) {
                 access = "busy";
             } else if (!backend->OpenPath(info.openPath)) {
-                access = info.openPath.starts_with("/") && ::access(info.openPath.c_str(), R_OK | W_OK) != 0 &&
-                                 errno == EACCES
-                             ? "no permission"
-                             : "failed";
+                switch (OpenErrorFromErrno(backend->LastOpenErrno())) {
+                    case OpenError::NoPermission: access = "no permission"; break;
+                    case OpenError::Busy: access = "busy"; break;
+                    default: access = "failed"; break;
+                }
             }
             char identity[16];
             std::snprintf(identity, sizeof identity, "%04x:%04x", id->vid & 0xFFFF, id->pid & 0xFFFF);

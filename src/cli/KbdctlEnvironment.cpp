@@ -4,8 +4,11 @@
 
 #include <iostream>
 
+#include "app/AppConfig.h"
+#include "app/RememberedLanguage.h"
 #include "device/hidapi/HidapiBackend.h"
 #include "macro/MacroLibrary.h"
+#include "platform/AppPaths.h"
 #include "platform/ApplicationFolder.h"
 #include "platform/SequenceLock.h"
 
@@ -30,9 +33,12 @@ KbdctlEnvironment KbdctlEnvironment::Default(std::ostream& out, std::ostream& er
     KbdctlEnvironment env;
     env.out = &out;
     env.err = &err;
-    const std::string folder = ApplicationFolder();
-    env.configPath = folder + "/config.xml";
+    const std::string folder = ResourceFolder();
+    env.configPath = AppConfig::PathOf("config.xml");
     env.translationFile = folder + "/uires/lang/lang_cn.xml";
+    // The language chosen in the window's menu, where one was kept; else config.xml's.
+    if (const std::optional<bool> chinese = RememberedLanguage(RememberedLanguage::DefaultPath()).Load())
+        env.language = *chinese ? "cn" : "en";
     env.macroLibraryPath = MacroLibrary::DefaultPath();
     env.sequenceLockPath = SequenceLockPath();
     const std::string runtime = RuntimeFolder();

@@ -17,6 +17,7 @@ public:
         if (!inner) return nullptr;
         return std::make_unique<Handle>(std::move(inner), *this);
     }
+    int LastOpenErrno() const override { return backend_.LastOpenErrno(); }
     bool Pass() override {
         const bool passed = gate_.Pass();
         if (!passed) ++gateExpired;
