@@ -60,13 +60,20 @@ CliSession::CliSession(const CliOptions& options, const KbdctlEnvironment& env, 
 
 CliSession::~CliSession() = default;
 
-CliFailure CliSession::Connect() {
+CliFailure CliSession::Find() {
     std::ostream& diagnostics = options_.verbose ? *env_.err : static_cast<std::ostream&>(quiet_);
     const std::optional<HidInterfaceInfo> found = FindKeyboardInterface(*watch_, config_.identity, diagnostics);
     if (!found)
         return {CliStatus::kNoKeyboard,
                 msg_.Text("No keyboard found (USB %1). Plug it in, or use --demo for the emulated keyboard.",
                           {IdentityText(config_.identity)})};
+    opened_ = *found;
+    return {};
+}
+
+CliFailure CliSession::Connect() {
+    if (CliFailure f = Find()) return f;
+    const std::optional<HidInterfaceInfo> found = opened_;
     if (!options_.dryRun && !lock_.Acquire(SequenceLock::kDefaultBound))
         return {CliStatus::kBusy, msg_.Text("The keyboard is busy: another kbdconf program is talking to it. "
                                             "Try again when it has finished.")};
@@ -93,7 +100,6 @@ CliFailure CliSession::Connect() {
                         msg_.Text("The keyboard was found at %1 but could not be opened.", {found->openPath})};
         }
     }
-    opened_ = *found;
     watch_->failedTransfers = 0;
     return {};
 }

@@ -46,6 +46,8 @@ public:
     ~CliSession();
 
     CliFailure Connect();
+    // Only finds the keyboard (no lock, no open): enough to know whose record to read.
+    CliFailure Find();
     // What the watch saw since Connect: expired gate waits (busy), failed transfers (not taken).
     CliFailure TransferProblems() const;
 
@@ -53,7 +55,7 @@ public:
     KeyboardState& state() { return state_; }
     ConsoleComboSelector& profileCombo() { return profileCombo_; }
     ConsoleComboSelector& ledModeCombo() { return ledModeCombo_; }
-    const ConsoleUserPrompt& prompt() const { return prompt_; }
+    ConsoleUserPrompt& prompt() { return prompt_; }
     bool dryRun() const { return options_.dryRun; }
     // The reports a dry run printed, one "set …" line each.
     std::string dryRunReports() const { return dryRunOut_.str(); }

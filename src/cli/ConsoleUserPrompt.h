@@ -12,6 +12,7 @@ public:
     bool AskOkCancel(const std::string&, const std::string&) override { return yes_; }
     // The last message the protocol wanted to show (empty when none).
     const std::string& message() const { return message_; }
+    void ClearMessage() { message_.clear(); }
 
 private:
     bool yes_;

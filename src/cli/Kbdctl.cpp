@@ -10,6 +10,7 @@
 #include "cli/WindowNotice.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "device/HidPath.h"
+#include "macro/AssignmentDialogState.h"
 #include "macro/MacroLibrary.h"
 #include "platform/linux/FlockDeviceGate.h"
 #include "protocol/AssignmentCommands.h"
@@ -17,6 +18,9 @@
 #include "protocol/KeyAssignmentCodec.h"
 #include "protocol/LightingCommands.h"
 #include "protocol/ProfileCommands.h"
+#include "record/AssignmentContent.h"
+#include "record/RecordFile.h"
+#include "record/SetupFile.h"
 
 namespace {
 
@@ -32,6 +36,11 @@ struct Run {
     CliFailure failure;
     int leftProfile = 0;   // the profile the keyboard was left on (1-3), 0 when unknown
     bool changed = false;  // the keyboard was written to: tell the window
+    // The keyboard record: what kbdconf wrote, kept beside what the keyboard reads back.
+    std::optional<RecordFile> records;
+    KeyboardRecord* record = nullptr;
+    bool recordChanged = false;
+    std::optional<MacroLibrary> library;  // the library a macro assignment came from
 
     CliFailure Fail(int status, std::string message) { return failure = CliFailure{status, std::move(message)}; }
     void Line(const std::string& line) { text += line + '\n'; }
@@ -47,6 +56,43 @@ std::string Hex(uint8_t b) {
     char buf[4];
     std::snprintf(buf, sizeof buf, "%02X", b);
     return buf;
+}
+
+KeyboardId KeyboardIdOf(const HidInterfaceInfo& info) {
+    KeyboardId id;
+    if (const std::optional<HidInterfaceId> parsed = ParseHidPath(info.pathText)) {
+        id.vid = parsed->vid;
+        id.pid = parsed->pid;
+    }
+    return id;
+}
+
+// Reads the record of the keyboard the session found. A dry run keeps no record.
+void AttachRecord(Run& run, CliSession& session) {
+    if (run.record || session.dryRun() || run.env.recordPath.empty()) return;
+    run.records.emplace(run.env.recordPath);
+    const RecordFile::LoadReport report = run.records->Load();
+    if (report.keptAside)
+        *run.env.err << "kbdctl: "
+                     << run.msg.Text("The keyboard record %1 was damaged; what was readable is used, and the file "
+                                     "was kept as %2.",
+                                     {run.env.recordPath, report.keptAs})
+                     << "\n";
+    run.record = &run.records->For(KeyboardIdOf(session.opened()));
+}
+
+// The profile the record says kbdconf last made active (1-3).
+std::optional<int> RecordedProfile(const Run& run) {
+    if (!run.record || run.record->activeProfile < 0 || run.record->activeProfile >= kProfileCount)
+        return std::nullopt;
+    return run.record->activeProfile + 1;
+}
+
+// After a read-back of `profile` (1-3): the record follows the keyboard.
+void Reconcile(Run& run, CliSession& session, int profile) {
+    if (!run.record) return;
+    KeyboardState& s = session.state();
+    if (run.record->Reconcile(profile - 1, s.m_macroKeyCodes, s.m_remapKeyCodes)) run.recordChanged = true;
 }
 
 // --profile N (1-3); nothing when not given. A bad value fails the run.
@@ -82,6 +128,45 @@ std::string EntryNames(const std::vector<KeyListEntry>& list) {
     return names;
 }
 
+// What a slot does, as the record knows it: the "does" member of the slot's JSON object and the
+// words for the text output.
+std::string DescribeSlot(Run& run, const RecordedSlot* slot) {
+    JsonWriter& j = run.json;
+    j.Key("does").BeginObject();
+    std::string words;
+    if (!slot || slot->kind == SlotKind::Unknown) {
+        j.Member("type", "unknown");
+        words = run.msg.Text("(not written by kbdconf)");
+    } else {
+        j.Member("type", SlotKindName(slot->kind));
+        switch (slot->kind) {
+            case SlotKind::Macro:
+                j.Member("name", slot->name).Member("repeat", slot->repeat).Member("events", static_cast<int>(slot->events.size()));
+                words = run.msg.Text("macro \"%1\", %2 events, repeated %3x",
+                                     {slot->name, std::to_string(slot->events.size()), std::to_string(slot->repeat)});
+                break;
+            case SlotKind::Chord:
+                j.Member("name", slot->name).Key("codes").BeginArray();
+                for (int32_t c : slot->codes) j.Number(c);
+                j.EndArray();
+                words = run.msg.Text("chord \"%1\"", {slot->name});
+                break;
+            case SlotKind::Key:
+                j.Member("target", KeyDisplayName(slot->target)).Member("targetCode", static_cast<int>(slot->target));
+                words = "-> " + KeyDisplayName(slot->target);
+                break;
+            case SlotKind::Media:
+                j.Member("name", slot->name).Member("targetCode", static_cast<int>(slot->target));
+                words = run.msg.Text("media key \"%1\"", {slot->name});
+                break;
+            default:
+                break;
+        }
+    }
+    j.EndObject();
+    return words;
+}
+
 // The slot owners of the last read-back, in text and JSON.
 void ReportSlots(Run& run, CliSession& session, std::optional<int> profile) {
     const KeyboardState& s = session.state();
@@ -100,11 +185,19 @@ void ReportSlots(Run& run, CliSession& session, std::optional<int> profile) {
                 .Member("kind", kind)
                 .Member("slot", i + 1)
                 .Member("code", static_cast<int>(table[i]))
-                .Member("key", KeyDisplayName(table[i]))
-                .EndObject();
+                .Member("key", KeyDisplayName(table[i]));
             char line[64];
             std::snprintf(line, sizeof line, "%-5s %2d  ", kind, i + 1);
-            run.Line(line + KeyDisplayName(table[i]));
+            std::string text = line + KeyDisplayName(table[i]);
+            const RecordedSlot* slot = nullptr;
+            if (run.record && profile) {
+                const KeyboardRecord::Profile& p = run.record->profiles[static_cast<size_t>(*profile - 1)];
+                const auto& recorded = std::string_view(kind) == "macro" ? p.macros[i] : p.remaps[i];
+                if (recorded && recorded->owner == table[i]) slot = &*recorded;
+            }
+            text += "  " + DescribeSlot(run, slot);
+            run.json.EndObject();
+            run.Line(text);
         }
     };
     list("macro", s.m_macroKeyCodes);
@@ -115,10 +208,15 @@ void ReportSlots(Run& run, CliSession& session, std::optional<int> profile) {
 
 // Makes `profile` (0-based) the active one and reads its slot owners: the state every write
 // starts from, as the window's profile selector leaves it.
-void SelectProfile(CliSession& session, int profile) {
+void SelectProfile(Run& run, CliSession& session, int profile) {
     session.state().m_profileIndex = profile;
     session.profileCombo().Select(profile);
     SwitchProfile(session.ctx());
+    run.leftProfile = profile + 1;
+    if (!run.record) return;
+    if (run.record->activeProfile != profile) run.recordChanged = true;
+    run.record->RecordActiveProfile(profile);
+    Reconcile(run, session, profile + 1);
 }
 
 bool Owns(const KeyboardState& s, uint8_t key, bool macro) {
@@ -128,20 +226,26 @@ bool Owns(const KeyboardState& s, uint8_t key, bool macro) {
     return false;
 }
 
-// The profile a writing command works on: --profile, else profile 1, which the window also
-// selects when it starts.
-int TargetProfile(Run& run) { return RequestedProfile(run).value_or(1); }
-
-// Connects and switches to the target profile; false when that failed (run.failure set).
-bool Begin(Run& run, CliSession& session, int profile) {
+// Connects and reads the keyboard's record; false when that failed (run.failure set).
+bool Connect(Run& run, CliSession& session) {
     if (run.failure) return false;
     if (CliFailure f = session.Connect()) {
         run.failure = f;
         return false;
     }
-    SelectProfile(session, profile - 1);
-    run.leftProfile = profile;
+    AttachRecord(run, session);
     return true;
+}
+
+// Connects and switches to the profile a writing command works on: --profile, else the one the
+// record says is active, else profile 1 (which the window also selects when it starts). 0 when
+// that failed (run.failure set).
+int Begin(Run& run, CliSession& session) {
+    const std::optional<int> requested = RequestedProfile(run);
+    if (!Connect(run, session)) return 0;
+    const int profile = requested ? *requested : RecordedProfile(run).value_or(1);
+    SelectProfile(run, session, profile - 1);
+    return profile;
 }
 
 // After the writes: transfers that failed or waited in vain outweigh what the read-back says.
@@ -190,10 +294,20 @@ void CmdList(Run& run, CliSession&, HidBackend* backend) {
 
 void CmdProfile(Run& run, CliSession& session) {
     if (run.options.args.empty()) {
-        // The keyboard cannot say which profile is active; only what was written here knows.
-        run.json.Key("profile").Null();
-        run.Line(run.msg.Text("The active profile is not known: the keyboard cannot tell it. Set it with kbdctl "
-                              "profile N."));
+        // The keyboard cannot say which profile is active; only the record of what was written knows.
+        if (CliFailure f = session.Find()) {
+            run.failure = f;
+            return;
+        }
+        AttachRecord(run, session);
+        if (const std::optional<int> p = RecordedProfile(run)) {
+            run.json.Member("profile", *p);
+            run.Line("profile " + std::to_string(*p));
+        } else {
+            run.json.Key("profile").Null();
+            run.Line(run.msg.Text("The active profile is not known: the keyboard cannot tell it, and kbdconf has not "
+                                  "switched it. Set it with kbdctl profile N."));
+        }
         return;
     }
     const std::optional<int> p = ParseNumberInRange(run.options.args[0], 1, kProfileCount);
@@ -201,7 +315,8 @@ void CmdProfile(Run& run, CliSession& session) {
         run.Fail(CliStatus::kUsage, run.msg.Text("The profile must be 1, 2 or 3, not \"%1\".", {run.options.args[0]}));
         return;
     }
-    if (!Begin(run, session, *p)) return;
+    if (!Connect(run, session)) return;
+    SelectProfile(run, session, *p - 1);
     run.changed = true;
     if (!TransfersWentThrough(run, session)) return;
     ReportSlots(run, session, *p);
@@ -213,25 +328,24 @@ void CmdSlots(Run& run, CliSession& session) {
         return;
     }
     const std::optional<int> requested = RequestedProfile(run);
-    if (run.failure) return;
-    if (CliFailure f = session.Connect()) {
-        run.failure = f;
-        return;
-    }
+    if (!Connect(run, session)) return;
+    std::optional<int> profile = requested;
     if (requested) {
-        SelectProfile(session, *requested - 1);
-        run.leftProfile = *requested;
+        SelectProfile(run, session, *requested - 1);
         run.changed = true;
     } else {
+        // The keyboard answers for its active profile, whichever it is; the record may know which.
         ReadBack(session.ctx());
+        profile = RecordedProfile(run);
+        if (profile) Reconcile(run, session, *profile);
     }
     if (!TransfersWentThrough(run, session)) return;
-    ReportSlots(run, session, requested);
+    ReportSlots(run, session, profile);
 }
 
 // Fills the image for `assign KEY KIND VALUE`; false (failure set) on any bad input, before
 // anything is sent.
-bool BuildAssignment(Run& run, uint8_t key, KeyAssignment& image, std::string& what) {
+bool BuildAssignment(Run& run, uint8_t key, KeyAssignment& image, std::string& what, ConfirmedChoice& choice) {
     const std::string& kind = run.options.args[1];
     const std::string& value = run.options.args[2];
     if (kind == "key") {
@@ -241,6 +355,7 @@ bool BuildAssignment(Run& run, uint8_t key, KeyAssignment& image, std::string& w
             return false;
         }
         FillSingleKeyPage(image, key, *target);
+        choice.page = AssignmentPageSingleKey;
         what = "key " + KeyDisplayName(*target);
         return true;
     }
@@ -259,6 +374,8 @@ bool BuildAssignment(Run& run, uint8_t key, KeyAssignment& image, std::string& w
             run.Fail(CliStatus::kUsage, run.msg.Text("The entry \"%1\" of config.xml has no code.", {entry->name}));
             return false;
         }
+        choice.page = media ? AssignmentPageMediaKey : AssignmentPageFunction;
+        choice.entry = entry;
         if (media)
             FillMediaKeyPage(image, key, entry);
         else if (FillFunctionKeyPage(image, key, entry).dropped > 0) {
@@ -279,7 +396,7 @@ bool BuildAssignment(Run& run, uint8_t key, KeyAssignment& image, std::string& w
             repeat = *r;
         }
         const std::string file = run.options.from.value_or(run.env.macroLibraryPath);
-        MacroLibrary library;
+        MacroLibrary& library = run.library.emplace();
         if (!library.LoadMacroFile(file)) {
             run.Fail(CliStatus::kFile, run.msg.Text("The macro file %1 cannot be read (missing, unreadable or not a "
                                                     "macro file).",
@@ -306,6 +423,8 @@ bool BuildAssignment(Run& run, uint8_t key, KeyAssignment& image, std::string& w
         std::vector<MacroStepText> steps;
         for (const MacroEvent& e : group->events) steps.push_back({e.code, e.state, e.delay});
         FillMacroPage(image, key, repeat, std::span<const MacroStepText>(steps));
+        choice.page = AssignmentPageMacro;
+        choice.group = group;
         what = "macro " + group->name;
         return true;
     }
@@ -331,10 +450,13 @@ void CmdAssign(Run& run, CliSession& session) {
     }
     KeyAssignment image;
     std::string what;
-    const int profile = TargetProfile(run);
-    if (run.failure || !BuildAssignment(run, *key, image, what)) return;
+    ConfirmedChoice choice;
+    RequestedProfile(run);
+    if (run.failure || !BuildAssignment(run, *key, image, what, choice)) return;
     const bool macroSlot = image[3] != 0;
-    if (!Begin(run, session, profile)) return;
+    const RecordedSlot content = ContentOfAssignment(image, choice);
+    const int profile = Begin(run, session);
+    if (!profile) return;
     const uint8_t keys[] = {*key};
     ApplyAssignment(session.ctx(), image, keys);
     if (!session.prompt().message().empty()) {
@@ -345,7 +467,9 @@ void CmdAssign(Run& run, CliSession& session) {
         return;
     }
     run.changed = true;
+    Reconcile(run, session, profile);
     if (!TransfersWentThrough(run, session)) return;
+    if (run.record && run.record->RecordWritten(session.state(), *key, content)) run.recordChanged = true;
     run.json.Member("key", KeyDisplayName(*key)).Member("assignment", what);
     ReportSlots(run, session, profile);
     if (session.dryRun()) return;
@@ -369,8 +493,8 @@ void CmdClear(Run& run, CliSession& session) {
         run.Fail(CliStatus::kUsage, run.msg.Text("Unknown key \"%1\".", {args[0]}));
         return;
     }
-    const int profile = TargetProfile(run);
-    if (!Begin(run, session, profile)) return;
+    const int profile = Begin(run, session);
+    if (!profile) return;
     // A key may own a macro slot and a remap slot; one clear empties one of them.
     const uint8_t keys[] = {*key};
     for (int round = 0; round < 2 && (Owns(session.state(), *key, true) || Owns(session.state(), *key, false)); ++round) {
@@ -378,6 +502,7 @@ void CmdClear(Run& run, CliSession& session) {
         ClearAssignment(session.ctx(), image, keys);
         run.changed = true;
     }
+    Reconcile(run, session, profile);
     if (!TransfersWentThrough(run, session)) return;
     run.json.Member("key", KeyDisplayName(*key));
     ReportSlots(run, session, profile);
@@ -460,72 +585,85 @@ void CmdLight(Run& run, CliSession& session) {
         return;
     }
     const LightingPanels panels = PanelsForMode(*mode);
-    LightingRecord r = InitialLightingRecord(*mode);
-    auto setting = [&](const std::optional<std::string>& value, bool applies, const char* name, int max,
-                       auto store) -> bool {
-        if (!value) return true;
-        if (!applies) {
-            run.Fail(CliStatus::kUsage, run.msg.Text("LED mode %1 has no %2 setting.", {std::to_string(*mode), name}));
+    // The settings named on the command line, over the mode's record as last sent (or its start
+    // values): checked once before anything is sent, applied again to the recorded one after.
+    auto apply = [&](LightingRecord& r) -> bool {
+        auto setting = [&](const std::optional<std::string>& value, bool applies, const char* name, int max,
+                           auto store) -> bool {
+            if (!value) return true;
+            if (!applies) {
+                run.Fail(CliStatus::kUsage, run.msg.Text("LED mode %1 has no %2 setting.", {std::to_string(*mode), name}));
+                return false;
+            }
+            const std::optional<int> v = ParseNumberInRange(*value, 0, max);
+            if (!v) {
+                run.Fail(CliStatus::kUsage,
+                         run.msg.Text("The %1 must be 0-%2, not \"%3\".", {name, std::to_string(max), *value}));
+                return false;
+            }
+            store(*v);
+            return true;
+        };
+        if (!setting(o.brightness, true, "brightness", 3, [&](int v) { r[3] = static_cast<uint8_t>((r[3] & ~3) | v); }) ||
+            !setting(o.speed, panels.speed, "speed", 3, [&](int v) { r[2] = static_cast<uint8_t>((r[2] & ~3) | v); }) ||
+            !setting(o.colour, panels.colorRow1 || panels.colorRow2, "colour", 7,
+                     [&](int v) { r[0] = static_cast<uint8_t>((r[0] & ~7) | v); }))
             return false;
+        if (o.direction) {
+            if (!panels.direction) {
+                run.Fail(CliStatus::kUsage,
+                         run.msg.Text("LED mode %1 has no %2 setting.", {std::to_string(*mode), "direction"}));
+                return false;
+            }
+            if (*o.direction != "left" && *o.direction != "right") {
+                run.Fail(CliStatus::kUsage,
+                         run.msg.Text("The direction must be left or right, not \"%1\".", {*o.direction}));
+                return false;
+            }
+            r[1] = static_cast<uint8_t>((r[1] & ~3) | (*o.direction == "right" ? 2 : 1));
         }
-        const std::optional<int> v = ParseNumberInRange(*value, 0, max);
-        if (!v) {
-            run.Fail(CliStatus::kUsage, run.msg.Text("The %1 must be 0-%2, not \"%3\".", {name, std::to_string(max), *value}));
-            return false;
+        if (o.areas) {
+            if (!panels.areas) {
+                run.Fail(CliStatus::kUsage, run.msg.Text("LED mode %1 has no %2 setting.", {std::to_string(*mode), "areas"}));
+                return false;
+            }
+            std::vector<int> colours;
+            std::stringstream in(*o.areas);
+            std::string piece;
+            bool bad = false;
+            while (std::getline(in, piece, ',')) {
+                const std::optional<int> v = ParseNumberInRange(piece, 0, 7);
+                if (!v) bad = true;
+                colours.push_back(v.value_or(0));
+            }
+            if (bad || colours.size() != 6) {
+                run.Fail(CliStatus::kUsage,
+                         run.msg.Text("--areas takes six colours 0-7, as 1,2,3,4,5,6, not \"%1\".", {*o.areas}));
+                return false;
+            }
+            for (size_t a = 0; a < 6; ++a) {
+                // The first colour button of an area stands for 0xF, the others for 0-6.
+                const uint8_t v = static_cast<uint8_t>(colours[a] == 0 ? 0xF : colours[a] - 1);
+                uint8_t& b = r[a / 2];
+                b = a % 2 == 0 ? static_cast<uint8_t>((b & 0x0F) | v << 4) : static_cast<uint8_t>((b & 0xF0) | v);
+            }
         }
-        store(*v);
         return true;
     };
-    if (!setting(o.brightness, true, "brightness", 3, [&](int v) { r[3] = static_cast<uint8_t>((r[3] & ~3) | v); }) ||
-        !setting(o.speed, panels.speed, "speed", 3, [&](int v) { r[2] = static_cast<uint8_t>((r[2] & ~3) | v); }) ||
-        !setting(o.colour, panels.colorRow1 || panels.colorRow2, "colour", 7,
-                 [&](int v) { r[0] = static_cast<uint8_t>((r[0] & ~7) | v); }))
-        return;
-    if (o.direction) {
-        if (!panels.direction) {
-            run.Fail(CliStatus::kUsage, run.msg.Text("LED mode %1 has no %2 setting.", {std::to_string(*mode), "direction"}));
-            return;
-        }
-        if (*o.direction != "left" && *o.direction != "right") {
-            run.Fail(CliStatus::kUsage, run.msg.Text("The direction must be left or right, not \"%1\".", {*o.direction}));
-            return;
-        }
-        r[1] = static_cast<uint8_t>((r[1] & ~3) | (*o.direction == "right" ? 2 : 1));
-    }
-    if (o.areas) {
-        if (!panels.areas) {
-            run.Fail(CliStatus::kUsage, run.msg.Text("LED mode %1 has no %2 setting.", {std::to_string(*mode), "areas"}));
-            return;
-        }
-        std::vector<int> colours;
-        std::stringstream in(*o.areas);
-        std::string piece;
-        bool bad = false;
-        while (std::getline(in, piece, ',')) {
-            const std::optional<int> v = ParseNumberInRange(piece, 0, 7);
-            if (!v) bad = true;
-            colours.push_back(v.value_or(0));
-        }
-        if (bad || colours.size() != 6) {
-            run.Fail(CliStatus::kUsage, run.msg.Text("--areas takes six colours 0-7, as 1,2,3,4,5,6, not \"%1\".", {*o.areas}));
-            return;
-        }
-        for (int a = 0; a < 6; ++a) {
-            const uint8_t v = static_cast<uint8_t>(colours[static_cast<size_t>(a)] == 0 ? 0xF : colours[static_cast<size_t>(a)] - 1);
-            uint8_t& b = r[static_cast<size_t>(a / 2)];
-            b = a % 2 == 0 ? static_cast<uint8_t>((b & 0x0F) | v << 4) : static_cast<uint8_t>((b & 0xF0) | v);
-        }
-    }
-    if (run.failure) return;
-    if (CliFailure f = session.Connect()) {
-        run.failure = f;
-        return;
-    }
-    session.state().m_lightingModes[static_cast<size_t>(*mode)] = r;
+    LightingRecord checked = InitialLightingRecord(*mode);
+    if (!apply(checked) || !Connect(run, session)) return;
+    KeyboardState& state = session.state();
+    if (run.record) state.m_lightingModes = run.record->lighting;
+    LightingRecord& r = state.m_lightingModes[static_cast<size_t>(*mode)];
+    apply(r);
     session.ledModeCombo().Select(*mode);
     SendLighting(session.ctx());
     if (!TransfersWentThrough(run, session)) return;
     run.changed = true;
+    if (run.record) {
+        run.record->RecordLighting(*mode, state.m_lightingModes);
+        run.recordChanged = true;
+    }
     DescribeLighting(run, *mode, r);
 }
 
@@ -543,9 +681,14 @@ void CmdReset(Run& run, CliSession& session) {
         run.failure = f;
         return;
     }
+    AttachRecord(run, session);
     RestoreFactorySettings(session.ctx());
     run.changed = true;
     run.leftProfile = 1;
+    if (run.record) {
+        run.record->RecordFactoryReset();
+        run.recordChanged = true;
+    }
     if (!TransfersWentThrough(run, session)) return;
     ReportSlots(run, session, 1);
     if (session.dryRun()) return;
@@ -556,6 +699,157 @@ void CmdReset(Run& run, CliSession& session) {
             return;
         }
     run.text = run.msg.Text("The keyboard has its factory settings.") + "\n" + run.text;
+}
+
+void CmdSave(Run& run, CliSession& session) {
+    if (run.options.args.size() != 1) {
+        run.Fail(CliStatus::kUsage, run.msg.Text("Usage: kbdctl save FILE."));
+        return;
+    }
+    if (CliFailure f = session.Find()) {
+        run.failure = f;
+        return;
+    }
+    AttachRecord(run, session);
+    KeyboardRecord empty;
+    const KeyboardRecord& record = run.record ? *run.record : empty;
+    const std::string& file = run.options.args[0];
+    if (!SaveSetupFile(file, record)) {
+        run.Fail(CliStatus::kFile, run.msg.Text("The setup file %1 could not be written.", {file}));
+        return;
+    }
+    run.json.Member("file", file).Member("slots", static_cast<int64_t>(record.KnownSlotCount()));
+    run.Line(run.msg.Text("Saved the keyboard setup (%1 slots) to %2.", {std::to_string(record.KnownSlotCount()), file}));
+}
+
+// Writes one recorded slot of the active profile; false when the keyboard did not take it.
+bool WriteRecordedSlot(Run& run, CliSession& session, int profile, const RecordedSlot& slot) {
+    KeyAssignment image;
+    ConfirmedChoice choice;
+    KeyListEntry entry{slot.name.empty() ? "-" : slot.name, {}};
+    std::vector<MacroStepText> steps;
+    MacroGroup group;
+    switch (slot.kind) {
+        case SlotKind::Macro:
+            group.name = slot.name;
+            group.events = slot.events;
+            for (const MacroEvent& e : group.events) steps.push_back({e.code, e.state, e.delay});
+            FillMacroPage(image, slot.owner, slot.repeat, std::span<const MacroStepText>(steps));
+            choice = {AssignmentPageMacro, &group, nullptr};
+            break;
+        case SlotKind::Chord:
+            entry.codes = slot.codes;
+            FillFunctionKeyPage(image, slot.owner, &entry);
+            choice = {AssignmentPageFunction, nullptr, &entry};
+            break;
+        case SlotKind::Key:
+            FillSingleKeyPage(image, slot.owner, slot.target);
+            choice = {AssignmentPageSingleKey, nullptr, nullptr};
+            break;
+        case SlotKind::Media:
+            entry.codes = {slot.target};
+            FillMediaKeyPage(image, slot.owner, &entry);
+            choice = {AssignmentPageMediaKey, nullptr, &entry};
+            break;
+        default:
+            return true;  // nothing known to write
+    }
+    const RecordedSlot content = ContentOfAssignment(image, choice);
+    const uint8_t keys[] = {slot.owner};
+    ConsoleUserPrompt& prompt = session.prompt();
+    prompt.ClearMessage();
+    ApplyAssignment(session.ctx(), image, keys);
+    Reconcile(run, session, profile);
+    const bool taken = prompt.message().empty() && Owns(session.state(), slot.owner, image[3] != 0);
+    if (taken && run.record && run.record->RecordWritten(session.state(), slot.owner, content)) run.recordChanged = true;
+    return taken;
+}
+
+// Writes a setup file onto the keyboard: each profile's slots (keys the setup does not name keep
+// what they have), then the lighting, then the active profile. Every slot is checked by its
+// read-back; the summary names those that did not arrive.
+void CmdLoad(Run& run, CliSession& session) {
+    if (run.options.args.size() != 1) {
+        run.Fail(CliStatus::kUsage, run.msg.Text("Usage: kbdctl load FILE."));
+        return;
+    }
+    const std::string& file = run.options.args[0];
+    const SetupLoad loaded = LoadSetupFile(file);
+    if (loaded.status != SetupLoad::Status::Ok || !loaded.keyboard) {
+        run.Fail(CliStatus::kFile, run.msg.Text(loaded.status == SetupLoad::Status::Missing
+                                                    ? "The setup file %1 does not exist."
+                                                    : "The setup file %1 cannot be read (not a keyboard setup of "
+                                                      "this version, or damaged).",
+                                                {file}));
+        return;
+    }
+    const KeyboardRecord& setup = *loaded.keyboard;
+    if (!Connect(run, session)) return;
+    const KeyboardId here = KeyboardIdOf(session.opened());
+    if (!setup.id.SameModel(here) && !run.options.yes && !session.dryRun()) {
+        char model[16];
+        std::snprintf(model, sizeof model, "%04x:%04x", setup.id.vid & 0xFFFF, setup.id.pid & 0xFFFF);
+        run.Fail(CliStatus::kUsage, run.msg.Text("The setup file is of another keyboard model (%1). Run again with "
+                                                 "--yes to write it anyway.",
+                                                 {model}));
+        return;
+    }
+    int written = 0;
+    run.json.Key("notWritten").BeginArray();
+    for (int p = 0; p < kProfileCount; ++p) {
+        const KeyboardRecord::Profile& profile = setup.profiles[static_cast<size_t>(p)];
+        if (profile.Empty()) continue;
+        SelectProfile(run, session, p);
+        run.changed = true;
+        for (const auto* table : {&profile.macros, &profile.remaps})
+            for (const std::optional<RecordedSlot>& slot : *table) {
+                if (!slot || slot->kind == SlotKind::Unknown) continue;
+                if (WriteRecordedSlot(run, session, p + 1, *slot)) {
+                    ++written;
+                    continue;
+                }
+                run.json.BeginObject()
+                    .Member("profile", p + 1)
+                    .Member("key", KeyDisplayName(slot->owner))
+                    .Member("kind", SlotKindName(slot->kind))
+                    .EndObject();
+                run.Line(run.msg.Text("not written: profile %1, %2 (%3)",
+                                      {std::to_string(p + 1), KeyDisplayName(slot->owner), SlotKindName(slot->kind)}));
+            }
+    }
+    run.json.EndArray();
+    // The lighting: every mode's record, the chosen mode last so that it is the one shown.
+    KeyboardState& state = session.state();
+    state.m_lightingModes = setup.lighting;
+    for (int m = 0; m < kLedModeCount; ++m) {
+        if (m == setup.ledMode) continue;
+        session.ledModeCombo().Select(m);
+        SendLighting(session.ctx());
+    }
+    if (setup.ledMode >= 0 && setup.ledMode < kLedModeCount) {
+        session.ledModeCombo().Select(setup.ledMode);
+        SendLighting(session.ctx());
+    }
+    run.changed = true;
+    if (run.record) {
+        run.record->RecordLighting(setup.ledMode >= 0 ? setup.ledMode : 0, setup.lighting);
+        run.recordChanged = true;
+    }
+    const int active = setup.activeProfile >= 0 && setup.activeProfile < kProfileCount ? setup.activeProfile : 0;
+    SelectProfile(run, session, active);
+    if (!TransfersWentThrough(run, session)) return;
+    run.json.Member("written", written);
+    const size_t missing = setup.KnownSlotCount() - static_cast<size_t>(written);
+    if (session.dryRun()) return;
+    if (missing > 0) {
+        run.Fail(CliStatus::kNotTaken, run.msg.Text("%1 of %2 slots were not written (no free slot, or the keyboard "
+                                                    "did not take them).",
+                                                    {std::to_string(missing), std::to_string(setup.KnownSlotCount())}));
+        return;
+    }
+    run.text = run.msg.Text("Wrote %1 slots and the lighting from %2; profile %3 is active.",
+                            {std::to_string(written), file, std::to_string(active + 1)}) +
+               "\n" + run.text;
 }
 
 bool IsWritingCommand(const std::string& c) {
@@ -600,7 +894,7 @@ int RunKbdctl(const std::vector<std::string>& args, const KbdctlEnvironment& env
         return CliStatus::kUsage;
     }
 
-    Run run{options, env, config, msg, {}, {}, {}, 0, false};
+    Run run{options, env, config, msg, {}, {}, {}, 0, false, {}, nullptr, false, {}};
     run.json.BeginObject().Member("command", options.command);
     if (options.dryRun) run.json.Member("dryRun", true);
     {
@@ -626,6 +920,8 @@ int RunKbdctl(const std::vector<std::string>& args, const KbdctlEnvironment& env
         else if (c == "clear") CmdClear(run, session);
         else if (c == "light") CmdLight(run, session);
         else if (c == "reset") CmdReset(run, session);
+        else if (c == "save") CmdSave(run, session);
+        else if (c == "load") CmdLoad(run, session);
         else run.Fail(CliStatus::kUsage, msg.Text("The command \"%1\" is not available in this build.", {c}));
 
         if (options.dryRun) {
@@ -635,6 +931,9 @@ int RunKbdctl(const std::vector<std::string>& args, const KbdctlEnvironment& env
             run.json.EndArray();
             run.text = session.dryRunReports();
         }
+        if (run.recordChanged && run.records && !run.records->Save() && !run.failure)
+            run.Fail(CliStatus::kFile, msg.Text("The keyboard took it, but the keyboard record %1 could not be saved.",
+                                                {run.records->path}));
         session.EndSequence();
     }
     if (run.changed && !options.dryRun && IsWritingCommand(options.command) && !env.instanceSocketPath.empty())

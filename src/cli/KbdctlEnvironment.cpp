@@ -11,6 +11,7 @@
 #include "platform/AppPaths.h"
 #include "platform/ApplicationFolder.h"
 #include "platform/SequenceLock.h"
+#include "record/RecordFile.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ KbdctlEnvironment KbdctlEnvironment::Default(std::ostream& out, std::ostream& er
     if (const std::optional<bool> chinese = RememberedLanguage(RememberedLanguage::DefaultPath()).Load())
         env.language = *chinese ? "cn" : "en";
     env.macroLibraryPath = MacroLibrary::DefaultPath();
+    env.recordPath = RecordFile::DefaultPath();
     env.sequenceLockPath = SequenceLockPath();
     const std::string runtime = RuntimeFolder();
     const std::string instance = InstanceName(folder);

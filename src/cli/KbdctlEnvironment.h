@@ -15,6 +15,7 @@ struct KbdctlEnvironment {
     std::string configPath;       // config.xml
     std::string translationFile;  // the Chinese translations (lang_cn.xml)
     std::string macroLibraryPath; // macro.xml
+    std::string recordPath;       // the keyboard record (record.xml); empty: none kept
     std::string sequenceLockPath; // empty: no exclusion between sequences
     std::string gatePath;         // the per-transfer gate "HidDevice"; empty: the runtime folder's
     std::string instanceSocketPath;  // the running window's socket; empty: nobody to tell
