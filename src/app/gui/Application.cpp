@@ -155,6 +155,16 @@ bool DisplayAvailable(QString* message) {
     return true;
 }
 
+void FollowKeyboardChangesElsewhere(InstanceServer& server, CMainDlg& window) {
+    QObject::connect(&server, &InstanceServer::keyboardChanged, &window, [&window](int profile) {
+        if (profile >= 1 && profile <= 3) {
+            window.m_state.m_profileIndex = profile - 1;
+            UiEventHub::SelectComboItem(window.m_profileCombo, profile - 1, false);
+        }
+        window.ReadBack();
+    });
+}
+
 int RunApplication(int argc, char** argv) {
     const StartOptions options = ParseStartOptions(argc, argv);
     if (options.help) {
@@ -243,6 +253,7 @@ int RunApplication(int argc, char** argv) {
             std::fputs("kbdconf: a second start brought the window forward\n", stderr);
             window.BringToFront();
         });
+        FollowKeyboardChangesElsewhere(server, window);
         QObject::connect(&window, &CMainDlg::windowDestroyed, &app, [&server] {
             server.Close();
             QCoreApplication::exit(0);
