@@ -74,7 +74,7 @@ CliFailure CliSession::Find() {
 CliFailure CliSession::Connect() {
     if (CliFailure f = Find()) return f;
     const std::optional<HidInterfaceInfo> found = opened_;
-    if (!options_.dryRun && !lock_.Acquire(SequenceLock::kDefaultBound))
+    if (!options_.dryRun && !lock_.Acquire(env_.sequenceBound))
         return {CliStatus::kBusy, msg_.Text("The keyboard is busy: another kbdconf program is talking to it. "
                                             "Try again when it has finished.")};
     const int gateBefore = watch_->gateExpired;

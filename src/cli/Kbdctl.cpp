@@ -10,6 +10,7 @@
 #include "cli/WindowNotice.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "device/HidPath.h"
+#include "device/UdevRule.h"
 #include "macro/AssignmentDialogState.h"
 #include "macro/MacroLibrary.h"
 #include "platform/linux/FlockDeviceGate.h"
@@ -852,6 +853,16 @@ void CmdLoad(Run& run, CliSession& session) {
                "\n" + run.text;
 }
 
+void CmdUdevRule(Run& run) {
+    if (!run.options.args.empty()) {
+        run.Fail(CliStatus::kUsage, run.msg.Text("Unexpected argument \"%1\".", {run.options.args[0]}));
+        return;
+    }
+    const std::string rule = UdevRuleText(run.config.identity);
+    run.json.Member("file", kUdevRuleFileName).Member("rule", rule);
+    run.text = rule;
+}
+
 bool IsWritingCommand(const std::string& c) {
     return c == "profile" || c == "assign" || c == "clear" || c == "light" || c == "reset" || c == "load";
 }
@@ -922,6 +933,7 @@ int RunKbdctl(const std::vector<std::string>& args, const KbdctlEnvironment& env
         else if (c == "reset") CmdReset(run, session);
         else if (c == "save") CmdSave(run, session);
         else if (c == "load") CmdLoad(run, session);
+        else if (c == "udev-rule") CmdUdevRule(run);
         else run.Fail(CliStatus::kUsage, msg.Text("The command \"%1\" is not available in this build.", {c}));
 
         if (options.dryRun) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -17,6 +18,7 @@ struct KbdctlEnvironment {
     std::string macroLibraryPath; // macro.xml
     std::string recordPath;       // the keyboard record (record.xml); empty: none kept
     std::string sequenceLockPath; // empty: no exclusion between sequences
+    std::chrono::milliseconds sequenceBound{5000};  // how long to wait for another sequence
     std::string gatePath;         // the per-transfer gate "HidDevice"; empty: the runtime folder's
     std::string instanceSocketPath;  // the running window's socket; empty: nobody to tell
     // The real keyboard's backend (hidapi); --demo uses the emulated keyboard instead.
