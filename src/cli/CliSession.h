@@ -52,6 +52,8 @@ public:
     CliFailure TransferProblems() const;
 
     ProtocolContext& ctx() { return *ctx_; }
+    // The keyboard's backend as this session sees it (for listing what it finds).
+    HidBackend& backend() { return *watch_; }
     KeyboardState& state() { return state_; }
     ConsoleComboSelector& profileCombo() { return profileCombo_; }
     ConsoleComboSelector& ledModeCombo() { return ledModeCombo_; }

@@ -260,10 +260,11 @@ bool TransfersWentThrough(Run& run, CliSession& session) {
 
 // ---- the commands
 
-void CmdList(Run& run, CliSession&, HidBackend* backend) {
+void CmdList(Run& run, CliSession& session) {
     run.json.Key("keyboards").BeginArray();
     int count = 0;
-    if (backend) {
+    HidBackend* backend = &session.backend();
+    {
         for (const HidInterfaceInfo& info : backend->Enumerate()) {
             const std::optional<HidInterfaceId> id = ParseHidPath(info.pathText);
             if (!id || !IdentityMatches(run.config.identity, *id)) continue;
@@ -578,6 +579,16 @@ void CmdLight(Run& run, CliSession& session) {
             run.Line(line);
         }
         run.json.EndArray();
+        // The mode last sent, where the record of a present keyboard knows it.
+        if (!session.Find()) {
+            AttachRecord(run, session);
+            if (run.record && run.record->ledMode >= 0 && run.record->ledMode < kLedModeCount) {
+                run.json.Key("current").BeginObject();
+                run.text += run.msg.Text("last sent:") + " ";
+                DescribeLighting(run, run.record->ledMode, run.record->lighting[static_cast<size_t>(run.record->ledMode)]);
+                run.json.EndObject();
+            }
+        }
         return;
     }
     const std::optional<int> mode = ParseNumberInRange(args[0], 0, kLedModeCount - 1);
@@ -863,9 +874,6 @@ void CmdUdevRule(Run& run) {
     run.text = rule;
 }
 
-bool IsWritingCommand(const std::string& c) {
-    return c == "profile" || c == "assign" || c == "clear" || c == "light" || c == "reset" || c == "load";
-}
 
 }  // namespace
 
@@ -912,19 +920,7 @@ int RunKbdctl(const std::vector<std::string>& args, const KbdctlEnvironment& env
         CliSession session(options, env, config, msg);
         const std::string& c = options.command;
         if (c == "list") {
-            std::unique_ptr<HidBackend> listed;
-            HidBackend* backend = nullptr;
-            DryRunBackend dry(config.identity, err);
-            if (options.dryRun) backend = &dry;
-            else if (options.demo) {
-                // Listing opens nothing for a transfer, so a keyboard of its own will do.
-                listed = std::make_unique<EmulatedKeyboard>();
-                backend = listed.get();
-            } else if (env.realBackend) {
-                listed = env.realBackend();
-                backend = listed.get();
-            }
-            CmdList(run, session, backend);
+            CmdList(run, session);
         } else if (c == "profile") CmdProfile(run, session);
         else if (c == "slots") CmdSlots(run, session);
         else if (c == "assign") CmdAssign(run, session);
@@ -948,7 +944,7 @@ int RunKbdctl(const std::vector<std::string>& args, const KbdctlEnvironment& env
                                                 {run.records->path}));
         session.EndSequence();
     }
-    if (run.changed && !options.dryRun && IsWritingCommand(options.command) && !env.instanceSocketPath.empty())
+    if (run.changed && !options.dryRun && !env.instanceSocketPath.empty())
         NotifyWindowOfChange(env.instanceSocketPath, run.leftProfile);
 
     run.json.Member("ok", !run.failure);

@@ -74,6 +74,12 @@ TEST_F(KbdctlTest, EveryCommandsOutputInTextAndJson) {
         {{"--json", "light", "1", "--direction", "right", "--colour", "2"}, 0,
          R"J({"command":"light","mode":1,"brightness":3,"speed":3,"direction":"right","colour":2,"record":"02 02 03 03 00","ok":true})J"
          "\n"},
+        {{"light"}, 0,
+         "mode 0: --brightness --speed --direction\nmode 1: --brightness --speed --direction --colour\n"
+         "mode 2: --brightness --speed --direction --colour\nmode 3: --brightness --colour\n"
+         "mode 4: --brightness --speed --colour\nmode 5: --brightness --speed\nmode 6: --brightness --speed --direction\n"
+         "mode 7: --brightness\nmode 8: --brightness --areas\nmode 9: --brightness\n"
+         "last sent: mode 1: brightness 3, speed 3, direction right, colour 2\n"},
         {{"profile"}, 0, "profile 1\n"},
         {{"save", "DIR/setup.xml"}, 0, "Saved the keyboard setup (3 slots) to DIR/setup.xml.\n"},
         {{"--json", "reset", "--yes"}, 0, R"J({"command":"reset","profile":1,"slots":[],"ok":true})J" "\n"},
