@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/DeviceIdentity.h"
+#include "device/DeviceDiagnostics.h"
 #include "device/DeviceGate.h"
 #include "device/HidBackend.h"
 
@@ -23,7 +24,7 @@ public:
     static constexpr size_t kReportSize = 8;
     using Report = std::array<uint8_t, kReportSize>;
 
-    HidDevice(HidBackend& backend, DeviceGate& gate, std::ostream& diagnostics = std::cerr);
+    HidDevice(HidBackend& backend, DeviceGate& gate, std::ostream& diagnostics = DeviceDiagnostics());
     ~HidDevice();
     HidDevice(const HidDevice&) = delete;
     HidDevice& operator=(const HidDevice&) = delete;
@@ -35,6 +36,8 @@ public:
     bool IsOpen() const { return handle_ != nullptr; }
     // Why the last Open failed; None after a successful one (and before the first).
     OpenError lastOpenError() const { return lastOpenError_; }
+    // A presence test outside Open found nothing: the reason of an earlier failure no longer holds.
+    void NoteAbsent() { lastOpenError_ = OpenError::Absent; }
 
     // false when closed, when the gate could not be passed, or when the transfer did not move
     // exactly 8 bytes. GetFeature expects the report id in byte 0 and fills all 8 bytes.

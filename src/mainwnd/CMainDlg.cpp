@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -19,6 +20,7 @@
 #include "app/NamedIdTable.h"
 #include "app/RememberedLanguage.h"
 #include "macro/gui/MacroRecordDlg.h"
+#include "mainwnd/DeviceAccessBanner.h"
 #include "mainwnd/MakerSite.h"
 #include "protocol/AssignmentCommands.h"
 #include "protocol/FactoryReset.h"
@@ -34,6 +36,7 @@
 namespace {
 
 constexpr int kNoticeMs = 4000;
+constexpr int kUpdateCommandId = 1;
 
 int Id(const char* name) { return NamedIdForName(name); }
 
@@ -53,6 +56,14 @@ std::vector<int> AreaIds(int area) {
 DeviceIdentity ConfiguredIdentity() {
     const AppConfig* config = AppConfig::instance();
     return config ? config->identity : DeviceIdentity{};
+}
+
+// "Check for updates" only where an updater sits beside the program (an unpacked, portable copy);
+// an installed kbdconf is updated by the package manager.
+void HideUpdateWithoutUpdater(QMenu* menu, const QString& updaterPath) {
+    if (!menu || QFileInfo(updaterPath).isExecutable()) return;
+    for (QAction* action : menu->actions())
+        if (WidgetTree::Id(action) == kUpdateCommandId) action->setVisible(false);
 }
 
 }  // namespace
@@ -133,9 +144,13 @@ bool CMainDlg::OnInitDialog(QString* missing) {
         tray->Init(resources_, &hub());
         connect(tray, &ShellNotifyIcon::command, this, [this](int id) { OnCommand(0, id); });
         connect(tray, &ShellNotifyIcon::noticeWithoutTray, this, &CMainDlg::ShowNotice);
+        HideUpdateWithoutUpdater(tray->menu(), updaterPath_);
     }
 
     UpdateLightingView(1);
+
+    accessBanner_ = new DeviceAccessBanner(m_keyboardImage, findChild<QWidget*>("lighting_card"), ConfiguredIdentity());
+    connect(accessBanner_, &DeviceAccessBanner::reopenRequested, this, &CMainDlg::OnDeviceChange);
 
     if (m_device.Open(ConfiguredIdentity())) {
         SetConnectionText(true);
@@ -148,9 +163,10 @@ bool CMainDlg::OnInitDialog(QString* missing) {
 }
 
 void CMainDlg::SetConnectionText(bool connected) {
+    if (accessBanner_) accessBanner_->Update(connected, m_device.lastOpenError());
     auto* label = qobject_cast<QLabel*>(host().FindById(kVersionTextId, "text"));
     if (!label) return;
-    UiLanguage::SetText(label, connected ? "Connected" : "Disconnected");
+    UiLanguage::SetText(label, connected ? connectedText_ : "Disconnected");
     // The status pill's colours follow the text.
     for (QWidget* w : {static_cast<QWidget*>(label), host().FindByName("status_dot", "window")}) {
         if (!w) continue;
@@ -246,7 +262,7 @@ bool CMainDlg::OnEvent(UiEvent& event) {
 
 void CMainDlg::OnCommand(int notifyCode, int id) {
     if (notifyCode != 0) return;
-    if (id == 1) {
+    if (id == kUpdateCommandId) {
         RunUpdater();
     } else if (id == 6) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -293,6 +309,8 @@ void CMainDlg::OnDeviceChange() {
         SwitchProfile();
         break;
     case DeviceChangeOutcome::OpenFailed:
+        // Access arrives a moment after the node: a refused open is tried again before it is told.
+        if (accessBanner_ && accessBanner_->RetryLater(m_device.lastOpenError())) break;
         ShowBalloon("Failed to open USB");
         SetConnectionText(false);
         break;
@@ -385,6 +403,7 @@ void CMainDlg::ShowMoreMenu() {
     if (!button) return;
     QMenu* menu = UiMenu::Load(resources_, "smenuex:menu_more", this, [this](int id) { OnCommand(0, id); }, &hub());
     if (!menu) return;
+    HideUpdateWithoutUpdater(menu, updaterPath_);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
 }

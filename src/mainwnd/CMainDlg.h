@@ -10,6 +10,7 @@
 #include "device/HidDevice.h"
 #include "mainwnd/ComboSelector.h"
 #include "mainwnd/CoordButtonImage.h"
+#include "mainwnd/DeviceAccessBanner.h"
 #include "mainwnd/ICoordButtonClickListener.h"
 #include "mainwnd/SelectedKey.h"
 #include "protocol/IKeyPicture.h"
@@ -24,6 +25,7 @@ class QComboBox;
 class QLabel;
 class QSlider;
 class QSocketNotifier;
+
 class ShellNotifyIcon;
 class UiResources;
 
@@ -82,11 +84,14 @@ public:
     // Seams for tests: what opens web addresses, and where the updater is.
     void SetUrlOpener(std::function<void(const QString&)> opener) { urlOpener_ = std::move(opener); }
     void SetUpdaterPath(QString path) { updaterPath_ = std::move(path); }
+    // The connection text while the keyboard is open ("Connected", or the demo's own words).
+    void SetConnectedText(const char* source) { connectedText_ = source; }
     // Watches a descriptor that becomes readable on device changes; `drain` takes the pending
     // events and says how many there were. A burst is answered with one reopen.
     void WatchDeviceChanges(int fd, std::function<int()> drain);
 
     ShellNotifyIcon* trayIcon() const;
+    DeviceAccessBanner* accessBanner() const { return accessBanner_; }
     ProtocolContext& protocol() { return ctx_; }
 
 signals:
@@ -150,5 +155,7 @@ private:
     QPointer<QSocketNotifier> deviceNotifier_;
     std::function<int()> drainDeviceEvents_;
     QPointer<QLabel> notice_;
+    const char* connectedText_ = "Connected";
+    QPointer<DeviceAccessBanner> accessBanner_;
     bool destroyed_ = false;
 };

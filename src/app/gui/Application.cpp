@@ -19,6 +19,8 @@
 #include "app/RememberedLanguage.h"
 #include "app/gui/FirstPaintWatcher.h"
 #include "app/gui/ProgramClasses.h"
+#include "device/DeviceDiagnostics.h"
+#include "device/UdevRule.h"
 #include "device/hidapi/HidapiBackend.h"
 #include "macro/AssignmentDialogState.h"
 #include "macro/MacroLibrary.h"
@@ -38,12 +40,15 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: kbdconf [--demo] [--lang=cn|en] [--screenshot=FILE]\n"
+    "Usage: kbdconf [--demo] [--lang=cn|en] [--screenshot=FILE] [--verbose]\n"
     "  --demo             use the emulated keyboard instead of the real one\n"
-    "  --lang=cn|en       start in this language instead of the one in config.xml\n"
+    "  --lang=cn|en       start in this language instead of the remembered one\n"
     "  --led-mode=N       choose LED mode N (0-9) at start\n"
     "  --screenshot=FILE  write a picture of the main window to FILE (PNG) and quit;\n"
-    "                     with --demo the emulated keyboard starts with a few keys assigned\n";
+    "                     with --demo the emulated keyboard starts with a few keys assigned\n"
+    "  --udev-rule        print the udev rule that lets the user at the seat open the keyboard\n"
+    "  --verbose          write the device layer's diagnostic lines to standard error\n"
+    "  --version          print the version\n";
 
 void PrintError(const QString& text) { std::fprintf(stderr, "kbdconf: %s\n", text.toUtf8().constData()); }
 
@@ -92,6 +97,12 @@ StartOptions ParseStartOptions(int argc, char** argv) {
             o.exitAfterFirstPaint = true;
         else if (a == "--help" || a == "-h")
             o.help = true;
+        else if (a == "--version")
+            o.version = true;
+        else if (a == "--verbose")
+            o.verbose = true;
+        else if (a == "--udev-rule")
+            o.udevRule = true;
         else if (o.error.isEmpty())
             o.error = a;
     }
@@ -176,6 +187,15 @@ int RunApplication(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    if (options.version) {
+        std::puts("kbdconf " KBDCONF_VERSION);
+        return 0;
+    }
+    if (options.udevRule) {
+        std::fputs(UdevRuleText(AppConfig::instance("config.xml")->identity).c_str(), stdout);
+        return 0;
+    }
+    SetDeviceDiagnosticsVerbose(options.verbose);
     // Every relative file the program reads lives in its resource folder (beside the executable
     // in portable mode, <exe>/../share/kbdconf when installed).
     const std::string folder = ResourceFolder();
@@ -189,6 +209,9 @@ int RunApplication(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("kbdconf");
+    QApplication::setApplicationVersion(KBDCONF_VERSION);
+    // Shells match the window to the desktop entry and its icon by this id.
+    QGuiApplication::setDesktopFileName(KBDCONF_APP_ID);
     QApplication::setQuitOnLastWindowClosed(false);
 
     UiResources resources;
@@ -238,6 +261,7 @@ int RunApplication(int argc, char** argv) {
     int exitCode = 0;
     {
         CMainDlg window(resources, *backend, gate, pacer);
+        if (options.demo) window.SetConnectedText("Connected (emulated keyboard)");
         if (!window.Create(resources, &problem))
             return Fatal(problem + QStringLiteral(" Reinstall kbdconf or restore the folder uires beside the program."));
         QString missing;
