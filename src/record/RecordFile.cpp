@@ -2,19 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/ApplicationFolder.h"
+#include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFileRead.h"
 #include "record/RecordXml.h"
 
-namespace {
-
-// The one place that decides the record's folder.
-std::string RecordFolder() { return ApplicationFolder(); }
-
-}  // namespace
-
-std::string RecordFile::DefaultPath() { return RecordFolder() + "/record.xml"; }
+std::string RecordFile::DefaultPath() { return UserStateFolder() + "/record.xml"; }
 
 RecordFile::LoadReport RecordFile::Load() {
     LoadReport report;
@@ -37,7 +30,9 @@ RecordFile::LoadReport RecordFile::Load() {
     return report;
 }
 
-bool RecordFile::Save() const { return WriteFileAtomically(path, SerializeRecordXml(keyboards, kRecordRoot)); }
+bool RecordFile::Save() const {
+    return EnsureFolderFor(path) && WriteFileAtomically(path, SerializeRecordXml(keyboards, kRecordRoot));
+}
 
 KeyboardRecord& RecordFile::For(const KeyboardId& id) {
     const auto it = std::find_if(keyboards.begin(), keyboards.end(), [&](const KeyboardRecord& r) { return r.id == id; });

@@ -36,6 +36,7 @@ public:
     KeyboardRecord& For(const KeyboardId& id);
     const KeyboardRecord* Find(const KeyboardId& id) const;
 
-    // Where the program keeps its record: the folder for the program's state, file "record.xml".
+    // Where the program keeps its record: record.xml in the user's state folder (beside the
+    // executable in portable mode).
     static std::string DefaultPath();
 };
