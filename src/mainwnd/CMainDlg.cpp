@@ -20,6 +20,7 @@
 #include "app/NamedIdTable.h"
 #include "app/RememberedLanguage.h"
 #include "macro/gui/MacroRecordDlg.h"
+#include "mainwnd/KeyboardRecordFlows.h"
 #include "mainwnd/DeviceAccessBanner.h"
 #include "mainwnd/MakerSite.h"
 #include "protocol/AssignmentCommands.h"
@@ -75,9 +76,14 @@ CMainDlg::CMainDlg(const UiResources& resources, HidBackend& backend, DeviceGate
       urlOpener_([](const QString& url) { QDesktopServices::openUrl(QUrl(url)); }),
       updaterPath_(QString::fromStdString(ApplicationFolder()) + "/update") {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    record_ = std::make_unique<KeyboardRecordFlows>(*this);
 }
 
 CMainDlg::~CMainDlg() = default;
+
+void CMainDlg::UseRecord(const std::string& path, const std::string& serial) {
+    recordProblem_ = record_->UseRecord(path, serial);
+}
 
 ShellNotifyIcon* CMainDlg::trayIcon() const {
     return qobject_cast<ShellNotifyIcon*>(const_cast<CMainDlg*>(this)->host().FindById(kTrayIconId, "shellnotifyicon"));
@@ -147,6 +153,8 @@ bool CMainDlg::OnInitDialog(QString* missing) {
         HideUpdateWithoutUpdater(tray->menu(), updaterPath_);
     }
 
+    // The profile and lighting the user left, shown and not sent; the switch below selects the profile.
+    record_->StartAsLeft();
     UpdateLightingView(1);
 
     accessBanner_ = new DeviceAccessBanner(m_keyboardImage, findChild<QWidget*>("lighting_card"), ConfiguredIdentity());
@@ -159,6 +167,7 @@ bool CMainDlg::OnInitDialog(QString* missing) {
         SetConnectionText(false);
     }
     SwitchProfile();
+    if (!recordProblem_.isEmpty()) QTimer::singleShot(0, this, [this] { ShowNotice(recordProblem_); });
     return true;
 }
 
@@ -238,6 +247,10 @@ bool CMainDlg::HandleNamedCommand(const QString& name) {
         SwitchLanguage(false);
     } else if (name == "logo_link") {
         OpenMakerSite();
+    } else if (name == "save_setup") {
+        record_->SaveSetup();
+    } else if (name == "load_setup") {
+        record_->LoadSetup();
     } else {
         return false;
     }
@@ -284,7 +297,10 @@ void CMainDlg::DestroyWindow() {
 }
 
 void CMainDlg::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) UiLanguage::Retranslate(this);
+    if (event->type() == QEvent::LanguageChange) {
+        UiLanguage::Retranslate(this);
+        if (record_) record_->ShowDetails();  // the keys' words follow the language
+    }
     UiHostWindow::changeEvent(event);
 }
 
@@ -330,17 +346,28 @@ int32_t CMainDlg::OnCoordButtonClick(int32_t keyId, QString name, ClickAction ac
     m_selectedKeys.insert({static_cast<uint8_t>(keyId & 0xFF), name});
     KeyAssignment image;
     int result = MacroRecordDlg::kResultCancel;
+    RecordedSlot content;
     {
         MacroRecordDlg dialog(m_selectedKeys, image, this);
+        // The dialog opens on what the key does now.
+        const RecordedSlot* slot = record_->SlotOfKey(static_cast<uint8_t>(keyId & 0xFF));
+        const AppConfig* config = AppConfig::instance();
+        dialog.SetOpening(OpeningFor(slot, dialog.library(), config ? config->mediaKeys : std::vector<KeyListEntry>{},
+                                     config ? config->functionKeys : std::vector<KeyListEntry>{}),
+                          slot);
         QString error;
         if (dialog.Create(resources_, &error)) result = dialog.DoModal();
         else ShowMessage(error.toStdString(), "Warning");
+        if (result == MacroRecordDlg::kResultConfirmed) content = ContentOfAssignment(image, dialog.Choice());
         // The dialog and its keyboard hook are gone before the keyboard is written to, so that
         // no key pressed meanwhile (say, on a warning box) lands in a macro.
     }
     std::vector<uint8_t> keys;
     for (const SelectedKey& key : m_selectedKeys) keys.push_back(key.keyCode);
-    if (result == MacroRecordDlg::kResultConfirmed) ApplyAssignment(ctx_, image, keys);
+    if (result == MacroRecordDlg::kResultConfirmed) {
+        ApplyAssignment(ctx_, image, keys);
+        record_->keeper().RecordAssignment(keys, content);
+    }
     else if (result == MacroRecordDlg::kResultDelete && !keys.empty()) ClearAssignment(ctx_, image, keys);
     m_selectedKeys.clear();
     return 0;
@@ -444,4 +471,7 @@ void CMainDlg::SwitchProfile() { ::SwitchProfile(ctx_); }
 void CMainDlg::ReadBack() { ::ReadBack(ctx_); }
 void CMainDlg::UpdateLightingView(int direction) { ::UpdateLightingView(ctx_, direction); }
 void CMainDlg::SendLighting() { ::SendLighting(ctx_); }
-void CMainDlg::RestoreFactorySettings() { ::RestoreFactorySettings(ctx_); }
+void CMainDlg::RestoreFactorySettings() {
+    ::RestoreFactorySettings(ctx_);
+    record_->OfferRestoreAfterReset();
+}

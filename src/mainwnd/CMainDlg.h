@@ -25,7 +25,7 @@ class QComboBox;
 class QLabel;
 class QSlider;
 class QSocketNotifier;
-
+class KeyboardRecordFlows;
 class ShellNotifyIcon;
 class UiResources;
 
@@ -94,6 +94,11 @@ public:
     DeviceAccessBanner* accessBanner() const { return accessBanner_; }
     ProtocolContext& protocol() { return ctx_; }
 
+    // Before OnInitDialog: keep the keyboard record in path (read now; "" keeps it in memory
+    // only, the default) for the keyboard with that serial number.
+    void UseRecord(const std::string& path, const std::string& serial = {});
+    KeyboardRecordFlows& record() { return *record_; }
+
 signals:
     // The window is gone; the message loop should end.
     void windowDestroyed();
@@ -104,6 +109,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    friend class KeyboardRecordFlows;
     // IKeyPicture
     void UncheckAllKeys() override;
     void CheckKey(uint8_t code) override;
@@ -158,4 +164,6 @@ private:
     const char* connectedText_ = "Connected";
     QPointer<DeviceAccessBanner> accessBanner_;
     bool destroyed_ = false;
+    std::unique_ptr<KeyboardRecordFlows> record_;
+    QString recordProblem_;
 };

@@ -23,5 +23,5 @@ void SendReportWithRetry(HidDevice& device, const FeatureReport& report);
 void SendBufferInChunks(HidDevice& device, Pacer& pacer, const KeyAssignment& image);
 
 // One data report: 07 00 … out, seven data bytes back in data[0..6]. A failed get gives zeros,
-// whatever the transfer left in the buffer.
-void GetReportData(HidDevice& device, uint8_t (&data)[7]);
+// whatever the transfer left in the buffer; false then.
+bool GetReportData(HidDevice& device, uint8_t (&data)[7]);

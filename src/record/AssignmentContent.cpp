@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "macro/AssignmentDialogState.h"
+#include "protocol/KeyAssignmentCodec.h"
 
 RecordedSlot ContentOfAssignment(const KeyAssignment& image, const ConfirmedChoice& choice) {
     RecordedSlot slot;
@@ -30,4 +31,26 @@ RecordedSlot ContentOfAssignment(const KeyAssignment& image, const ConfirmedChoi
     if (slot.kind == SlotKind::Media && choice.entry) slot.name = choice.entry->name;
     slot.target = image[2];
     return slot;
+}
+
+KeyAssignment ImageOfContent(const RecordedSlot& content) {
+    KeyAssignment image;
+    switch (content.kind) {
+    case SlotKind::Macro: {
+        std::vector<MacroStepText> steps;
+        steps.reserve(content.events.size());
+        for (const MacroEvent& e : content.events) steps.push_back({e.code, e.state, e.delay});
+        FillMacroPage(image, content.owner, content.repeat, std::span<const MacroStepText>(steps));
+        break;
+    }
+    case SlotKind::Chord: {
+        const KeyListEntry entry{content.name, content.codes};
+        FillFunctionKeyPage(image, content.owner, &entry);
+        break;
+    }
+    case SlotKind::Key:
+    case SlotKind::Media: image[2] = content.target; break;
+    case SlotKind::Unknown: break;
+    }
+    return image;
 }

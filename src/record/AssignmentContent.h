@@ -18,3 +18,7 @@ struct ConfirmedChoice {
 // from the function tab, else a macro), anything else a remap to the code in byte 2 (a media key
 // from the media tab, else a single key; target 0 is a disabled key).
 RecordedSlot ContentOfAssignment(const KeyAssignment& image, const ConfirmedChoice& choice);
+
+// The other way, for a restore: the image that writes content again for its owner, filled as the
+// dialog fills it. An Unknown slot gives an all-zero image.
+KeyAssignment ImageOfContent(const RecordedSlot& content);

@@ -85,14 +85,14 @@ bool ReadCodes(const char* text, std::vector<int32_t>& codes) {
 }
 
 // One slot element; false when it is not valid.
-bool ReadSlot(const pugi::xml_node& e, bool macroTable, RecordedSlot& slot, uint32_t& maxSeq) {
+bool ReadSlot(const pugi::xml_node& e, bool macroTable, RecordedSlot& slot) {
     if (!ReadNumber(e, "key", 1, 255, slot.owner)) return false;
     if (!SlotKindFromName(e.attribute("kind").value(), slot.kind)) return false;
     if (slot.kind != SlotKind::Unknown && slot.IsMacroTable() != macroTable) return false;
     if (slot.kind == SlotKind::Unknown) return true;
     if (!ReadNumber(e, "seq", 1, UINT32_MAX - 1, slot.seq)) return false;
-    maxSeq = std::max(maxSeq, slot.seq);
-    slot.name = e.attribute("name").value();
+    // A single key has no name of its own: its target says everything.
+    if (slot.kind != SlotKind::Key) slot.name = e.attribute("name").value();
     switch (slot.kind) {
     case SlotKind::Macro:
         if (!ReadNumber(e, "repeat", 1, 255, slot.repeat)) return false;
@@ -118,7 +118,7 @@ void ReadProfile(const pugi::xml_node& p, KeyboardRecord::Profile& profile, uint
         RecordedSlot slot;
         const bool macroTable = table == "macro";
         if (std::string_view(e.name()) != "slot" || (!macroTable && table != "remap") ||
-            !ReadNumber(e, "number", 1, kSlotCount, number) || !ReadSlot(e, macroTable, slot, maxSeq)) {
+            !ReadNumber(e, "number", 1, kSlotCount, number) || !ReadSlot(e, macroTable, slot)) {
             ++skipped;
             continue;
         }
@@ -127,6 +127,7 @@ void ReadProfile(const pugi::xml_node& p, KeyboardRecord::Profile& profile, uint
             ++skipped;
             continue;
         }
+        maxSeq = std::max(maxSeq, slot.seq);
         place = std::move(slot);
     }
 }

@@ -1,5 +1,6 @@
 #include "record/SetupFile.h"
 
+#include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFileRead.h"
 #include "record/RecordXml.h"
@@ -36,5 +37,5 @@ SetupLoad LoadSetupFile(const std::string& path) {
 std::string SerializeSetup(const KeyboardRecord& record) { return SerializeRecordXml({&record, 1}, kSetupRoot); }
 
 bool SaveSetupFile(const std::string& path, const KeyboardRecord& record) {
-    return WriteFileAtomically(path, SerializeSetup(record));
+    return EnsureFolderFor(path) && WriteFileAtomically(path, SerializeSetup(record));
 }

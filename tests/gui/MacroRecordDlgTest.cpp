@@ -250,9 +250,11 @@ TEST_F(MacroDialogTest, ConfirmingEachTabFillsTheImage) {
     EXPECT_EQ(image[3], 0);
 
     image.Clear();
-    Open();  // the remembered single key is shown but not used
-    EXPECT_EQ(Text(W("edit_single_key")), "B");
+    Open();  // the remembered single key is a hint, not a choice: OK asks to disable the key
+    EXPECT_EQ(Text(W("edit_single_key")), "Press a key (last time: B)");
+    ModalSeam::QueueAnswer(ModalSeam::IdOk);
     Click("btnOK");
+    EXPECT_EQ(dlg->result(), MacroRecordDlg::kResultConfirmed);
     EXPECT_EQ(image[2], 0);
 
     image.Clear();

@@ -116,7 +116,9 @@ protected:
 
     // Builds and initialises the window; the transcript then starts empty.
     void Start(bool clearLog = true) {
-        window = std::make_unique<CMainDlg>(SourceResources(), backend, gateInUse ? *gateInUse : gate, pacer);
+        window = std::make_unique<CMainDlg>(SourceResources(), backendInUse ? *backendInUse : backend,
+                                            gateInUse ? *gateInUse : gate, pacer);
+        if (!recordPath.empty()) window->UseRecord(recordPath);
         QString error;
         ASSERT_TRUE(window->Create(SourceResources(), &error)) << error.toStdString();
         QString missing;
@@ -157,6 +159,8 @@ protected:
     TranscriptBackend backend{keyboard, log};
     OpenGate gate;
     DeviceGate* gateInUse = nullptr;  // another gate for the window, set before Start()
+    HidBackend* backendInUse = nullptr;  // another backend for the window, set before Start()
+    std::string recordPath;              // the keyboard record's file; "" keeps it in memory
     RecordingPacer pacer{log};
     std::unique_ptr<CMainDlg> window;
     std::vector<QString> openedUrls;

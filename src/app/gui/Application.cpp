@@ -25,6 +25,8 @@
 #include "macro/AssignmentDialogState.h"
 #include "macro/MacroLibrary.h"
 #include "mainwnd/CMainDlg.h"
+#include "mainwnd/KeyboardRecordFlows.h"
+#include "record/RecordFile.h"
 #include "platform/AppPaths.h"
 #include "platform/ApplicationFolder.h"
 #include "platform/AtomicFile.h"
@@ -243,6 +245,7 @@ int RunApplication(int argc, char** argv) {
     // running copy may take it away.
     RemoveStaleTempFiles(MacroLibrary::DefaultPath());
     RemoveStaleTempFiles(AssignmentDialogState::DefaultPath());
+    RemoveStaleTempFiles(RecordFile::DefaultPath());
     if (!IsPortableMode()) RemoveStaleTempFiles(RememberedLanguage::DefaultPath());
     const QString saveProblem = UserFolderProblems();
     if (!saveProblem.isEmpty()) PrintError(saveProblem);
@@ -251,7 +254,6 @@ int RunApplication(int argc, char** argv) {
     if (options.demo) {
         backend = MakeDemoBackend();
         if (!backend) return Fatal(QStringLiteral("this build has no emulated keyboard for --demo."));
-        if (!options.screenshot.isEmpty()) SeedDemoAssignments(*backend);
     } else {
         backend = std::make_unique<HidapiBackend>();
     }
@@ -262,6 +264,12 @@ int RunApplication(int argc, char** argv) {
     {
         CMainDlg window(resources, *backend, gate, pacer);
         if (options.demo) window.SetConnectedText("Connected (emulated keyboard)");
+        // A picture of the window neither reads nor writes the user's record: it shows seeded keys.
+        if (!options.screenshot.isEmpty()) {
+            if (options.demo) SeedDemoAssignments(*backend, &window.record().keeper().record());
+        } else {
+            window.UseRecord(RecordFile::DefaultPath(), options.demo ? "emulated" : "");
+        }
         if (!window.Create(resources, &problem))
             return Fatal(problem + QStringLiteral(" Reinstall kbdconf or restore the folder uires beside the program."));
         QString missing;

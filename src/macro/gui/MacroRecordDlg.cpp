@@ -186,13 +186,17 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
     if (singleRecordCheck_) singleRecordCheck_->setChecked(false);
     if (singleKeyText_) {
         const char* name = NameForUsage(static_cast<uint8_t>(state_.sgcode));
-        // Only a key captured in this dialog counts when confirming; the remembered one is shown.
-        singleKeyText_->setText(name && state_.sgcode > 0 && state_.sgcode < 256 ? QString::fromUtf8(name) : QString());
+        // Only a key captured in this dialog counts when confirming; the remembered one is a hint.
+        singleKeyText_->setProperty("role", QStringLiteral("hint"));
+        singleKeyText_->setText(name && state_.sgcode > 0 && state_.sgcode < 256
+                                    ? UiLanguage::Tr("Press a key (last time: %1)").arg(QString::fromUtf8(name))
+                                    : QString());
     }
     capturedUsage_ = 0;
 
     if (groupList_) groupList_->SetSelectedRow(state_.groupsel);
     OnMacroGroupClicked(state_.groupsel, {});
+    if (opening_) ApplyOpening();
 
     QtKeyboardHookSource::Shared();
     KeyboardHook& hook = KeyboardHook::Instance();
@@ -218,7 +222,10 @@ void MacroRecordDlg::ShowRecordLimitWarning(const char* text, const char* captio
 }
 
 void MacroRecordDlg::ShowSingleKey(const std::string& name, uint8_t usage) {
-    if (singleKeyText_) singleKeyText_->setText(QString::fromStdString(name));
+    if (singleKeyText_) {
+        singleKeyText_->setProperty("role", QVariant());
+        singleKeyText_->setText(QString::fromStdString(name));
+    }
     capturedUsage_ = usage;
 }
 
@@ -358,6 +365,7 @@ bool MacroRecordDlg::OnCommand(const UiEvent& event) {
     } else if (name == "btnMin") {
         showMinimized();
     } else if (name == "btnOK") {
+        if (!MayConfirm()) return true;
         Confirm();
         EndDialog(kResultConfirmed);
     } else if (name == "btnDelete") {
@@ -434,4 +442,66 @@ void MacroRecordDlg::ShowSaveStatus() {
     const bool ok = eventAdapter_->editor().lastSaveOk() && (!groupAdapter_ || groupAdapter_->editor().lastSaveOk());
     const QString text = ok ? QString() : UiLanguage::Tr("The macro library could not be saved to macro.xml.");
     if (status_->text() != text) status_->setText(text);
+}
+
+// ---- opening on the key's assignment, and the rules of OK
+
+void MacroRecordDlg::SetOpening(const DialogOpening& opening, const RecordedSlot* slot) {
+    opening_ = opening;
+    if (slot) openedSlot_ = *slot;
+}
+
+void MacroRecordDlg::ApplyOpening() {
+    const DialogOpening& o = *opening_;
+    if (tabs_) {
+        const QSignalBlocker quiet(tabs_.data());
+        tabs_->setCurrentIndex(o.page);
+    }
+    int row = o.groupRow;
+    if (o.offerAddGroup && openedSlot_ &&
+        ModalSeam::MessageBox(this,
+                              UiLanguage::Tr("This key holds the macro “%1”, which is no longer in the library. Add it "
+                                             "to the library as a group?")
+                                  .arg(QString::fromStdString(openedSlot_->name)),
+                              UiLanguage::Tr("Macro"), ModalSeam::Buttons::OkCancel) == ModalSeam::IdOk) {
+        library_.groups.push_back(GroupOfSlot(*openedSlot_));
+        library_.Save();
+        if (groupAdapter_) groupAdapter_->NotifyDataSetChanged();
+        row = library_.GroupCount() - 1;
+    }
+    if (groupList_) groupList_->SetSelectedRow(row);
+    eventAdapter_->ShowGroup(library_.Group(row));
+    if (o.mediaRow >= 0) UiEventHub::SelectComboItem(mediaCombo_, o.mediaRow, false);
+    if (o.functionRow >= 0) UiEventHub::SelectComboItem(functionCombo_, o.functionRow, false);
+    if (o.page == AssignmentPageSingleKey && o.singleKey != 0) {
+        const char* name = NameForUsage(o.singleKey);
+        ShowSingleKey(name ? name : std::to_string(o.singleKey), o.singleKey);
+    }
+}
+
+bool MacroRecordDlg::MayConfirm() {
+    switch (RuleForConfirm(CurrentPage(), SelectedGroupRow(), capturedUsage_)) {
+    case ConfirmRule::Write: return true;
+    case ConfirmRule::ChooseGroup:
+        ModalSeam::MessageBox(this, UiLanguage::Tr("Choose a macro group for the key first."), UiLanguage::Tr(kWarning),
+                              ModalSeam::Buttons::Ok);
+        return false;
+    case ConfirmRule::AskDisable:
+        return ModalSeam::MessageBox(this,
+                                     UiLanguage::Tr("No key was pressed to send instead. Disable the key, so that it "
+                                                    "sends nothing?"),
+                                     UiLanguage::Tr(kWarning), ModalSeam::Buttons::OkCancel) == ModalSeam::IdOk;
+    }
+    return true;
+}
+
+ConfirmedChoice MacroRecordDlg::Choice() const {
+    const AppConfig* config = AppConfig::instance();
+    ConfirmedChoice choice;
+    choice.page = CurrentPage();
+    choice.group = library_.Group(SelectedGroupRow());
+    if (choice.page == AssignmentPageMediaKey) choice.entry = EntryAt(config ? &config->mediaKeys : nullptr, mediaCombo_);
+    if (choice.page == AssignmentPageFunction)
+        choice.entry = EntryAt(config ? &config->functionKeys : nullptr, functionCombo_);
+    return choice;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 #include "macro/AssignmentDialogState.h"
 #include "macro/IKeyboardHookListener.h"
@@ -11,6 +12,8 @@
 #include "macro/ProgramClock.h"
 #include "mainwnd/SelectedKey.h"
 #include "protocol/KeyAssignment.h"
+#include "record/AssignmentContent.h"
+#include "record/DialogOpening.h"
 #include "ui/CheckGroup.h"
 #include "ui/TemplateListView.h"
 #include "ui/UiHostDialog.h"
@@ -66,6 +69,12 @@ public:
     TemplateListView* groupList() const { return groupList_; }
     TemplateListView* eventList() const { return eventList_; }
 
+    // Before Create: open on the key's own assignment (slot: what the record knows of the key)
+    // rather than on the last tab and choices of the settings.
+    void SetOpening(const DialogOpening& opening, const RecordedSlot* slot);
+    // After kResultConfirmed, while the dialog lives: what the confirmed tab chose.
+    ConfirmedChoice Choice() const;
+
 protected:
     bool OnEvent(UiEvent& event) override;
     // Escape and the window's close button cancel.
@@ -91,6 +100,9 @@ private:
     void ApplyHookRule(int page);
     void ShowSaveStatus();
     int SelectedGroupRow() const;
+    void ApplyOpening();
+    // The rules of OK: false keeps the dialog open.
+    bool MayConfirm();
 
     // IMacroRecorderView
     int CurrentPage() const override;
@@ -120,5 +132,7 @@ private:
     QPointer<QComboBox> functionCombo_;
     QPointer<QLabel> status_;
     int capturedUsage_ = 0;
+    std::optional<DialogOpening> opening_;
+    std::optional<RecordedSlot> openedSlot_;
     bool listening_ = false;
 };
