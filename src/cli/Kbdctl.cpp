@@ -20,8 +20,9 @@
 #include "protocol/LightingCommands.h"
 #include "protocol/ProfileCommands.h"
 #include "record/AssignmentContent.h"
-#include "record/RecordFile.h"
+#include "record/RecordKeeper.h"
 #include "record/SetupFile.h"
+#include "record/SetupRestore.h"
 
 namespace {
 
@@ -37,10 +38,11 @@ struct Run {
     CliFailure failure;
     int leftProfile = 0;   // the profile the keyboard was left on (1-3), 0 when unknown
     bool changed = false;  // the keyboard was written to: tell the window
-    // The keyboard record: what kbdconf wrote, kept beside what the keyboard reads back.
-    std::optional<RecordFile> records;
+    // The keyboard record: what kbdconf wrote, kept beside what the keyboard reads back. The
+    // keeper hears the protocol's commands and saves the record after every change.
+    std::optional<RecordKeeper> keeper;
     KeyboardRecord* record = nullptr;
-    bool recordChanged = false;
+    bool recordUnsaved = false;
     std::optional<MacroLibrary> library;  // the library a macro assignment came from
 
     CliFailure Fail(int status, std::string message) { return failure = CliFailure{status, std::move(message)}; }
@@ -71,15 +73,17 @@ KeyboardId KeyboardIdOf(const HidInterfaceInfo& info) {
 // Reads the record of the keyboard the session found. A dry run keeps no record.
 void AttachRecord(Run& run, CliSession& session) {
     if (run.record || session.dryRun() || run.env.recordPath.empty()) return;
-    run.records.emplace(run.env.recordPath);
-    const RecordFile::LoadReport report = run.records->Load();
+    RecordKeeper& keeper = run.keeper.emplace(run.env.recordPath, KeyboardIdOf(session.opened()), session.state());
+    const RecordFile::LoadReport report = keeper.Load();
     if (report.keptAside)
         *run.env.err << "kbdctl: "
                      << run.msg.Text("The keyboard record %1 was damaged; what was readable is used, and the file "
                                      "was kept as %2.",
                                      {run.env.recordPath, report.keptAs})
                      << "\n";
-    run.record = &run.records->For(KeyboardIdOf(session.opened()));
+    run.record = &keeper.record();
+    keeper.changed = [&run](bool saved) { run.recordUnsaved = run.recordUnsaved || !saved; };
+    session.ctx().observer = &keeper;
 }
 
 // The profile the record says kbdconf last made active (1-3).
@@ -87,13 +91,6 @@ std::optional<int> RecordedProfile(const Run& run) {
     if (!run.record || run.record->activeProfile < 0 || run.record->activeProfile >= kProfileCount)
         return std::nullopt;
     return run.record->activeProfile + 1;
-}
-
-// After a read-back of `profile` (1-3): the record follows the keyboard.
-void Reconcile(Run& run, CliSession& session, int profile) {
-    if (!run.record) return;
-    KeyboardState& s = session.state();
-    if (run.record->Reconcile(profile - 1, s.m_macroKeyCodes, s.m_remapKeyCodes)) run.recordChanged = true;
 }
 
 // --profile N (1-3); nothing when not given. A bad value fails the run.
@@ -214,10 +211,6 @@ void SelectProfile(Run& run, CliSession& session, int profile) {
     session.profileCombo().Select(profile);
     SwitchProfile(session.ctx());
     run.leftProfile = profile + 1;
-    if (!run.record) return;
-    if (run.record->activeProfile != profile) run.recordChanged = true;
-    run.record->RecordActiveProfile(profile);
-    Reconcile(run, session, profile + 1);
 }
 
 bool Owns(const KeyboardState& s, uint8_t key, bool macro) {
@@ -336,10 +329,11 @@ void CmdSlots(Run& run, CliSession& session) {
         SelectProfile(run, session, *requested - 1);
         run.changed = true;
     } else {
-        // The keyboard answers for its active profile, whichever it is; the record may know which.
-        ReadBack(session.ctx());
+        // The keyboard answers for its active profile, whichever it is; the record may know which
+        // (else the answer is shown without details and reconciled with no profile).
         profile = RecordedProfile(run);
-        if (profile) Reconcile(run, session, *profile);
+        session.state().m_profileIndex = profile ? *profile - 1 : -1;
+        ReadBack(session.ctx());
     }
     if (!TransfersWentThrough(run, session)) return;
     ReportSlots(run, session, profile);
@@ -469,9 +463,8 @@ void CmdAssign(Run& run, CliSession& session) {
         return;
     }
     run.changed = true;
-    Reconcile(run, session, profile);
+    if (run.keeper) run.keeper->RecordAssignment(keys, content);
     if (!TransfersWentThrough(run, session)) return;
-    if (run.record && run.record->RecordWritten(session.state(), *key, content)) run.recordChanged = true;
     run.json.Member("key", KeyDisplayName(*key)).Member("assignment", what);
     ReportSlots(run, session, profile);
     if (session.dryRun()) return;
@@ -504,7 +497,6 @@ void CmdClear(Run& run, CliSession& session) {
         ClearAssignment(session.ctx(), image, keys);
         run.changed = true;
     }
-    Reconcile(run, session, profile);
     if (!TransfersWentThrough(run, session)) return;
     run.json.Member("key", KeyDisplayName(*key));
     ReportSlots(run, session, profile);
@@ -672,10 +664,6 @@ void CmdLight(Run& run, CliSession& session) {
     SendLighting(session.ctx());
     if (!TransfersWentThrough(run, session)) return;
     run.changed = true;
-    if (run.record) {
-        run.record->RecordLighting(*mode, state.m_lightingModes);
-        run.recordChanged = true;
-    }
     DescribeLighting(run, *mode, r);
 }
 
@@ -697,10 +685,7 @@ void CmdReset(Run& run, CliSession& session) {
     RestoreFactorySettings(session.ctx());
     run.changed = true;
     run.leftProfile = 1;
-    if (run.record) {
-        run.record->RecordFactoryReset();
-        run.recordChanged = true;
-    }
+
     if (!TransfersWentThrough(run, session)) return;
     ReportSlots(run, session, 1);
     if (session.dryRun()) return;
@@ -734,52 +719,6 @@ void CmdSave(Run& run, CliSession& session) {
     run.Line(run.msg.Text("Saved the keyboard setup (%1 slots) to %2.", {std::to_string(record.KnownSlotCount()), file}));
 }
 
-// Writes one recorded slot of the active profile; false when the keyboard did not take it.
-bool WriteRecordedSlot(Run& run, CliSession& session, int profile, const RecordedSlot& slot) {
-    KeyAssignment image;
-    ConfirmedChoice choice;
-    KeyListEntry entry{slot.name.empty() ? "-" : slot.name, {}};
-    std::vector<MacroStepText> steps;
-    MacroGroup group;
-    switch (slot.kind) {
-        case SlotKind::Macro:
-            group.name = slot.name;
-            group.events = slot.events;
-            for (const MacroEvent& e : group.events) steps.push_back({e.code, e.state, e.delay});
-            FillMacroPage(image, slot.owner, slot.repeat, std::span<const MacroStepText>(steps));
-            choice = {AssignmentPageMacro, &group, nullptr};
-            break;
-        case SlotKind::Chord:
-            entry.codes = slot.codes;
-            FillFunctionKeyPage(image, slot.owner, &entry);
-            choice = {AssignmentPageFunction, nullptr, &entry};
-            break;
-        case SlotKind::Key:
-            FillSingleKeyPage(image, slot.owner, slot.target);
-            choice = {AssignmentPageSingleKey, nullptr, nullptr};
-            break;
-        case SlotKind::Media:
-            entry.codes = {slot.target};
-            FillMediaKeyPage(image, slot.owner, &entry);
-            choice = {AssignmentPageMediaKey, nullptr, &entry};
-            break;
-        default:
-            return true;  // nothing known to write
-    }
-    const RecordedSlot content = ContentOfAssignment(image, choice);
-    const uint8_t keys[] = {slot.owner};
-    ConsoleUserPrompt& prompt = session.prompt();
-    prompt.ClearMessage();
-    ApplyAssignment(session.ctx(), image, keys);
-    Reconcile(run, session, profile);
-    const bool taken = prompt.message().empty() && Owns(session.state(), slot.owner, image[3] != 0);
-    if (taken && run.record && run.record->RecordWritten(session.state(), slot.owner, content)) run.recordChanged = true;
-    return taken;
-}
-
-// Writes a setup file onto the keyboard: each profile's slots (keys the setup does not name keep
-// what they have), then the lighting, then the active profile. Every slot is checked by its
-// read-back; the summary names those that did not arrive.
 void CmdLoad(Run& run, CliSession& session) {
     if (run.options.args.size() != 1) {
         run.Fail(CliStatus::kUsage, run.msg.Text("Usage: kbdctl load FILE."));
@@ -806,61 +745,44 @@ void CmdLoad(Run& run, CliSession& session) {
                                                  {model}));
         return;
     }
-    int written = 0;
+    class NoCancel : public IRestoreProgress {
+    public:
+        bool Continue(int, int) override { return true; }
+    } progress;
+    const RestoreSummary summary =
+        RestoreSetup(session.ctx(), setup, progress, run.keeper ? &*run.keeper : nullptr);
+    run.changed = true;
+    const int active = setup.activeProfile >= 0 && setup.activeProfile < kProfileCount ? setup.activeProfile : 0;
+    run.leftProfile = session.state().m_profileIndex + 1;
     run.json.Key("notWritten").BeginArray();
-    for (int p = 0; p < kProfileCount; ++p) {
-        const KeyboardRecord::Profile& profile = setup.profiles[static_cast<size_t>(p)];
-        if (profile.Empty()) continue;
-        SelectProfile(run, session, p);
-        run.changed = true;
-        for (const auto* table : {&profile.macros, &profile.remaps})
-            for (const std::optional<RecordedSlot>& slot : *table) {
-                if (!slot || slot->kind == SlotKind::Unknown) continue;
-                if (WriteRecordedSlot(run, session, p + 1, *slot)) {
-                    ++written;
-                    continue;
-                }
-                run.json.BeginObject()
-                    .Member("profile", p + 1)
-                    .Member("key", KeyDisplayName(slot->owner))
-                    .Member("kind", SlotKindName(slot->kind))
-                    .EndObject();
-                run.Line(run.msg.Text("not written: profile %1, %2 (%3)",
-                                      {std::to_string(p + 1), KeyDisplayName(slot->owner), SlotKindName(slot->kind)}));
-            }
+    for (const RestoreSummary::Failure& f : summary.failures) {
+        const char* why = f.why == RestoreSummary::Failure::Why::NoSpace ? "no free slot" : "not read back";
+        run.json.BeginObject()
+            .Member("profile", f.profile + 1)
+            .Member("key", KeyDisplayName(f.key))
+            .Member("reason", why)
+            .EndObject();
+        run.Line(run.msg.Text("not written: profile %1, %2 (%3)",
+                              {std::to_string(f.profile + 1), KeyDisplayName(f.key), run.msg.Text(why)}));
     }
     run.json.EndArray();
-    // The lighting: every mode's record, the chosen mode last so that it is the one shown.
-    KeyboardState& state = session.state();
-    state.m_lightingModes = setup.lighting;
-    for (int m = 0; m < kLedModeCount; ++m) {
-        if (m == setup.ledMode) continue;
-        session.ledModeCombo().Select(m);
-        SendLighting(session.ctx());
+    run.json.Member("written", summary.written).Member("unknownLeftOut", summary.unknownLeftOut);
+    if (summary.keyboardGone) {
+        run.Fail(CliStatus::kNotTaken, run.msg.Text("The keyboard stopped answering after %1 of %2 slots.",
+                                                    {std::to_string(summary.written), std::to_string(summary.slotCount)}));
+        return;
     }
-    if (setup.ledMode >= 0 && setup.ledMode < kLedModeCount) {
-        session.ledModeCombo().Select(setup.ledMode);
-        SendLighting(session.ctx());
-    }
-    run.changed = true;
-    if (run.record) {
-        run.record->RecordLighting(setup.ledMode >= 0 ? setup.ledMode : 0, setup.lighting);
-        run.recordChanged = true;
-    }
-    const int active = setup.activeProfile >= 0 && setup.activeProfile < kProfileCount ? setup.activeProfile : 0;
-    SelectProfile(run, session, active);
     if (!TransfersWentThrough(run, session)) return;
-    run.json.Member("written", written);
-    const size_t missing = setup.KnownSlotCount() - static_cast<size_t>(written);
     if (session.dryRun()) return;
-    if (missing > 0) {
+    if (!summary.failures.empty()) {
         run.Fail(CliStatus::kNotTaken, run.msg.Text("%1 of %2 slots were not written (no free slot, or the keyboard "
                                                     "did not take them).",
-                                                    {std::to_string(missing), std::to_string(setup.KnownSlotCount())}));
+                                                    {std::to_string(summary.failures.size()),
+                                                     std::to_string(summary.slotCount)}));
         return;
     }
     run.text = run.msg.Text("Wrote %1 slots and the lighting from %2; profile %3 is active.",
-                            {std::to_string(written), file, std::to_string(active + 1)}) +
+                            {std::to_string(summary.written), run.options.args[0], std::to_string(active + 1)}) +
                "\n" + run.text;
 }
 
@@ -913,7 +835,7 @@ int RunKbdctl(const std::vector<std::string>& args, const KbdctlEnvironment& env
         return CliStatus::kUsage;
     }
 
-    Run run{options, env, config, msg, {}, {}, {}, 0, false, {}, nullptr, false, {}};
+    Run run{options, env, config, msg, {}, {}, {}, 0, false, std::nullopt, nullptr, false, std::nullopt};
     run.json.BeginObject().Member("command", options.command);
     if (options.dryRun) run.json.Member("dryRun", true);
     {
@@ -939,9 +861,9 @@ int RunKbdctl(const std::vector<std::string>& args, const KbdctlEnvironment& env
             run.json.EndArray();
             run.text = session.dryRunReports();
         }
-        if (run.recordChanged && run.records && !run.records->Save() && !run.failure)
+        if (run.recordUnsaved && !run.failure)
             run.Fail(CliStatus::kFile, msg.Text("The keyboard took it, but the keyboard record %1 could not be saved.",
-                                                {run.records->path}));
+                                                {env.recordPath}));
         session.EndSequence();
     }
     if (run.changed && !options.dryRun && !env.instanceSocketPath.empty())

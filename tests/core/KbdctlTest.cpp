@@ -84,7 +84,7 @@ TEST_F(KbdctlTest, EveryCommandsOutputInTextAndJson) {
         {{"save", "DIR/setup.xml"}, 0, "Saved the keyboard setup (3 slots) to DIR/setup.xml.\n"},
         {{"--json", "reset", "--yes"}, 0, R"J({"command":"reset","profile":1,"slots":[],"ok":true})J" "\n"},
         {{"--json", "load", "DIR/setup.xml"}, 0,
-         R"J({"command":"load","notWritten":[],"written":3,"ok":true})J" "\n"},
+         R"J({"command":"load","notWritten":[],"written":3,"unknownLeftOut":0,"ok":true})J" "\n"},
         {{"slots", "--profile", "2"}, 0,
          "profile 2\nmacro  1  F1  chord \"Copy (Ctrl+C)\"\nmacro  2  W  macro \"Reload\", 2 events, repeated 3x\n"
          "remap  1  CapsLock  media key \"Mute\"\n"},
@@ -197,10 +197,25 @@ TEST_F(KbdctlTest, AFullSlotTableIsRefusedWithoutAWrite) {
     for (int i = 0; i < 12; ++i)
         ASSERT_EQ(Run({"--demo", "assign", std::to_string(0x04 + i), "key", "z"}).status, 0);
     TakeSets();
-    const KbdctlResult r = Run({"--demo", "assign", "esc", "key", "a"});
+    KbdctlResult r = Run({"--demo", "assign", "esc", "key", "a"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "kbdctl: No free slot in profile 1: clear a key first.\n");
     EXPECT_EQ(TakeSets(), (std::vector<std::string>{"set 07 FC 01 00 00 00 00 00", "set 07 FB 01 00 00 00 00 00"}));
+
+    // A setup file whose slot finds no room: the summary names it, and the status says so.
+    WriteTextFile(dir / "setup.xml", R"J(<?xml version="1.0" encoding="UTF-8"?>
+<kbdsetup version="1">
+	<keyboard vid="6700" pid="39937" serial="" profile="1">
+		<profile number="1">
+			<slot table="remap" number="1" key="41" kind="key" target="4" seq="1" />
+		</profile>
+	</keyboard>
+</kbdsetup>
+)J");
+    r = Run({"--demo", "--json", "load", dir / "setup.xml"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find(R"J("notWritten":[{"profile":1,"key":"Esc","reason":"no free slot"}])J"), std::string::npos)
+        << r.out;
 }
 
 class ExitStatus : public KbdctlTest {};
