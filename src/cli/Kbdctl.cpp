@@ -61,19 +61,16 @@ std::string Hex(uint8_t b) {
     return buf;
 }
 
-KeyboardId KeyboardIdOf(const HidInterfaceInfo& info) {
-    KeyboardId id;
-    if (const std::optional<HidInterfaceId> parsed = ParseHidPath(info.pathText)) {
-        id.vid = parsed->vid;
-        id.pid = parsed->pid;
-    }
-    return id;
+// Whose record this is: the configured identity, and "emulated" for the emulated keyboard, as
+// the window names it, so that both programs keep one record of one keyboard.
+KeyboardId KeyboardIdOf(const Run& run) {
+    return {run.config.identity.vid, run.config.identity.pid, run.options.demo ? "emulated" : ""};
 }
 
 // Reads the record of the keyboard the session found. A dry run keeps no record.
 void AttachRecord(Run& run, CliSession& session) {
     if (run.record || session.dryRun() || run.env.recordPath.empty()) return;
-    RecordKeeper& keeper = run.keeper.emplace(run.env.recordPath, KeyboardIdOf(session.opened()), session.state());
+    RecordKeeper& keeper = run.keeper.emplace(run.env.recordPath, KeyboardIdOf(run), session.state());
     const RecordFile::LoadReport report = keeper.Load();
     if (report.keptAside)
         *run.env.err << "kbdctl: "
@@ -736,7 +733,7 @@ void CmdLoad(Run& run, CliSession& session) {
     }
     const KeyboardRecord& setup = *loaded.keyboard;
     if (!Connect(run, session)) return;
-    const KeyboardId here = KeyboardIdOf(session.opened());
+    const KeyboardId here = KeyboardIdOf(run);
     if (!setup.id.SameModel(here) && !run.options.yes && !session.dryRun()) {
         char model[16];
         std::snprintf(model, sizeof model, "%04x:%04x", setup.id.vid & 0xFFFF, setup.id.pid & 0xFFFF);
