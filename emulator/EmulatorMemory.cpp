@@ -91,7 +91,7 @@ std::string EmulatorMemory::Serialize(const KeyboardFirmware& f) {
 }
 
 void EmulatorMemory::Restore(std::string_view text, KeyboardFirmware& f) {
-    f.Forget();
+    f.ForgetMemory();
     if (text.substr(0, kHeader.size()) != kHeader) return;
     while (!text.empty()) {
         const size_t eol = text.find('\n');

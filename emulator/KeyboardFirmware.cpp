@@ -21,6 +21,13 @@ void KeyboardFirmware::FactoryReset() {
     answerParts_ = 0;
 }
 
+void KeyboardFirmware::ForgetMemory() {
+    activeProfile_ = 0;
+    profiles_ = {};
+    lighting_ = InitialLightingModes();
+    ++memoryChanges_;
+}
+
 bool KeyboardFirmware::Set(const uint8_t (&r)[kReportSize]) {
     if (r[0] != FeatureCommand::kReportId) return false;
     ++sets_;

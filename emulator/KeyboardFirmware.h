@@ -72,6 +72,9 @@ public:
     void setActiveProfile(int index) { activeProfile_ = index >= 0 && index < kProfileCount ? index : 0; }
     // Factory settings, as after F0 AA.
     void Forget() { FactoryReset(); }
+    // Factory settings of what the keyboard keeps (slots, active profile, lighting), leaving an
+    // upload in progress and a pending answer as they are.
+    void ForgetMemory();
     // Counts the sets that changed the memory (slots, active profile, lighting): whoever keeps the
     // memory elsewhere saves it when this moves.
     uint64_t memoryChanges() const { return memoryChanges_; }

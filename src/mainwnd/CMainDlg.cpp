@@ -45,9 +45,9 @@ constexpr int kUpdateCommandId = 1;
 
 // The pauses of each command, for its progress: a profile switch (50 + a read-back of 100), a
 // macro slot (28 chunks of 8, 20, a read-back), a remap slot, a lighting send, a factory reset.
-constexpr uint32_t kReadBackPausesMs = 100;
+constexpr uint32_t kReadBackPausesMs = CMainDlg::kReadBackPausesMs;
 constexpr uint32_t kSwitchPausesMs = 50 + kReadBackPausesMs;
-constexpr uint32_t kMacroSlotPausesMs = 28 * 8 + 20 + kReadBackPausesMs;
+constexpr uint32_t kMacroSlotPausesMs = CMainDlg::kMacroSlotPausesMs;
 constexpr uint32_t kLightingPausesMs = 50;
 constexpr uint32_t kResetPausesMs = 50 + kLightingPausesMs + kSwitchPausesMs + 800 + kReadBackPausesMs;
 // From here on the window says the keyboard is being written; from a second on, how far.

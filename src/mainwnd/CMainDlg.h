@@ -51,6 +51,10 @@ public:
     static constexpr int kTrayIconId = 110;
     static constexpr int kVersionTextId = 65543;
     static constexpr int kMoreButtonId = 65537;
+    // The pauses of a read-back, and of one macro slot written with its read-back (28 chunks of 8,
+    // 20, the read-back): a command's expected length, for the progress shown.
+    static constexpr uint32_t kReadBackPausesMs = 100;
+    static constexpr uint32_t kMacroSlotPausesMs = 28 * 8 + 20 + kReadBackPausesMs;
 
     CMainDlg(const UiResources& resources, HidBackend& backend, DeviceGate& gate, Pacer& pacer);
     ~CMainDlg() override;

@@ -29,9 +29,6 @@ QString SetupFilter() { return UiLanguage::Tr("Keyboard setup (*.xml)"); }
 
 bool ValidProfile(int p) { return p >= 0 && p < kProfileCount; }
 
-// The pauses of one slot written with its read-back, for the progress the window shows.
-constexpr uint32_t kRestoreSlotPausesMs = 28 * 8 + 20 + 100;
-
 }  // namespace
 
 KeyboardRecordFlows::KeyboardRecordFlows(CMainDlg& window) : window_(window) { UseRecord({}, {}); }
@@ -57,6 +54,11 @@ void KeyboardRecordFlows::KeeperChanged(bool saved) {
                                        "is still on the keyboard, but its details will not be known after a restart.")
                             .toStdString(),
                         "Warning");
+}
+
+void KeyboardRecordFlows::ReloadRecord() {
+    keeper_->Load();
+    ShowDetails();
 }
 
 const RecordedSlot* KeyboardRecordFlows::SlotOfKey(uint8_t key) const {
@@ -200,7 +202,7 @@ void KeyboardRecordFlows::Restore(const KeyboardRecord& setup) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     auto progress = std::make_shared<RestoreProgress>(window_, dialog);
-    const uint32_t pausesMs = static_cast<uint32_t>(setup.KnownSlotCount()) * kRestoreSlotPausesMs;
+    const uint32_t pausesMs = static_cast<uint32_t>(setup.KnownSlotCount()) * CMainDlg::kMacroSlotPausesMs;
     window_.RunOnKeyboard(
         [this, setup, progress, dialog = QPointer<QProgressDialog>(dialog)](ProtocolContext& ctx) {
             const RestoreSummary summary = RestoreSetup(ctx, setup, *progress, [this](uint8_t key, const RecordedSlot& slot) {

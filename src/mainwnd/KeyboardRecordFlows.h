@@ -20,6 +20,8 @@ public:
     // in memory only. Returns a problem to tell the user ("" when none).
     QString UseRecord(const std::string& path, const std::string& serial);
     RecordKeeper& keeper() { return *keeper_; }
+    // Reads the record file again: another program (kbdctl) has written the keyboard and saved it.
+    void ReloadRecord();
 
     // Marks and words of every key that owns a slot by the last read-back.
     void ShowDetails();

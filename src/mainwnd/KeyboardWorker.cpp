@@ -214,6 +214,9 @@ void KeyboardWorker::Execute(Item& item) {
     view_ = item.view;
     pacer_->Reset();
     channel_.SetTransfersAllowed(true);
+    // One command is one sequence: kbdctl's reports must not land between ours. Past the bound the
+    // command runs all the same (each transfer still passes the gate) rather than be lost.
+    sequenceLock_.Acquire(SequenceLock::kDefaultBound);
     try {
         item.command(ctx_);
     } catch (const CommandEnded&) {
@@ -221,5 +224,6 @@ void KeyboardWorker::Execute(Item& item) {
     } catch (...) {
         // A command's failure must not take the worker, and every later command, with it.
     }
+    sequenceLock_.Release();
     channel_.SetTransfersAllowed(true);
 }

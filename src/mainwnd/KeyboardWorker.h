@@ -11,6 +11,7 @@
 
 #include "device/HidDevice.h"
 #include "mainwnd/WindowCallbacks.h"
+#include "platform/SequenceLock.h"
 #include "mainwnd/WindowSnapshot.h"
 #include "mainwnd/WorkerComboSelector.h"
 #include "protocol/IKeyboardObserver.h"
@@ -112,6 +113,7 @@ private:
     WorkerComboSelector profileSelector_;
     WorkerComboSelector ledModeSelector_;
     std::unique_ptr<ObserverRelay> observerRelay_;
+    SequenceLock sequenceLock_{SequenceLockPath()};
     ProtocolContext ctx_;
 
     mutable std::mutex mutex_;

@@ -136,8 +136,12 @@ protected:
     // Waits, handling the window's events, until the keyboard worker is idle and what it handed
     // to the window has arrived.
     void Settle() {
-        window->WaitForKeyboard();
-        QApplication::processEvents();
+        // What arrives may post more keyboard work (a restore offered after a reset): wait for
+        // that too.
+        do {
+            window->WaitForKeyboard();
+            QApplication::processEvents();
+        } while (!window->IsKeyboardIdle());
     }
 
     // Builds and initialises the window; the transcript then starts empty.

@@ -34,6 +34,7 @@
 #include "platform/linux/FlockDeviceGate.h"
 #include "platform/linux/UdevDeviceWatcher.h"
 #include "platform/linux/gui/InstanceServer.h"
+#include "protocol/ProfileCommands.h"
 #include "protocol/ThreadPacer.h"
 #include "ui/UiEventHub.h"
 #include "ui/UiLanguage.h"
@@ -168,6 +169,23 @@ bool DisplayAvailable(QString* message) {
     return true;
 }
 
+void FollowKeyboardChangesElsewhere(InstanceServer& server, CMainDlg& window) {
+    QObject::connect(&server, &InstanceServer::keyboardChanged, &window, [&window](int profile) {
+        // kbdctl wrote the keyboard and its record: take the record it saved, then read back the
+        // profile it left active.
+        window.record().ReloadRecord();
+        const int index = profile - 1;
+        const bool known = index >= 0 && index < kProfileCount;
+        if (known) UiEventHub::SelectComboItem(window.m_profileCombo, index, false);
+        window.RunOnKeyboard(
+            [known, index](ProtocolContext& ctx) {
+                if (known) ctx.state.m_profileIndex = index;
+                ReadBack(ctx);
+            },
+            CMainDlg::kReadBackPausesMs);
+    });
+}
+
 int RunApplication(int argc, char** argv) {
     const StartOptions options = ParseStartOptions(argc, argv);
     if (options.help) {
@@ -275,6 +293,7 @@ int RunApplication(int argc, char** argv) {
             std::fputs("kbdconf: a second start brought the window forward\n", stderr);
             window.BringToFront();
         });
+        FollowKeyboardChangesElsewhere(server, window);
         QObject::connect(&window, &CMainDlg::windowDestroyed, &app, [&server] {
             server.Close();
             QCoreApplication::exit(0);
