@@ -132,6 +132,16 @@ TEST_F(DeviceAccessTest, GrantAccessRunsOnePkexecOfTheHelperThenReopens) {
     EXPECT_TRUE(Banner()->isHidden());
 }
 
+TEST_F(DeviceAccessTest, AKeyboardUnpluggedDuringTheGrantIsAskedFor) {
+    StartRefused();
+    InstallStandInPkexec(0);
+    keyboard.Unplug();
+    EXPECT_EQ(Grant(), GrantResult::Granted);
+    QTRY_COMPARE_WITH_TIMEOUT(Banner()->access(), DeviceAccess::NoKeyboard, 2000);
+    EXPECT_NE(Banner()->detail().indexOf("Plug it in again"), -1) << Banner()->detail().toStdString();
+    EXPECT_EQ(ConnectionText(), "Disconnected");
+}
+
 TEST_F(DeviceAccessTest, AFailedGrantShowsTheCommandsToRun) {
     StartRefused();
     const struct {
