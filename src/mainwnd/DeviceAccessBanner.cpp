@@ -28,7 +28,8 @@ QString DefaultGrantHelper() {
 const char* TitleOf(DeviceAccess access) {
     switch (access) {
         case DeviceAccess::NoKeyboard: return "No keyboard found";
-        case DeviceAccess::RuleMissing: return "The keyboard cannot be opened";
+        case DeviceAccess::RuleMissing:
+        case DeviceAccess::RuleDifferent: return "The keyboard cannot be opened";
         case DeviceAccess::RuleNotApplied: return "The keyboard cannot be opened yet";
         case DeviceAccess::Busy: return "The keyboard is in use";
         case DeviceAccess::Failed: return "The keyboard could not be opened";
@@ -43,6 +44,9 @@ const char* DetailOf(DeviceAccess access) {
             return "Plug in the keyboard. Until it is connected, assignments and lighting changes do not reach it.";
         case DeviceAccess::RuleMissing:
             return "It is plugged in, but this user may not open it: its access rule is not installed on this computer.";
+        case DeviceAccess::RuleDifferent:
+            return "It is plugged in, but this user may not open it: the installed 70-kbdconf.rules is not "
+                   "kbdconf's own rule for this keyboard. Grant access replaces it.";
         case DeviceAccess::RuleNotApplied:
             return "Its access rule is installed but has not been applied to the plugged-in keyboard yet. Grant "
                    "access applies it; replugging the keyboard does too.";
