@@ -1,6 +1,7 @@
 #include "mainwnd/DeviceAccessBanner.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProcess>
@@ -21,8 +22,11 @@ constexpr int kKeysTop = 44;
 // The helper beside the program (portable) or in the install tree's libexec folder.
 QString DefaultGrantHelper() {
     const QString exe = QString::fromStdString(ApplicationFolder());
-    if (IsPortableMode()) return exe + "/kbdconf-grant-access";
-    return exe + "/../libexec/kbdconf/kbdconf-grant-access";
+    const QString helper =
+        IsPortableMode() ? exe + "/kbdconf-grant-access" : exe + "/../libexec/kbdconf/kbdconf-grant-access";
+    // The password prompt names the program: without "..".
+    const QString canonical = QFileInfo(helper).canonicalFilePath();
+    return canonical.isEmpty() ? helper : canonical;
 }
 
 const char* TitleOf(DeviceAccess access) {
@@ -71,6 +75,7 @@ DeviceAccessBanner::DeviceAccessBanner(QWidget* picture, QWidget* lighting, cons
     commands_ = new QLabel(this);
     commands_->setProperty("role", "banner_commands");
     commands_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    commands_->setWordWrap(true);
     commands_->hide();
     grant_ = new QPushButton(this);
     grant_->setObjectName("btn_grant_access");
@@ -210,7 +215,9 @@ QString DeviceAccessBanner::detail() const {
 
 QString DeviceAccessBanner::commands() const {
     if (!showCommands_) return {};
-    return QString::fromStdString(ManualGrantCommands(ApplicationFolder() + "/kbdconf")).trimmed();
+    // An installed kbdconf is on the PATH; a portable one is named by its place.
+    const std::string program = IsPortableMode() ? ApplicationFolder() + "/kbdconf" : "kbdconf";
+    return QString::fromStdString(ManualGrantCommands(program)).trimmed();
 }
 
 bool DeviceAccessBanner::grantOffered() const { return CanGrantAccess(access_); }
@@ -238,7 +245,8 @@ void DeviceAccessBanner::Place() {
         const QRect area = picture_->geometry();
         const int width = std::min(area.width() - 48, 760);
         setFixedWidth(width);
-        adjustSize();
+        // The wrapped texts need the height that goes with this width.
+        setFixedHeight(layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : sizeHint().height());
         // Over the card's heading and the picture's frame, above the first row of keys, so that
         // every key stays reachable; only a taller card (the commands) reaches further down.
         const int bottom = area.y() + kKeysTop;
