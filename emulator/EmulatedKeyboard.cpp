@@ -70,6 +70,10 @@ int EmulatedKeyboard::SetFrom(uint32_t generation, const uint8_t* data, size_t l
 int EmulatedKeyboard::GetInto(uint32_t generation, uint8_t* data, size_t length) {
     if (!plugged_ || generation != generation_ || length != KeyboardFirmware::kReportSize) return -1;
     if (data[0] != 0x07) return -1;  // only the command report exists
+    if (failGets_ > 0) {
+        --failGets_;
+        return -1;
+    }
     uint8_t report[KeyboardFirmware::kReportSize];
     firmware_.Get(report);
     if (zeroGets_) std::fill(report + 1, std::end(report), 0);

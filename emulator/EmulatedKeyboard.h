@@ -15,7 +15,7 @@
 // interface, collection 3) the program finds the command collection.
 //
 // Reports on the command node go to the firmware model; the typing-key node has no report 7, so
-// its transfers fail. Faults for tests: refuse the next N sets, answer every get with zeros,
+// its transfers fail. Faults for tests: refuse the next N sets, fail the next N gets, answer every get with zeros,
 // unplug (gone from enumeration, every transfer fails, handles opened before stay dead for good)
 // and plug back in.
 class EmulatedKeyboard : public HidBackend {
@@ -38,6 +38,8 @@ public:
 
     void RefuseNextSets(int count) { refuseSets_ = count; }
     void SetGetsAnswerZeros(bool zeros) { zeroGets_ = zeros; }
+    // The next N gets fail as transfers (the keyboard stays plugged in).
+    void FailNextGets(int count) { failGets_ = count; }
     void Unplug() { plugged_ = false; }
     void Replug();
     bool plugged() const { return plugged_; }
@@ -54,5 +56,6 @@ private:
     uint32_t opened_ = 0;
     int refuseSets_ = 0;
     bool zeroGets_ = false;
+    int failGets_ = 0;
     std::shared_ptr<EmulatedKeyboard*> self_;  // handles outliving the keyboard see nullptr
 };

@@ -103,11 +103,13 @@ TEST_F(DeviceAccessTest, NoKeyboardAndConnectedStates) {
     EXPECT_TRUE(Banner()->isHidden()) << "connected: nothing in the way";
     keyboard.Unplug();
     window->OnDeviceChange();
+    Settle();
     EXPECT_FALSE(Banner()->isHidden());
     EXPECT_EQ(Banner()->access(), DeviceAccess::NoKeyboard);
     EXPECT_FALSE(Banner()->grantOffered());
     keyboard.Replug();
     window->OnDeviceChange();
+    Settle();
     EXPECT_TRUE(Banner()->isHidden());
 }
 

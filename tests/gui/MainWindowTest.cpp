@@ -66,6 +66,7 @@ TEST_F(MainWindowTest, EventMapDispatchesByNameBeforeIdAndChecksSliderClasses) {
     WidgetTree::SetId(&nameless, 65600);
     hub.Attach(&nameless);
     QTest::mouseClick(&nameless, Qt::LeftButton);
+    Settle();
     EXPECT_EQ(Sets(), std::vector<std::string>{"07 F7 00 01 01 03 03 00"});
     log.clear();
 
@@ -89,10 +90,12 @@ TEST_F(MainWindowTest, EventMapDispatchesByNameBeforeIdAndChecksSliderClasses) {
     QPushButton fakeSlider(window.get());
     fakeSlider.setObjectName("bar_speed");
     EXPECT_TRUE(hub.Raise(&fakeSlider, EventSliderPos, 1));
+    Settle();
     EXPECT_TRUE(Sets().empty());
     // The real slider, moved by the user, sends.
     window->m_speedSlider->setFocus();
     QTest::keyClick(window->m_speedSlider, Qt::Key_Left);
+    Settle();
     EXPECT_EQ(Sets(), std::vector<std::string>{"07 F7 00 00 01 02 03 00"});
     // An unknown command is not handled.
     QPushButton other(window.get());
@@ -214,18 +217,21 @@ TEST_F(MainWindowTest, UnplugAndReplugFollowTheKeyboard) {
     Start();
     keyboard.Unplug();
     window->OnDeviceChange();
+    Settle();
     EXPECT_EQ(ConnectionText(), "Disconnected");
     EXPECT_TRUE(log.empty());  // nothing reopened, nothing read
     EXPECT_TRUE(window->m_keyboardImage->IsChecked(0x1E));  // the marks stay
 
     keyboard.Replug();
     window->OnDeviceChange();
+    Settle();
     EXPECT_EQ(ConnectionText(), "Connected");
     EXPECT_EQ(log, Join({{"set 07 FC 01 00 00 00 00 00", "sleep 50"}, ReadBackLines()}));
 
     // Any other device coming or going reopens and reads back again; the text stays.
     log.clear();
     window->OnDeviceChange();
+    Settle();
     EXPECT_EQ(ConnectionText(), "Connected");
     EXPECT_EQ(Sets().front(), "07 FC 01 00 00 00 00 00");
 
@@ -233,7 +239,9 @@ TEST_F(MainWindowTest, UnplugAndReplugFollowTheKeyboard) {
     backend.failOpen = true;
     const int before = Tray()->balloonCount();
     window->OnDeviceChange();
+    Settle();
     window->OnDeviceChange();
+    Settle();
     EXPECT_EQ(Tray()->balloonCount(), before + 2);
     EXPECT_EQ(Tray()->lastBalloon(), "Failed to open USB");
     EXPECT_EQ(ConnectionText(), "Disconnected");
@@ -252,6 +260,7 @@ TEST_F(MainWindowTest, ABurstOfDeviceEventsReopensOnce) {
     });
     ASSERT_EQ(write(fds[1], "aaaaa", 5), 5);  // five events at once
     QTest::qWait(50);
+    Settle();
     int selects = 0;
     for (const std::string& s : Sets()) selects += s.rfind("07 FC", 0) == 0;
     EXPECT_EQ(selects, 1);
@@ -431,6 +440,7 @@ TEST_F(MainWindowTest, TheDemoSaysItIsADemo) {
     Start();
     window->SetConnectedText("Connected (emulated keyboard)");
     window->OnDeviceChange();
+    Settle();
     EXPECT_EQ(ConnectionText(), "Connected (emulated keyboard)");
     UiLanguage::Install(SourceResources(), "lang_cn");
     EXPECT_EQ(ConnectionText(), QString::fromUtf8("已连接（模拟键盘）"));

@@ -359,7 +359,7 @@ TEST(UiLanguage, EveryTextOfTheLayoutsAndMenusHasAChineseTranslation) {
     for (const char* text : {"Connected", "Disconnected", "Warning", "Failed to open USB",
                              "Failed to start the upgrade exe", kFactoryResetQuestion, kNoSlotMessage})
         EXPECT_FALSE(cn.translate("kbdconf", text).isEmpty()) << text;
-    const char* resources[] = {"LAYOUT:XML_MAINWND", "LAYOUT:ledmode", "LAYOUT:SYS_XML_MSGBOX", "SMENUEX:menu_more",
+    const char* resources[] = {"LAYOUT:XML_MAINWND", "LAYOUT:ledmode", "LAYOUT:macro", "LAYOUT:SYS_XML_MSGBOX", "SMENUEX:menu_more",
                                "SMENU:menu_tray"};
     for (const char* name : resources) {
         pugi::xml_document file;

@@ -277,6 +277,7 @@ int RunApplication(int argc, char** argv) {
             window.move(area.center() - window.rect().center());
         }
         FirstPaintWatcher paintWatcher(&window, options.exitAfterFirstPaint, options.screenshot);
+        paintWatcher.SetReadyForPicture([&window] { return window.IsKeyboardIdle(); });
         window.show();
         if (!saveProblem.isEmpty()) window.ShowNotice(saveProblem);
         if (!runtime.isEmpty()) server.Listen(socketPath);

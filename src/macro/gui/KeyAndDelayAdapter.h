@@ -38,6 +38,8 @@ public:
     int OnDownButton(int selectedRow);
     void OnDeleteButton(int selectedRow);
     void OnClearButton();
+    // A row dragged from one place to another: the row to select afterwards.
+    int OnMove(int from, int to);
 
     MacroEventEditor& editor() { return editor_; }
 

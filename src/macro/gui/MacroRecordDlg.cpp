@@ -3,10 +3,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QShortcut>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeView>
 #include <span>
@@ -20,6 +24,8 @@
 #include "macro/KeyboardHook.h"
 #include "macro/gui/CMacroGroupAdapter.h"
 #include "macro/gui/KeyAndDelayAdapter.h"
+#include "macro/gui/MacroHistoryBar.h"
+#include "macro/MacroLimits.h"
 #include "platform/linux/gui/QtKeyboardHookSource.h"
 #include "protocol/KeyAssignmentCodec.h"
 #include "ui/ItemTemplate.h"
@@ -35,7 +41,8 @@
 
 namespace {
 
-constexpr const char* kMacroFileFilter = "mcr文件(mcr) (*.mcr)";
+// "mcr文件(mcr) (*.mcr)" in Chinese, as it always read there.
+constexpr const char* kMacroFileFilter = "Macro files (*.mcr)";
 constexpr const char* kWarning = "Warning";
 
 int Id(const char* name) { return NamedIdForName(name); }
@@ -85,6 +92,7 @@ MacroRecordDlg::MacroRecordDlg(const SelectedKeySet& selectedKeys, KeyAssignment
       eventAdapter_(std::make_shared<KeyAndDelayAdapter>(library_)),
       recorder_(eventAdapter_->editor(), state_, clock, *this) {
     setObjectName("macrorecordlg");
+    eventAdapter_->editor().SetHistory(&history_);
     // A missing or broken macro.xml gives an empty library, silently.
     library_.Load();
 }
@@ -116,14 +124,28 @@ void MacroRecordDlg::BuildLists(const UiResources& resources) {
         groupList_ = new TemplateListView(groupView,
                                           ItemTemplate::FromLayout(layout, "macro_group_item", RowBuilder(resources)));
         groupAdapter_ = std::make_shared<CMacroGroupAdapter>(library_, this);
-        groupAdapter_->SetEditedHandler([this] { ShowSaveStatus(); });
+        groupAdapter_->SetEditedHandler([this] { ShowEditorState(); });
+        groupAdapter_->editor().SetHistory(&history_);
         CMacroGroupAdapter::Attach(*groupList_, groupAdapter_);
     }
     if (eventView) {
         eventList_ =
             new TemplateListView(eventView, ItemTemplate::FromLayout(layout, "key_info_item", RowBuilder(resources)));
-        eventAdapter_->SetEditedHandler([this] { ShowSaveStatus(); });
+        eventAdapter_->SetEditedHandler([this] { ShowEditorState(); });
         KeyAndDelayAdapter::Attach(*eventList_, eventAdapter_);
+        eventList_->SetRowMoveHandler([this](int from, int to) {
+            eventList_->SetSelectedRow(eventAdapter_->OnMove(from, to));
+            ShowEditorState();
+        });
+        // Delete and Backspace on a selected row (the delay cells keep them for their text).
+        for (const QKeySequence& keys : {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)}) {
+            auto* shortcut = new QShortcut(keys, eventView, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, this, [this] {
+                if (eventList_->SelectedRow() < 0) return;
+                OnEventButton("item_delete");
+                ShowEditorState();
+            });
+        }
     }
 }
 
@@ -150,6 +172,15 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
     mediaCombo_ = Find<QComboBox>(*this, "cmb_media_keys", "combobox");
     functionCombo_ = Find<QComboBox>(*this, "cmb_function_keys", "combobox");
     status_ = qobject_cast<QLabel*>(host().FindByName("macro_status", "text"));
+    meter_ = qobject_cast<QLabel*>(host().FindByName("macro_meter", "text"));
+    // The fixed delay takes only what a step of the keyboard can carry.
+    if (delayEdit_) delayEdit_->setValidator(new QIntValidator(0, static_cast<int>(kMaxStepDelayMs), delayEdit_));
+    historyBar_ = new MacroHistoryBar(
+        this, host(), history_, [this] { if (IsRecordChecked()) StopRecording(); },
+        [this](const MacroLibraryHistory::Result& result) {
+            ShowLibraryAgain(result.row);
+            ShowEditorState();
+        });
 
     UiEventHub& events = hub();
     for (QComboBox* combo : {mediaCombo_.data(), functionCombo_.data()})
@@ -174,11 +205,10 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
     }
     if (delayEdit_) delayEdit_->setText(QString::number(state_.delay));
     if (repeatEdit_) repeatEdit_->setText(QString::number(state_.repeat));
-    if (delayEdit_ && state_.dlymode == DelayModeNone) {
-        delayEdit_->setText("0");
-        delayEdit_->setEnabled(false);
-    } else if (delayEdit_ && state_.dlymode == DelayModeReal) {
-        delayEdit_->setEnabled(false);
+    if (delayEdit_) {
+        if (state_.dlymode == DelayModeNone) delayEdit_->setText("0");
+        // Also for a mode from a hand-edited store.xml that selects none of the options.
+        delayEdit_->setEnabled(state_.dlymode == DelayModeFixed);
     }
     if (recordCheck_) recordCheck_->setChecked(false);
     UiEventHub::SelectComboItem(functionCombo_, state_.functsel, false);
@@ -199,13 +229,17 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
     hook.Install();
     hook.RemoveListener(this);
     listening_ = hook.AddListener(this);
+    // The listener stays registered; the hook itself is on only where the shown tab needs it, as
+    // after any tab change. Left on, it would take the keys that the open media or chord list and
+    // the editor's shortcuts expect (their shortcut stage) until the first tab change.
+    ApplyHookRule(CurrentPage());
 }
 
 // ---- hook listener and recorder view
 
 bool MacroRecordDlg::OnKeyboardHookEvent(int&, uint32_t& message, KeyboardHookEvent& data) {
     const bool swallow = recorder_.OnKey(message, data.virtualKey);
-    ShowSaveStatus();
+    ShowEditorState();
     return swallow;
 }
 
@@ -224,6 +258,15 @@ void MacroRecordDlg::ShowSingleKey(const std::string& name, uint8_t usage) {
 
 void MacroRecordDlg::ForgetSingleKey() { capturedUsage_ = 0; }
 
+void MacroRecordDlg::StopRecording() {
+    if (!recordCheck_) return;
+    recordCheck_->setChecked(false);
+    UiLanguage::SetText(recordCheck_, "Start record");
+    ApplyHookRule(CurrentPage());
+    // Keys typed on after the end must not land in whatever edit had the focus.
+    if (recordCheck_->isVisible()) recordCheck_->setFocus();
+}
+
 void MacroRecordDlg::RefreshEvents() {
     eventAdapter_->NotifyDataSetChanged();
     if (eventList_) eventList_->view()->scrollToBottom();
@@ -234,7 +277,16 @@ void MacroRecordDlg::RefreshEvents() {
 void MacroRecordDlg::OnMacroGroupClicked(int row, const std::string&) {
     state_.groupsel = row;
     state_.Save();
+    // Another group is another recording: nothing of the old one carries over.
+    if (IsRecordChecked() && eventAdapter_->currentGroup() != library_.Group(row)) recorder_.StartRecording();
     eventAdapter_->ShowGroup(library_.Group(row));
+    ShowMeter();
+}
+
+void MacroRecordDlg::ShowLibraryAgain(int row) {
+    if (groupAdapter_) groupAdapter_->NotifyDataSetChanged();
+    if (groupList_) groupList_->SetSelectedRow(std::min(row, library_.GroupCount() - 1));
+    OnMacroGroupClicked(SelectedGroupRow(), {});
 }
 
 int MacroRecordDlg::SelectedGroupRow() const { return groupList_ ? groupList_->SelectedRow() : -1; }
@@ -242,9 +294,13 @@ int MacroRecordDlg::SelectedGroupRow() const { return groupList_ ? groupList_->S
 void MacroRecordDlg::OnGroupButton(bool add) {
     if (!groupAdapter_) return;
     const int selected = SelectedGroupRow();
+    const MacroGroup* doomed = add ? nullptr : library_.Group(selected < 0 ? library_.GroupCount() - 1 : selected);
+    const QString name = doomed ? QString::fromStdString(doomed->name) : QString();
+    const bool hadGroup = doomed != nullptr;
     const int next = add ? groupAdapter_->OnAddButton(selected) : groupAdapter_->OnDeleteButton(selected);
     if (next != selected) groupList_->SetSelectedRow(next);
     OnMacroGroupClicked(SelectedGroupRow(), {});
+    if (hadGroup) historyBar_->Notify("Group “%1” deleted", name);
 }
 
 void MacroRecordDlg::OnEventButton(const QString& name) {
@@ -257,29 +313,50 @@ void MacroRecordDlg::OnEventButton(const QString& name) {
     } else if (name == "item_delete") {
         eventAdapter_->OnDeleteButton(selected);
     } else {
+        const MacroGroup* group = eventAdapter_->currentGroup();
+        const bool hadEvents = group && group->EventCount() > 0;
+        const QString name = group ? QString::fromStdString(group->name) : QString();
         eventAdapter_->OnClearButton();
+        if (hadEvents) historyBar_->Notify("Keys of “%1” cleared", name);
     }
     if (eventList_ && next != selected) eventList_->SetSelectedRow(next);
 }
 
 void MacroRecordDlg::Import() {
-    const QString path = ModalSeam::OpenFileName(this, UiLanguage::Tr("Import macros"), kMacroFileFilter);
+    const QString path = ModalSeam::OpenFileName(this, UiLanguage::Tr("Import macros"), UiLanguage::Tr(kMacroFileFilter));
     if (path.isEmpty() || !ExtensionMatches(path.toStdString())) return;
-    if (!library_.LoadMacroFile(path.toStdString())) {
+    // Asks nothing: the import is one step that Undo takes back.
+    const bool loaded = history_.Edit("Import", SelectedGroupRow(), [&] {
+        if (!library_.LoadMacroFile(path.toStdString())) return false;
+        library_.Save();
+        return true;
+    });
+    if (!loaded) {
         // The library is as it was; say why nothing changed.
         ModalSeam::MessageBox(this, UiLanguage::Tr("The file is not a macro file that can be read."),
                               UiLanguage::Tr(kWarning), ModalSeam::Buttons::Ok);
         return;
     }
-    library_.Save();
     if (groupAdapter_) groupAdapter_->NotifyDataSetChanged();
     // The group shown before is gone with the old groups.
     OnMacroGroupClicked(SelectedGroupRow(), {});
+    historyBar_->Notify("Macros imported from “%1”", QFileInfo(path).fileName());
 }
 
 void MacroRecordDlg::Export() {
-    const QString path = ModalSeam::SaveFileName(this, UiLanguage::Tr("Export macros"), kMacroFileFilter);
-    if (path.isEmpty() || !ExtensionMatches(path.toStdString())) return;
+    const QString path =
+        ModalSeam::SaveFileName(this, UiLanguage::Tr("Export macros"), UiLanguage::Tr(kMacroFileFilter), "mcr");
+    if (path.isEmpty()) return;
+    if (!ExtensionMatches(path.toStdString())) {
+        // Written anyway, Import could never read it back: say so instead of nothing.
+        ModalSeam::MessageBox(this, UiLanguage::Tr("Macro files end in .mcr: nothing was written."),
+                              UiLanguage::Tr(kWarning), ModalSeam::Buttons::Ok);
+        return;
+    }
+    if (QFileInfo::exists(path) &&
+        ModalSeam::MessageBox(this, UiLanguage::Tr("“%1” already exists. Replace it?").arg(QFileInfo(path).fileName()),
+                              UiLanguage::Tr("Export macros"), ModalSeam::Buttons::OkCancel) != ModalSeam::IdOk)
+        return;
     if (!library_.SaveMacroFile(path.toStdString())) {
         ModalSeam::MessageBox(this, UiLanguage::Tr("The macro file could not be written."), UiLanguage::Tr(kWarning),
                               ModalSeam::Buttons::Ok);
@@ -294,6 +371,7 @@ bool MacroRecordDlg::OnRecordClicked(UiEvent&) {
         recordCheck_->setChecked(false);
     } else {
         UiLanguage::SetText(recordCheck_, recordCheck_->isChecked() ? "Stop record" : "Start record");
+        if (recordCheck_->isChecked()) recorder_.StartRecording();
     }
     return false;  // the command itself turns the hook on or off
 }
@@ -301,6 +379,9 @@ bool MacroRecordDlg::OnRecordClicked(UiEvent&) {
 bool MacroRecordDlg::OnTabChanged(UiEvent& event) {
     state_.page = event.value;
     state_.Save();
+    // A recording belongs to the macro tab: leaving it ends the recording, and the record
+    // control says so.
+    if (event.value != AssignmentPageMacro && IsRecordChecked()) StopRecording();
     ApplyHookRule(event.value);
     return true;
 }
@@ -320,6 +401,11 @@ bool MacroRecordDlg::OnEditChanged(UiEvent& event) {
         state_.repeat = value;
         state_.Save();
     } else if (edit == delayEdit_ && state_.dlymode == DelayModeFixed) {
+        // The validator keeps letters out but lets a number grow past the range while typing.
+        if (value > static_cast<int32_t>(kMaxStepDelayMs)) {
+            edit->setText(QString::number(state_.delay));
+            return true;
+        }
         state_.delay = value;
         state_.Save();
     }
@@ -346,8 +432,10 @@ void MacroRecordDlg::OnDelayMode(int mode) {
 }
 
 bool MacroRecordDlg::OnEvent(UiEvent& event) {
+    // The notice is about the step just taken; the next command makes it old news.
+    if (event.id == EventCmd && historyBar_) historyBar_->Notify(nullptr);
     const bool handled = event.id == EventCmd && OnCommand(event);
-    ShowSaveStatus();
+    ShowEditorState();
     return handled;
 }
 
@@ -394,6 +482,8 @@ void MacroRecordDlg::changeEvent(QEvent* event) {
     if (event->type() != QEvent::LanguageChange) return;
     eventAdapter_->NotifyDataSetChanged();
     if (eventList_) eventList_->RetranslateHeader();
+    ShowMeter();
+    if (historyBar_) historyBar_->Retranslate();
 }
 
 void MacroRecordDlg::Confirm() {
@@ -410,7 +500,7 @@ void MacroRecordDlg::Confirm() {
             if (group) events = std::span<const MacroStepText>(steps);
             if (FillMacroPage(assignment_, key, state_.repeat, events).dropped > 0) {
                 // Only hand-made or imported files get here: the recorder stops at 80 events.
-                ModalSeam::MessageBox(this, UiLanguage::Tr("The macro is too long for the key: only its first 82 steps are written."),
+                ModalSeam::MessageBox(this, UiLanguage::Tr("The macro is too long for the key: only its first 41 keys are written."),
                                       UiLanguage::Tr(kWarning), ModalSeam::Buttons::Ok);
             }
             break;
@@ -429,9 +519,31 @@ void MacroRecordDlg::Confirm() {
     }
 }
 
-void MacroRecordDlg::ShowSaveStatus() {
+void MacroRecordDlg::ShowEditorState() {
+    if (historyBar_) historyBar_->Update();
+    ShowMeter();
     if (!status_) return;
-    const bool ok = eventAdapter_->editor().lastSaveOk() && (!groupAdapter_ || groupAdapter_->editor().lastSaveOk());
-    const QString text = ok ? QString() : UiLanguage::Tr("The macro library could not be saved to macro.xml.");
+    // Whatever saved last (an edit, an undo, an import) tells whether the file mirrors the dialog.
+    const QString text =
+        library_.lastSaveOk() ? QString() : UiLanguage::Tr("The macro library could not be saved to macro.xml.");
     if (status_->text() != text) status_->setText(text);
+}
+
+void MacroRecordDlg::ShowMeter() {
+    if (!meter_) return;
+    const MacroGroup* group = eventAdapter_->currentGroup();
+    const int events = group ? group->EventCount() : 0;
+    const bool cut = IsCutOnConfirm(events);
+    const char* role = cut ? "warningtext" : "hint";
+    const QString text =
+        !group ? QString()
+               : UiLanguage::Tr(cut ? "%1 of %2 keys: only the first %2 are written to the key" : "%1 of %2 keys")
+                     .arg(KeysOfEvents(events))
+                     .arg(kKeyboardKeys);
+    if (meter_->text() != text) meter_->setText(text);
+    if (meter_->property("role").toString() != QLatin1String(role)) {
+        meter_->setProperty("role", role);
+        meter_->style()->unpolish(meter_);
+        meter_->style()->polish(meter_);
+    }
 }

@@ -7,6 +7,7 @@
 #include "macro/IMacroRecorderView.h"
 #include "macro/IOnMacroGroupClickedListener.h"
 #include "macro/MacroLibrary.h"
+#include "macro/MacroLibraryHistory.h"
 #include "macro/MacroRecorder.h"
 #include "macro/ProgramClock.h"
 #include "mainwnd/SelectedKey.h"
@@ -17,6 +18,7 @@
 
 class CMacroGroupAdapter;
 class KeyAndDelayAdapter;
+class MacroHistoryBar;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -60,6 +62,8 @@ public:
     void OnMacroGroupClicked(int row, const std::string& name) override;
 
     MacroLibrary& library() { return library_; }
+    MacroLibraryHistory& history() { return history_; }
+    MacroHistoryBar* historyBar() const { return historyBar_; }
     const MacroRecorder& recorder() const { return recorder_; }
     // The usage captured on the single-key tab in this dialog (0 for none).
     int capturedSingleKey() const { return capturedUsage_; }
@@ -89,13 +93,18 @@ private:
     void Confirm();
     // The hook is on for the single-key tab and while recording.
     void ApplyHookRule(int page);
-    void ShowSaveStatus();
+    // After every edit: the save status, the meter, the undo buttons.
+    void ShowEditorState();
+    void ShowMeter();
+    // After the groups were replaced (undo, redo, import): rebuild and show the group at row.
+    void ShowLibraryAgain(int row);
     int SelectedGroupRow() const;
 
     // IMacroRecorderView
     int CurrentPage() const override;
     bool IsRecordChecked() const override;
     void ShowRecordLimitWarning(const char* text, const char* caption) override;
+    void StopRecording() override;
     void ShowSingleKey(const std::string& name, uint8_t usage) override;
     void ForgetSingleKey() override;
     void RefreshEvents() override;
@@ -103,6 +112,7 @@ private:
     QPointer<TemplateListView> groupList_;
     QPointer<TemplateListView> eventList_;
     MacroLibrary library_;
+    MacroLibraryHistory history_{library_};
     KeyAssignment& assignment_;
     const SelectedKeySet& selectedKeys_;
     AssignmentDialogState& state_;
@@ -119,6 +129,8 @@ private:
     QPointer<QComboBox> mediaCombo_;
     QPointer<QComboBox> functionCombo_;
     QPointer<QLabel> status_;
+    QPointer<QLabel> meter_;
+    MacroHistoryBar* historyBar_ = nullptr;  // a child of the dialog
     int capturedUsage_ = 0;
     bool listening_ = false;
 };
