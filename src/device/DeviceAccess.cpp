@@ -24,7 +24,12 @@ DeviceAccess DeviceAccessOf(bool connected, OpenError error, UdevRuleStatus rule
     if (connected) return DeviceAccess::Open;
     switch (error) {
         case OpenError::NoPermission:
-            return rule == UdevRuleStatus::Installed ? DeviceAccess::RuleNotApplied : DeviceAccess::RuleMissing;
+            switch (rule) {
+                case UdevRuleStatus::Installed: return DeviceAccess::RuleNotApplied;
+                case UdevRuleStatus::Different: return DeviceAccess::RuleDifferent;
+                case UdevRuleStatus::Missing: break;
+            }
+            return DeviceAccess::RuleMissing;
         case OpenError::Busy: return DeviceAccess::Busy;
         case OpenError::Failed: return DeviceAccess::Failed;
         case OpenError::None:  // a stale handle kept while the keyboard is away

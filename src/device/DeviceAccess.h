@@ -22,6 +22,7 @@ enum class DeviceAccess {
     Open,            // connected
     NoKeyboard,      // nothing with the keyboard's identity is plugged in
     RuleMissing,     // plugged in, this user may not open it, and no rule of ours is installed
+    RuleDifferent,   // refused, and a 70-kbdconf.rules that is not ours is in the way
     RuleNotApplied,  // plugged in, refused, though our rule is installed: not applied to it yet
     Busy,            // another program holds it
     Failed,          // any other failure
@@ -31,7 +32,8 @@ DeviceAccess DeviceAccessOf(bool connected, OpenError error, UdevRuleStatus rule
 
 // Access that can be granted (the two cases of a refused open).
 inline bool CanGrantAccess(DeviceAccess access) {
-    return access == DeviceAccess::RuleMissing || access == DeviceAccess::RuleNotApplied;
+    return access == DeviceAccess::RuleMissing || access == DeviceAccess::RuleDifferent ||
+           access == DeviceAccess::RuleNotApplied;
 }
 
 // Granting access: one pkexec call of the helper that installs the rule into /etc/udev/rules.d,

@@ -1,6 +1,7 @@
 #include "mainwnd/DeviceAccessBanner.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProcess>
@@ -21,14 +22,18 @@ constexpr int kKeysTop = 44;
 // The helper beside the program (portable) or in the install tree's libexec folder.
 QString DefaultGrantHelper() {
     const QString exe = QString::fromStdString(ApplicationFolder());
-    if (IsPortableMode()) return exe + "/kbdconf-grant-access";
-    return exe + "/../libexec/kbdconf/kbdconf-grant-access";
+    const QString helper =
+        IsPortableMode() ? exe + "/kbdconf-grant-access" : exe + "/../libexec/kbdconf/kbdconf-grant-access";
+    // The password prompt names the program: without "..".
+    const QString canonical = QFileInfo(helper).canonicalFilePath();
+    return canonical.isEmpty() ? helper : canonical;
 }
 
 const char* TitleOf(DeviceAccess access) {
     switch (access) {
         case DeviceAccess::NoKeyboard: return "No keyboard found";
-        case DeviceAccess::RuleMissing: return "The keyboard cannot be opened";
+        case DeviceAccess::RuleMissing:
+        case DeviceAccess::RuleDifferent: return "The keyboard cannot be opened";
         case DeviceAccess::RuleNotApplied: return "The keyboard cannot be opened yet";
         case DeviceAccess::Busy: return "The keyboard is in use";
         case DeviceAccess::Failed: return "The keyboard could not be opened";
@@ -43,6 +48,9 @@ const char* DetailOf(DeviceAccess access) {
             return "Plug in the keyboard. Until it is connected, assignments and lighting changes do not reach it.";
         case DeviceAccess::RuleMissing:
             return "It is plugged in, but this user may not open it: its access rule is not installed on this computer.";
+        case DeviceAccess::RuleDifferent:
+            return "It is plugged in, but this user may not open it: the installed 70-kbdconf.rules is not "
+                   "kbdconf's own rule for this keyboard. Grant access replaces it.";
         case DeviceAccess::RuleNotApplied:
             return "Its access rule is installed but has not been applied to the plugged-in keyboard yet. Grant "
                    "access applies it; replugging the keyboard does too.";
@@ -67,6 +75,7 @@ DeviceAccessBanner::DeviceAccessBanner(QWidget* picture, QWidget* lighting, cons
     commands_ = new QLabel(this);
     commands_->setProperty("role", "banner_commands");
     commands_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    commands_->setWordWrap(true);
     commands_->hide();
     grant_ = new QPushButton(this);
     grant_->setObjectName("btn_grant_access");
@@ -206,7 +215,9 @@ QString DeviceAccessBanner::detail() const {
 
 QString DeviceAccessBanner::commands() const {
     if (!showCommands_) return {};
-    return QString::fromStdString(ManualGrantCommands(ApplicationFolder() + "/kbdconf")).trimmed();
+    // An installed kbdconf is on the PATH; a portable one is named by its place.
+    const std::string program = IsPortableMode() ? ApplicationFolder() + "/kbdconf" : "kbdconf";
+    return QString::fromStdString(ManualGrantCommands(program)).trimmed();
 }
 
 bool DeviceAccessBanner::grantOffered() const { return CanGrantAccess(access_); }
@@ -234,7 +245,8 @@ void DeviceAccessBanner::Place() {
         const QRect area = picture_->geometry();
         const int width = std::min(area.width() - 48, 760);
         setFixedWidth(width);
-        adjustSize();
+        // The wrapped texts need the height that goes with this width.
+        setFixedHeight(layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : sizeHint().height());
         // Over the card's heading and the picture's frame, above the first row of keys, so that
         // every key stays reachable; only a taller card (the commands) reaches further down.
         const int bottom = area.y() + kKeysTop;

@@ -6,7 +6,8 @@
 // Portable mode: the executable's folder holds config.xml and is writable (the build tree, an
 // unpacked folder). Everything stays beside the executable.
 // Installed mode: resources in <exe>/../share/kbdconf (relocatable: found from the executable,
-// no compiled-in prefix), the user's files in the XDG folders. Nothing is written beside an
+// no compiled-in prefix; beside the executable when a read-only folder holds config.xml there),
+// the user's files in the XDG folders. Nothing is written beside an
 // installed executable.
 // Decided once, at the first call.
 bool IsPortableMode();

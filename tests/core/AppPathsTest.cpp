@@ -53,7 +53,10 @@ TEST(AppPaths, PortableOnlyWhenTheFolderHoldsConfigAndIsWritable) {
         EXPECT_EQ(f, dir.path());
     if (geteuid() != 0) {  // root may write anywhere
         chmod(dir.path().c_str(), 0555);
-        EXPECT_FALSE(DecideAppPaths(in).portable) << "a read-only install tree is not portable";
+        const AppPathsLayout readOnly = DecideAppPaths(in);
+        EXPECT_FALSE(readOnly.portable) << "a read-only folder is not portable";
+        EXPECT_EQ(readOnly.resources, dir.path()) << "its resources stay where they are";
+        EXPECT_EQ(readOnly.data, "/x/data/kbdconf");
         chmod(dir.path().c_str(), 0755);
     }
 }

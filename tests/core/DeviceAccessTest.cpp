@@ -35,7 +35,7 @@ TEST(DeviceAccess, StatesFromTheOpenAndTheRule) {
         {false, OpenError::Absent, UdevRuleStatus::Missing, DeviceAccess::NoKeyboard},
         {false, OpenError::None, UdevRuleStatus::Installed, DeviceAccess::NoKeyboard},  // stale handle
         {false, OpenError::NoPermission, UdevRuleStatus::Missing, DeviceAccess::RuleMissing},
-        {false, OpenError::NoPermission, UdevRuleStatus::Different, DeviceAccess::RuleMissing},
+        {false, OpenError::NoPermission, UdevRuleStatus::Different, DeviceAccess::RuleDifferent},
         {false, OpenError::NoPermission, UdevRuleStatus::Installed, DeviceAccess::RuleNotApplied},
         {false, OpenError::Busy, UdevRuleStatus::Installed, DeviceAccess::Busy},
         {false, OpenError::Failed, UdevRuleStatus::Missing, DeviceAccess::Failed},

@@ -91,7 +91,9 @@ TEST_F(KbdctlTest, EveryCommandsOutputInTextAndJson) {
         {{"udev-rule"}, 0,
          "# kbdconf: lets the user at the seat open the keyboard's hidraw nodes, to configure it\n"
          "# without root. The number sorts before 73-seat-late.rules, which applies the uaccess tag.\n"
-         "SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"1a2c\", ATTRS{idProduct}==\"9c01\", TAG+=\"uaccess\"\n"},
+         "# The HID device's name is bus:vendor:product.instance (bus 0003: USB); unlike the USB\n"
+         "# attributes it is there however the keyboard is attached.\n"
+         "SUBSYSTEM==\"hidraw\", KERNELS==\"0003:1A2C:9C01.*\", TAG+=\"uaccess\"\n"},
     };
     for (const Step& step : steps) {
         std::vector<std::string> args = {"--demo"};

@@ -4,14 +4,13 @@
 
 namespace {
 
-TEST(UdevRule, TagsTheKeyboardsHidrawNodesInLowerCaseHex) {
-    const std::string text = UdevRuleText(DeviceIdentity{0x1A2C, 0x9C01, -1, 3});
-    EXPECT_NE(text.find("SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"1a2c\", ATTRS{idProduct}==\"9c01\", "
-                        "TAG+=\"uaccess\"\n"),
+TEST(UdevRule, TagsTheKeyboardsHidrawNodesByItsHidDeviceName) {
+    const std::string text = UdevRuleText(DeviceIdentity{0x1a2c, 0x9c01, -1, 3});
+    EXPECT_NE(text.find("SUBSYSTEM==\"hidraw\", KERNELS==\"0003:1A2C:9C01.*\", TAG+=\"uaccess\"\n"),
               std::string::npos)
         << text;
-    EXPECT_EQ(UdevRuleText(DeviceIdentity{0x0001, 0x0a0b, 0, 0}).find("1A"), std::string::npos);
-    EXPECT_NE(UdevRuleText(DeviceIdentity{1, 0xa0b, 0, 0}).find("\"0001\""), std::string::npos) << "four digits";
+    EXPECT_NE(UdevRuleText(DeviceIdentity{1, 0xa0b, 0, 0}).find("\"0003:0001:0A0B.*\""), std::string::npos)
+        << "four digits, as the kernel writes them";
 }
 
 TEST(UdevRule, AnIdentityForAnyDeviceGrantsNothing) {

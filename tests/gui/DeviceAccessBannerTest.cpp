@@ -77,11 +77,21 @@ TEST_F(DeviceAccessTest, ARefusedOpenSaysWhetherTheRuleIsMissingOrNotApplied) {
     rule.close();
     Banner()->Update(false, window->m_device.lastOpenError());
     EXPECT_EQ(Banner()->access(), DeviceAccess::RuleNotApplied);
+    EXPECT_TRUE(Banner()->grantOffered());
     EXPECT_NE(Banner()->detail().indexOf("not been applied"), -1);
+
+    ASSERT_TRUE(rule.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    rule.write("# an older rule, for another keyboard\n");
+    rule.close();
+    Banner()->Update(false, window->m_device.lastOpenError());
+    EXPECT_EQ(Banner()->access(), DeviceAccess::RuleDifferent);
+    EXPECT_NE(Banner()->detail().indexOf("Grant access replaces it"), -1);
+    EXPECT_TRUE(Banner()->grantOffered());
 
     // In the user's language, and the lighting panel says it too.
     UiLanguage::Install(SourceResources(), "lang_cn");
-    EXPECT_EQ(Banner()->title(), QString::fromUtf8("暂时无法打开键盘"));
+    EXPECT_EQ(Banner()->title(), QString::fromUtf8("无法打开键盘"));
+    EXPECT_NE(Banner()->detail().indexOf(QString::fromUtf8("授予访问权限")), -1);
     bool lightingLine = false;
     for (QLabel* l : window->findChildren<QLabel*>())
         if (l->property("role") == "banner_line" && !l->isHidden()) lightingLine = l->text().contains(QString::fromUtf8("灯光"));
@@ -132,6 +142,16 @@ TEST_F(DeviceAccessTest, GrantAccessRunsOnePkexecOfTheHelperThenReopens) {
     EXPECT_EQ(args.count('\n'), 1) << "one prompt";
     QTRY_COMPARE_WITH_TIMEOUT(ConnectionText(), QString("Connected"), 2000);
     EXPECT_TRUE(Banner()->isHidden());
+}
+
+TEST_F(DeviceAccessTest, AKeyboardUnpluggedDuringTheGrantIsAskedFor) {
+    StartRefused();
+    InstallStandInPkexec(0);
+    keyboard.Unplug();
+    EXPECT_EQ(Grant(), GrantResult::Granted);
+    QTRY_COMPARE_WITH_TIMEOUT(Banner()->access(), DeviceAccess::NoKeyboard, 2000);
+    EXPECT_NE(Banner()->detail().indexOf("Plug it in again"), -1) << Banner()->detail().toStdString();
+    EXPECT_EQ(ConnectionText(), "Disconnected");
 }
 
 TEST_F(DeviceAccessTest, AFailedGrantShowsTheCommandsToRun) {

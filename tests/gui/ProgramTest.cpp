@@ -162,3 +162,34 @@ TEST(Program, LinuxManners) {
     EXPECT_EQ(verbose.exitCode, 0);
     EXPECT_TRUE(verbose.errors.contains("open dev:")) << verbose.errors.toStdString();
 }
+
+// The installed layout: <prefix>/bin/kbdconf, its resources in <prefix>/share/kbdconf, the user's
+// files in the XDG folders. A data folder that cannot be made is said at start; the program runs.
+TEST(Program, InstalledItFindsItsResourcesAndSaysWhatItCannotSave) {
+    QTemporaryDir prefix;
+    QDir(prefix.path()).mkpath("bin");
+    QDir(prefix.path()).mkpath("share/kbdconf");
+    const QString share = prefix.filePath("share/kbdconf");
+    ASSERT_TRUE(QFile::copy(kProgram, prefix.filePath("bin/kbdconf")));
+    ASSERT_TRUE(QFile::copy(KBDCONF_BIN_DIR "/config.xml", share + "/config.xml"));
+    ASSERT_TRUE(QFile::copy(KBDCONF_BIN_DIR "/keyboard.xml", share + "/keyboard.xml"));
+    ASSERT_TRUE(QFile::link(KBDCONF_BIN_DIR "/uires", share + "/uires"));
+    QFile blocker(prefix.filePath("data-is-a-file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    QProcessEnvironment env = Environment(prefix.path());
+    env.insert("HOME", prefix.filePath("home"));
+    env.insert("XDG_CONFIG_HOME", "relative/config");  // ignored: ~/.config
+    env.insert("XDG_DATA_HOME", prefix.filePath("data-is-a-file"));
+    const ProgramRun r = RunProgram(prefix.filePath("bin/kbdconf"), {"--demo", "--screenshot=" + prefix.filePath("shot.png")}, env);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_TRUE(QFileInfo(prefix.filePath("shot.png")).size() > 0) << "resources found";
+    EXPECT_TRUE(r.errors.contains("macros (macro.xml) cannot be saved in " + prefix.filePath("data-is-a-file/kbdconf: ") + prefix.filePath("data-is-a-file") + " is a file"))
+        << r.errors.toStdString();
+    EXPECT_FALSE(r.errors.contains("settings (store.xml)")) << "~/.config can be made";
+    EXPECT_EQ(QDir(prefix.filePath("bin")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"kbdconf"})
+        << "nothing beside the executable";
+}

@@ -24,7 +24,9 @@ out=$build/vm
 mkdir -p "$out"
 rm -f "$out/console.log"
 start=$(date +%s.%N)
-"$here/build-initramfs.sh" "$kernel_root" "$out/initramfs.cpio.gz" "$program" -- "$root/res/config.xml" ||
+# udevadm (from the udev package) reads the project's rule in the guest, when the host has it.
+udevadm=$(command -v udevadm || true)
+"$here/build-initramfs.sh" "$kernel_root" "$out/initramfs.cpio.gz" "$program" $udevadm -- "$root/res/config.xml" ||
   { echo "vm: cannot build the initramfs"; exit 1; }
 built=$(date +%s.%N)
 

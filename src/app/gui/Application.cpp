@@ -74,7 +74,7 @@ QString UserFolderProblems() {
     for (const auto& [folder, what] : folders) {
         const std::string problem = FolderSaveProblem(folder);
         if (problem.empty()) continue;
-        lines << UiLanguage::Tr("Your %1 cannot be saved: %2 %3.")
+        lines << UiLanguage::Tr("Your %1 cannot be saved in %2: %3.")
                      .arg(UiLanguage::Tr(what), QString::fromStdString(folder), QString::fromStdString(problem));
     }
     return lines.join('\n');

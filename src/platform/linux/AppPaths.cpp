@@ -71,13 +71,16 @@ AppPathsLayout DecideAppPaths(const AppPathsInput& in) {
     AppPathsLayout out;
     const std::string config = Under(in.exeFolder, "config.xml");
     struct stat st{};
-    out.portable = stat(config.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(in.exeFolder.c_str(), W_OK) == 0;
+    const bool besideExecutable = stat(config.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    out.portable = besideExecutable && access(in.exeFolder.c_str(), W_OK) == 0;
     if (out.portable) {
         out.resources = out.config = out.data = out.state = in.exeFolder;
         return out;
     }
+    // A read-only unpacked folder keeps its resources beside the executable; only the user's
+    // files move to the XDG folders.
     const std::string home = in.home == "/" ? std::string() : in.home;
-    out.resources = Under(Under(ParentOf(in.exeFolder), "share"), "kbdconf");
+    out.resources = besideExecutable ? in.exeFolder : Under(Under(ParentOf(in.exeFolder), "share"), "kbdconf");
     out.config = Under(XdgFolder(in.xdgConfigHome, home, "/.config"), "kbdconf");
     out.data = Under(XdgFolder(in.xdgDataHome, home, "/.local/share"), "kbdconf");
     out.state = Under(XdgFolder(in.xdgStateHome, home, "/.local/state"), "kbdconf");
