@@ -229,7 +229,11 @@ int RunApplication(int argc, char** argv) {
             window.move(area.center() - window.rect().center());
         }
         FirstPaintWatcher paintWatcher(&window, options.exitAfterFirstPaint, options.screenshot);
-        paintWatcher.SetReadyForPicture([&window] { return window.IsKeyboardIdle(); });
+        paintWatcher.SetReadyForPicture([&window] {
+            if (!window.IsKeyboardIdle()) return false;
+            window.WaitForKeyboard();  // takes in what the last command handed over
+            return true;
+        });
         window.show();
         if (!runtime.isEmpty()) server.Listen(socketPath);
         exitCode = app.exec();
