@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -20,8 +21,10 @@
 
 #include "app/AppConfig.h"
 #include "app/NamedIdTable.h"
+#include "app/RememberedLanguage.h"
 #include "device/KeyboardInterface.h"
 #include "macro/gui/MacroRecordDlg.h"
+#include "mainwnd/DeviceAccessBanner.h"
 #include "mainwnd/MakerSite.h"
 #include "protocol/AssignmentCommands.h"
 #include "protocol/FactoryReset.h"
@@ -37,6 +40,7 @@
 namespace {
 
 constexpr int kNoticeMs = 4000;
+constexpr int kUpdateCommandId = 1;
 
 // The pauses of each command, for its progress: a profile switch (50 + a read-back of 100), a
 // macro slot (28 chunks of 8, 20, a read-back), a remap slot, a lighting send, a factory reset.
@@ -68,6 +72,14 @@ std::vector<int> AreaIds(int area) {
 DeviceIdentity ConfiguredIdentity() {
     const AppConfig* config = AppConfig::instance();
     return config ? config->identity : DeviceIdentity{};
+}
+
+// "Check for updates" only where an updater sits beside the program (an unpacked, portable copy);
+// an installed kbdconf is updated by the package manager.
+void HideUpdateWithoutUpdater(QMenu* menu, const QString& updaterPath) {
+    if (!menu || QFileInfo(updaterPath).isExecutable()) return;
+    for (QAction* action : menu->actions())
+        if (WidgetTree::Id(action) == kUpdateCommandId) action->setVisible(false);
 }
 
 }  // namespace
@@ -167,9 +179,14 @@ bool CMainDlg::OnInitDialog(QString* missing) {
         tray->Init(resources_, &hub());
         connect(tray, &ShellNotifyIcon::command, this, [this](int id) { OnCommand(0, id); });
         connect(tray, &ShellNotifyIcon::noticeWithoutTray, this, &CMainDlg::ShowNotice);
+        HideUpdateWithoutUpdater(tray->menu(), updaterPath_);
     }
 
     UpdateLightingView(kRecordToControls);
+
+    accessBanner_ = new DeviceAccessBanner(m_keyboardImage, findChild<QWidget*>("lighting_card"), ConfiguredIdentity());
+    connect(accessBanner_, &DeviceAccessBanner::reopenRequested, this, &CMainDlg::OnDeviceChange);
+
     worker_->SetState(m_state);
     // The window paints first; a window that is never painted (started hidden) still opens the
     // keyboard soon after.
@@ -197,7 +214,9 @@ void CMainDlg::StartKeyboard() {
 
 void CMainDlg::OpenKeyboard(ProtocolContext& ctx) {
     const bool opened = ctx.device.Open(ConfiguredIdentity());
-    worker_->ToWindow([this, opened] {
+    const OpenError error = ctx.device.lastOpenError();
+    worker_->ToWindow([this, opened, error] {
+        openError_ = error;
         if (!opened) ShowBalloon("Failed to open USB");
         SetConnectionText(opened);
     });
@@ -205,10 +224,11 @@ void CMainDlg::OpenKeyboard(ProtocolContext& ctx) {
 
 void CMainDlg::SetConnectionText(bool connected) {
     connected_ = connected;
+    if (accessBanner_) accessBanner_->Update(connected, openError_);
     auto* label = qobject_cast<QLabel*>(host().FindById(kVersionTextId, "text"));
     if (!label) return;
     // While the keyboard is being written the pill says so; the connection shows again after.
-    if (!busyShown_) UiLanguage::SetText(label, connected ? "Connected" : "Disconnected");
+    if (!busyShown_) UiLanguage::SetText(label, connected ? connectedText_ : "Disconnected");
     // The status pill's colours follow the text.
     for (QWidget* w : {static_cast<QWidget*>(label), host().FindByName("status_dot", "window")}) {
         if (!w) continue;
@@ -304,7 +324,7 @@ bool CMainDlg::OnEvent(UiEvent& event) {
 
 void CMainDlg::OnCommand(int notifyCode, int id) {
     if (notifyCode != 0) return;
-    if (id == 1) {
+    if (id == kUpdateCommandId) {
         RunUpdater();
     } else if (id == 6) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -364,7 +384,11 @@ void CMainDlg::OnDeviceChange() {
     worker_->PostDeviceChange(
         [this](ProtocolContext& ctx) {
             const DeviceChangeOutcome outcome = deviceChange_.OnDeviceChange();
-            worker_->ToWindow([this, outcome] { ShowDeviceChangeOutcome(outcome); });
+            const OpenError error = ctx.device.lastOpenError();
+            worker_->ToWindow([this, outcome, error] {
+                openError_ = error;
+                ShowDeviceChangeOutcome(outcome);
+            });
             if (outcome == DeviceChangeOutcome::Connected) ::SwitchProfile(ctx);
         },
         View(), kSwitchPausesMs);
@@ -377,6 +401,8 @@ void CMainDlg::ShowDeviceChangeOutcome(DeviceChangeOutcome outcome) {
         SetConnectionText(true);
         break;
     case DeviceChangeOutcome::OpenFailed:
+        // Access arrives a moment after the node: a refused open is tried again before it is told.
+        if (accessBanner_ && accessBanner_->RetryLater(openError_)) break;
         ShowBalloon("Failed to open USB");
         SetConnectionText(false);
         break;
@@ -482,11 +508,17 @@ void CMainDlg::ShowMoreMenu() {
     if (!button) return;
     QMenu* menu = UiMenu::Load(resources_, "smenuex:menu_more", this, [this](int id) { OnCommand(0, id); }, &hub());
     if (!menu) return;
+    HideUpdateWithoutUpdater(menu, updaterPath_);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 
-void CMainDlg::SwitchLanguage(bool chinese) { UiLanguage::Install(resources_, chinese ? "lang_cn" : "lang_en"); }
+void CMainDlg::SwitchLanguage(bool chinese) {
+    UiLanguage::Install(resources_, chinese ? "lang_cn" : "lang_en");
+    // Kept for the next start; a choice that cannot be kept must not look kept.
+    if (!RememberedLanguage(RememberedLanguage::DefaultPath()).Save(chinese))
+        ShowNotice(UiLanguage::Tr("The language could not be saved for the next start."));
+}
 
 void CMainDlg::RunUpdater() {
     Post([](ProtocolContext& ctx) { ctx.device.Close(); }, 0);

@@ -10,6 +10,7 @@
 #include "device/HidDevice.h"
 #include "mainwnd/ComboSelector.h"
 #include "mainwnd/CoordButtonImage.h"
+#include "mainwnd/DeviceAccessBanner.h"
 #include "mainwnd/GuardedBackend.h"
 #include "mainwnd/ICoordButtonClickListener.h"
 #include "mainwnd/KeyboardWorker.h"
@@ -91,11 +92,14 @@ public:
     // Seams for tests: what opens web addresses, and where the updater is.
     void SetUrlOpener(std::function<void(const QString&)> opener) { urlOpener_ = std::move(opener); }
     void SetUpdaterPath(QString path) { updaterPath_ = std::move(path); }
+    // The connection text while the keyboard is open ("Connected", or the demo's own words).
+    void SetConnectedText(const char* source) { connectedText_ = source; }
     // Watches a descriptor that becomes readable on device changes; `drain` takes the pending
     // events and says how many there were. A burst is answered with one reopen.
     void WatchDeviceChanges(int fd, std::function<int()> drain);
 
     ShellNotifyIcon* trayIcon() const;
+    DeviceAccessBanner* accessBanner() const { return accessBanner_; }
 
     // Posts keyboard work that the window's flows do not cover; `pausesMs` is the sum of its
     // pauses (for the progress shown).
@@ -129,6 +133,9 @@ private:
 
     bool HandleNamedCommand(const QString& name);
     static bool IsLightingCommandId(int id);
+
+public:
+    // A passing notice inside the window (already translated).
     void ShowNotice(const QString& text);
 
     // What the selectors and lighting controls show now.
@@ -180,8 +187,12 @@ private:
     QPointer<QSocketNotifier> deviceNotifier_;
     std::function<int()> drainDeviceEvents_;
     QPointer<QLabel> notice_;
+    const char* connectedText_ = "Connected";
+    QPointer<DeviceAccessBanner> accessBanner_;
     bool destroyed_ = false;
     bool closing_ = false;
+    // Why the worker's last open failed, as it reported it.
+    OpenError openError_ = OpenError::None;
     bool connected_ = false;
     bool keyboardStarted_ = false;
     bool busyShown_ = false;

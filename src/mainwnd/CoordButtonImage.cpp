@@ -14,11 +14,11 @@
 #include "app/CoordinateFile.h"
 #include "app/NumberText.h"
 #include "mainwnd/CoordButtonImageAccessible.h"
-#include "platform/ApplicationFolder.h"
+#include "platform/AppPaths.h"
 
 namespace {
 
-QString AppFolder() { return QString::fromStdString(ApplicationFolder()); }
+QString AppFolder() { return QString::fromStdString(ResourceFolder()); }
 
 // 2x artwork says so either in its name ("name@2x.png", which the reader already honours) or by
 // a stored resolution of twice the 96 dpi baseline.
@@ -204,7 +204,7 @@ void CoordButtonImage::EnsureKeys() const {
     if (m_crdxml.isEmpty()) return;
     const QString name = StringResolverSlot()(m_crdxml);
     if (name.isEmpty()) return;
-    std::vector<CoordKey> loaded = CoordinateFile::Load(CoordinateFile::PathFor(ApplicationFolder(), name.toStdString()), m_defaultColor);
+    std::vector<CoordKey> loaded = CoordinateFile::Load(CoordinateFile::PathFor(ResourceFolder(), name.toStdString()), m_defaultColor);
     for (CoordKey& key : loaded) m_keys.push_back(std::move(key));
 }
 

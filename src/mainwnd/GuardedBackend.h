@@ -16,6 +16,7 @@ public:
 
     std::vector<HidInterfaceInfo> Enumerate() override { return inner_.Enumerate(); }
     std::unique_ptr<HidHandle> OpenPath(const std::string& openPath) override;
+    int LastOpenErrno() const override { return inner_.LastOpenErrno(); }
 
 private:
     HidBackend& inner_;

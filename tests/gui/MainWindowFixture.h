@@ -39,8 +39,10 @@ class TranscriptBackend : public HidBackend {
 public:
     TranscriptBackend(HidBackend& inner, Transcript& log) : inner_(inner), log_(log) {}
     bool failOpen = false;
+    int openErrno = 0;  // what a failed open reports
 
     std::vector<HidInterfaceInfo> Enumerate() override { return inner_.Enumerate(); }
+    int LastOpenErrno() const override { return openErrno; }
     std::unique_ptr<HidHandle> OpenPath(const std::string& path) override {
         CountIfOnWindowThread();
         if (failOpen) return nullptr;

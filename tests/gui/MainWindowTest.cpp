@@ -407,3 +407,41 @@ TEST(SelectedKeySet, OrdersBySignedCodeWithOneEntryPerCode) {
     for (const SelectedKey& k : keys) order.push_back(k.keyCode);
     EXPECT_EQ(order, (std::vector<uint8_t>{0x80, 0xE0, 0x04, 0x29}));
 }
+
+TEST_F(MainWindowTest, CheckForUpdatesOnlyWithAnUpdaterBesideTheProgram) {
+    Start();
+    auto updateShown = [](QMenu* menu) {
+        for (QAction* a : menu->actions())
+            if (WidgetTree::Id(a) == 1) return a->isVisible();
+        return false;
+    };
+    ASSERT_TRUE(Tray()->menu());
+    EXPECT_FALSE(updateShown(Tray()->menu())) << "no update program beside the tests";
+    auto anyMenuShowsUpdate = [&] {
+        for (QMenu* m : window->findChildren<QMenu*>())
+            if (updateShown(m)) return true;
+        return false;
+    };
+    window->ShowMoreMenu();
+    EXPECT_FALSE(anyMenuShowsUpdate());
+
+    QTemporaryDir dir;
+    QFile updater(dir.filePath("update"));
+    ASSERT_TRUE(updater.open(QIODevice::WriteOnly));
+    updater.write("#!/bin/sh\n");
+    updater.close();
+    updater.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    window->SetUpdaterPath(dir.filePath("update"));
+    window->ShowMoreMenu();
+    EXPECT_TRUE(anyMenuShowsUpdate());
+}
+
+TEST_F(MainWindowTest, TheDemoSaysItIsADemo) {
+    Start();
+    window->SetConnectedText("Connected (emulated keyboard)");
+    window->OnDeviceChange();
+    Settle();
+    EXPECT_EQ(ConnectionText(), "Connected (emulated keyboard)");
+    UiLanguage::Install(SourceResources(), "lang_cn");
+    EXPECT_EQ(ConnectionText(), QString::fromUtf8("已连接（模拟键盘）"));
+}

@@ -16,12 +16,16 @@
 #include <memory>
 
 #include "app/AppConfig.h"
+#include "app/RememberedLanguage.h"
 #include "app/gui/FirstPaintWatcher.h"
 #include "app/gui/ProgramClasses.h"
+#include "device/DeviceDiagnostics.h"
+#include "device/UdevRule.h"
 #include "device/hidapi/HidapiBackend.h"
 #include "macro/AssignmentDialogState.h"
 #include "macro/MacroLibrary.h"
 #include "mainwnd/CMainDlg.h"
+#include "platform/AppPaths.h"
 #include "platform/ApplicationFolder.h"
 #include "platform/AtomicFile.h"
 #include "platform/InstanceLock.h"
@@ -36,12 +40,15 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: kbdconf [--demo] [--lang=cn|en] [--screenshot=FILE]\n"
+    "Usage: kbdconf [--demo] [--lang=cn|en] [--screenshot=FILE] [--verbose]\n"
     "  --demo             use the emulated keyboard instead of the real one\n"
-    "  --lang=cn|en       start in this language instead of the one in config.xml\n"
+    "  --lang=cn|en       start in this language instead of the remembered one\n"
     "  --led-mode=N       choose LED mode N (0-9) at start\n"
     "  --screenshot=FILE  write a picture of the main window to FILE (PNG) and quit;\n"
-    "                     with --demo the emulated keyboard starts with a few keys assigned\n";
+    "                     with --demo the emulated keyboard starts with a few keys assigned\n"
+    "  --udev-rule        print the udev rule that lets the user at the seat open the keyboard\n"
+    "  --verbose          write the device layer's diagnostic lines to standard error\n"
+    "  --version          print the version\n";
 
 void PrintError(const QString& text) { std::fprintf(stderr, "kbdconf: %s\n", text.toUtf8().constData()); }
 
@@ -52,6 +59,22 @@ int Fatal(const QString& text) {
     if (qApp && platform != "offscreen" && platform != "minimal")
         QMessageBox::critical(nullptr, QStringLiteral("kbdconf"), text);
     return 1;
+}
+
+// Where the user's files cannot be saved, said once at start so that nobody trusts a save that
+// will fail. The program runs on: it reads what it can and each failed save says so again.
+QString UserFolderProblems() {
+    if (IsPortableMode()) return {};
+    QStringList lines;
+    const std::pair<std::string, const char*> folders[] = {{UserConfigFolder(), "settings (store.xml)"},
+                                                          {UserDataFolder(), "macros (macro.xml)"}};
+    for (const auto& [folder, what] : folders) {
+        const std::string problem = FolderSaveProblem(folder);
+        if (problem.empty()) continue;
+        lines << UiLanguage::Tr("Your %1 cannot be saved: %2 %3.")
+                     .arg(UiLanguage::Tr(what), QString::fromStdString(folder), QString::fromStdString(problem));
+    }
+    return lines.join('\n');
 }
 
 }  // namespace
@@ -74,6 +97,12 @@ StartOptions ParseStartOptions(int argc, char** argv) {
             o.exitAfterFirstPaint = true;
         else if (a == "--help" || a == "-h")
             o.help = true;
+        else if (a == "--version")
+            o.version = true;
+        else if (a == "--verbose")
+            o.verbose = true;
+        else if (a == "--udev-rule")
+            o.udevRule = true;
         else if (o.error.isEmpty())
             o.error = a;
     }
@@ -148,8 +177,18 @@ int RunApplication(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    // Every relative file of the program lives beside the executable.
-    const std::string folder = ApplicationFolder();
+    if (options.version) {
+        std::puts("kbdconf " KBDCONF_VERSION);
+        return 0;
+    }
+    if (options.udevRule) {
+        std::fputs(UdevRuleText(AppConfig::instance("config.xml")->identity).c_str(), stdout);
+        return 0;
+    }
+    SetDeviceDiagnosticsVerbose(options.verbose);
+    // Every relative file the program reads lives in its resource folder (beside the executable
+    // in portable mode, <exe>/../share/kbdconf when installed).
+    const std::string folder = ResourceFolder();
     if (chdir(folder.c_str()) != 0) PrintError(QStringLiteral("cannot enter %1").arg(QString::fromStdString(folder)));
 
     QString displayProblem;
@@ -160,18 +199,23 @@ int RunApplication(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("kbdconf");
+    QApplication::setApplicationVersion(KBDCONF_VERSION);
+    // Shells match the window to the desktop entry and its icon by this id.
+    QGuiApplication::setDesktopFileName(KBDCONF_APP_ID);
     QApplication::setQuitOnLastWindowClosed(false);
 
     UiResources resources;
     QString problem;
     if (!resources.Load(QDir::current().absoluteFilePath("uires"), &problem))
-        return Fatal(problem + QStringLiteral(" Reinstall kbdconf or restore the folder beside the program."));
+        return Fatal(problem + QStringLiteral(" Reinstall kbdconf or restore the folder %1.").arg(QDir::current().absoluteFilePath("uires")));
     UiResources::SetCurrent(&resources);
     app.setStyleSheet(resources.StyleSheet());
     app.setWindowIcon(resources.Icon("ICON:ICON_LOGO"));
 
     const AppConfig* config = AppConfig::instance("config.xml");
-    const bool chinese = options.language.isEmpty() ? config->isChinese : options.language == "cn";
+    const RememberedLanguage remembered(RememberedLanguage::DefaultPath());
+    const bool chinese =
+        options.language.isEmpty() ? remembered.Load().value_or(config->isChinese) : options.language == "cn";
     UiLanguage::Install(resources, chinese ? "lang_cn" : "lang_en");
 
     RegisterProgramClasses();
@@ -189,6 +233,9 @@ int RunApplication(int argc, char** argv) {
     // running copy may take it away.
     RemoveStaleTempFiles(MacroLibrary::DefaultPath());
     RemoveStaleTempFiles(AssignmentDialogState::DefaultPath());
+    if (!IsPortableMode()) RemoveStaleTempFiles(RememberedLanguage::DefaultPath());
+    const QString saveProblem = UserFolderProblems();
+    if (!saveProblem.isEmpty()) PrintError(saveProblem);
 
     std::unique_ptr<HidBackend> backend;
     if (options.demo) {
@@ -204,6 +251,7 @@ int RunApplication(int argc, char** argv) {
     int exitCode = 0;
     {
         CMainDlg window(resources, *backend, gate, pacer);
+        if (options.demo) window.SetConnectedText("Connected (emulated keyboard)");
         if (!window.Create(resources, &problem))
             return Fatal(problem + QStringLiteral(" Reinstall kbdconf or restore the folder uires beside the program."));
         QString missing;
@@ -235,6 +283,7 @@ int RunApplication(int argc, char** argv) {
             return true;
         });
         window.show();
+        if (!saveProblem.isEmpty()) window.ShowNotice(saveProblem);
         if (!runtime.isEmpty()) server.Listen(socketPath);
         exitCode = app.exec();
     }

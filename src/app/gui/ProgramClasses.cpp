@@ -9,7 +9,7 @@
 #include "emulator/EmulatedKeyboard.h"
 #include "mainwnd/CMainDlg.h"
 #include "mainwnd/CoordButtonImage.h"
-#include "platform/ApplicationFolder.h"
+#include "platform/AppPaths.h"
 #include "platform/linux/UdevDeviceWatcher.h"
 #include "ui/ShellNotifyIcon.h"
 #include "ui/UiLoader.h"
@@ -25,7 +25,7 @@ QString PictureImagePath(const QString& id) {
     const UiResources* resources = UiResources::Current();
     QString path = resources ? resources->Path(id) : QString();
     if (path.isEmpty()) {
-        const QString folder = QString::fromStdString(ApplicationFolder());
+        const QString folder = QString::fromStdString(ResourceFolder());
         for (const QString& candidate : {id, folder + "/uires/" + id, folder + '/' + id}) {
             if ((candidate == id) != QFileInfo(id).isAbsolute()) continue;
             if (QFileInfo(candidate).isFile()) return candidate;
