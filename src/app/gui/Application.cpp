@@ -219,6 +219,8 @@ int RunApplication(int argc, char** argv) {
     UiLanguage::Install(resources, chinese ? "lang_cn" : "lang_en");
 
     RegisterProgramClasses();
+    // The keyboard picture is the largest image of the first paint: decoded while the layout loads.
+    PreloadPictureImage("main:img_keboard_normal_png");
 
     // One copy at a time: a second start brings the first one's window forward.
     const QString instanceName = resources.InstanceName();
