@@ -1,7 +1,15 @@
 #include "emulator/EmulatedKeyboard.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+
+#include "emulator/EmulatorMemory.h"
 
 class EmulatedKeyboard::Handle : public HidHandle {
 public:
@@ -25,10 +33,51 @@ private:
     uint32_t value_;
 };
 
-EmulatedKeyboard::EmulatedKeyboard() : EmulatedKeyboard(EmulatorLog::FromEnvironment()) {}
+EmulatedKeyboard::EmulatedKeyboard()
+    : EmulatedKeyboard(EmulatorLog::FromEnvironment(), EmulatorMemory::PathFromEnvironment()) {}
 
-EmulatedKeyboard::EmulatedKeyboard(EmulatorLog log)
-    : log_(std::move(log)), self_(std::make_shared<EmulatedKeyboard*>(this)) {}
+EmulatedKeyboard::EmulatedKeyboard(EmulatorLog log, std::string memoryPath)
+    : log_(std::move(log)), memoryPath_(std::move(memoryPath)), self_(std::make_shared<EmulatedKeyboard*>(this)) {
+    if (memoryPath_.empty()) return;
+    UnlockMemory(LockMemory());
+}
+
+namespace {
+
+// Changes whenever the file is replaced (an atomic save renames a new file over it).
+std::string FileVersion(const std::string& path) {
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) return {};
+    return std::to_string(st.st_ino) + ':' + std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) +
+           '.' + std::to_string(st.st_mtim.tv_nsec);
+}
+
+}  // namespace
+
+int EmulatedKeyboard::LockMemory() {
+    if (memoryPath_.empty()) return -1;
+    const int fd = open((memoryPath_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    const std::string version = FileVersion(memoryPath_);
+    if (version != memoryVersion_ || version.empty()) {
+        EmulatorMemory::Load(memoryPath_, firmware_);
+        savedChanges_ = firmware_.memoryChanges();
+        memoryVersion_ = version;
+    }
+    return fd;
+}
+
+void EmulatedKeyboard::UnlockMemory(int lockFd) {
+    if (!memoryPath_.empty() && firmware_.memoryChanges() != savedChanges_) {
+        savedChanges_ = firmware_.memoryChanges();
+        if (!EmulatorMemory::Save(memoryPath_, firmware_))
+            std::fprintf(stderr, "emulated keyboard: cannot save its memory to %s\n", memoryPath_.c_str());
+        memoryVersion_ = FileVersion(memoryPath_);
+    }
+    if (lockFd >= 0) close(lockFd);
+}
 
 EmulatedKeyboard::~EmulatedKeyboard() { *self_ = nullptr; }
 
@@ -62,8 +111,10 @@ int EmulatedKeyboard::SetFrom(uint32_t generation, const uint8_t* data, size_t l
     if (!plugged_ || generation != generation_ || length != KeyboardFirmware::kReportSize) return -1;
     const bool refused = refuseSets_ > 0;
     if (refused) --refuseSets_;
+    const int lock = LockMemory();
     const bool accepted = !refused && firmware_.Set(std::span<const uint8_t>(data, length));
     log_.Write("set", data, length, !accepted);
+    UnlockMemory(lock);
     return accepted ? static_cast<int>(length) : -1;
 }
 
@@ -75,9 +126,11 @@ int EmulatedKeyboard::GetInto(uint32_t generation, uint8_t* data, size_t length)
         return -1;
     }
     uint8_t report[KeyboardFirmware::kReportSize];
+    const int lock = LockMemory();
     firmware_.Get(report);
     if (zeroGets_) std::fill(report + 1, std::end(report), 0);
     std::copy_n(report, length, data);
     log_.Write("get", report, length);
+    UnlockMemory(lock);
     return static_cast<int>(length);
 }

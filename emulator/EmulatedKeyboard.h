@@ -25,9 +25,14 @@ public:
     static constexpr const char* kTypingKeysNode = "emulator:/hidraw0";
     static constexpr const char* kCommandNode = "emulator:/hidraw1";
 
-    // Logs to the file named by KBDCONF_EMULATOR_LOG when it is set.
+    // Logs to the file named by KBDCONF_EMULATOR_LOG and keeps its memory in the file named by
+    // KBDCONF_EMULATOR_STATE (EmulatorMemory.h), each when set.
     EmulatedKeyboard();
-    explicit EmulatedKeyboard(EmulatorLog log);
+    // memoryPath "": forgets everything when destroyed, as without KBDCONF_EMULATOR_STATE.
+    // With a memory file, every process that names it talks to one keyboard: each report is
+    // handled under a lock beside the file ("<file>.lock"), after reading what another process
+    // saved, and a change is saved before the lock is let go.
+    explicit EmulatedKeyboard(EmulatorLog log, std::string memoryPath = {});
     ~EmulatedKeyboard() override;
 
     std::vector<HidInterfaceInfo> Enumerate() override;
@@ -51,6 +56,11 @@ private:
 
     KeyboardFirmware firmware_;
     EmulatorLog log_;
+    std::string memoryPath_;
+    int LockMemory();
+    void UnlockMemory(int lockFd);
+    std::string memoryVersion_;  // identity of the file content last read or written
+    uint64_t savedChanges_ = 0;
     bool plugged_ = true;
     uint32_t generation_ = 1;  // bumped on every replug; older handles are stale
     uint32_t opened_ = 0;

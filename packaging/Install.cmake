@@ -28,17 +28,21 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/kbdconf.metainfo.xml.in
 
 # Debian wants the manual page and the changelog compressed, without a time stamp.
 find_program(GZIP_PROGRAM gzip REQUIRED)
-foreach(doc kbdconf.1 changelog)
+foreach(doc kbdconf.1 kbdctl.1 changelog)
   add_custom_command(OUTPUT ${KBDCONF_PACKAGING_OUT}/${doc}.gz
     COMMAND ${GZIP_PROGRAM} -9nc ${CMAKE_SOURCE_DIR}/packaging/${doc} > ${KBDCONF_PACKAGING_OUT}/${doc}.gz
     DEPENDS ${CMAKE_SOURCE_DIR}/packaging/${doc} VERBATIM)
 endforeach()
 add_custom_target(kbdconf_packaging ALL
-  DEPENDS ${KBDCONF_PACKAGING_OUT}/kbdconf.1.gz ${KBDCONF_PACKAGING_OUT}/changelog.gz)
+  DEPENDS ${KBDCONF_PACKAGING_OUT}/kbdconf.1.gz ${KBDCONF_PACKAGING_OUT}/kbdctl.1.gz ${KBDCONF_PACKAGING_OUT}/changelog.gz)
 
 if(TARGET kbdconf)
   install(TARGETS kbdconf RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+install(TARGETS kbdctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${KBDCONF_PACKAGING_OUT}/kbdctl.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES packaging/kbdctl.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME kbdctl)
 install(FILES res/config.xml res/keyboard.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/kbdconf)
 install(DIRECTORY res/uires DESTINATION ${CMAKE_INSTALL_DATADIR}/kbdconf)
 install(PROGRAMS packaging/kbdconf-grant-access DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/kbdconf)

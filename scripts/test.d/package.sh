@@ -13,7 +13,7 @@ trap cleanup EXIT
 status=0
 fail() { echo "package: FAILED: $*"; status=1; }
 
-cmake --build "$build" --target kbdconf kbdconf_data kbdconf_packaging >/dev/null || { fail "build"; exit 1; }
+cmake --build "$build" --target kbdconf kbdctl kbdconf_data kbdconf_packaging >/dev/null || { fail "build"; exit 1; }
 (cd "$build" && cpack -G DEB -B "$work/pkg" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; exit 1; }
 deb=$(ls "$work"/pkg/*.deb)
 echo "package: $(basename "$deb"), $(du -k "$deb" | cut -f1) KiB"
@@ -35,7 +35,8 @@ check_tree() {  # name, tree
   desktop-file-validate "$app" || fail "$name: desktop-file-validate"
   appstreamcli validate --no-net "$tree/usr/share/metainfo/org.kbdconf.Kbdconf.metainfo.xml" >"$work/as.log" 2>&1 ||
     { cat "$work/as.log"; fail "$name: appstreamcli validate"; }
-  for f in usr/bin/kbdconf usr/share/kbdconf/config.xml usr/share/kbdconf/keyboard.xml usr/share/kbdconf/uires/uires.idx \
+  for f in usr/bin/kbdconf usr/bin/kbdctl usr/share/man/man1/kbdctl.1.gz usr/share/bash-completion/completions/kbdctl \
+           usr/share/kbdconf/config.xml usr/share/kbdconf/keyboard.xml usr/share/kbdconf/uires/uires.idx \
            usr/libexec/kbdconf/kbdconf-grant-access usr/lib/udev/rules.d/70-kbdconf.rules \
            usr/share/icons/hicolor/scalable/apps/org.kbdconf.Kbdconf.svg usr/share/man/man1/kbdconf.1.gz \
            usr/share/doc/kbdconf/copyright usr/share/doc/kbdconf/changelog.gz; do
@@ -55,6 +56,13 @@ check_tree() {  # name, tree
   grep -q "cannot be saved" "$work/run.log" && fail "$name: the XDG folders were refused: $(cat "$work/run.log")"
   "${as_user[@]}" "${env[@]}" "$tree/usr/bin/kbdconf" --udev-rule | cmp -s - "$tree/usr/lib/udev/rules.d/70-kbdconf.rules" ||
     fail "$name: --udev-rule differs from the installed rule"
+  # kbdctl finds the same resources and files, and writes only to the user's folders.
+  "${as_user[@]}" "${env[@]}" "$tree/usr/bin/kbdctl" udev-rule | cmp -s - "$tree/usr/lib/udev/rules.d/70-kbdconf.rules" ||
+    fail "$name: kbdctl udev-rule differs from the installed rule"
+  "${as_user[@]}" "${env[@]}" KBDCONF_EMULATOR_STATE="$home/run/keyboard" "$tree/usr/bin/kbdctl" --demo assign esc key a \
+    >"$work/kbdctl.log" 2>&1 || { cat "$work/kbdctl.log"; fail "$name: the installed kbdctl did not run"; }
+  "${as_user[@]}" "${env[@]}" KBDCONF_EMULATOR_STATE="$home/run/keyboard" "$tree/usr/bin/kbdctl" --demo --json slots |
+    grep -q '"does":{"type":"key","target":"A"' || fail "$name: the installed kbdctl kept no record"
   local written
   written=$(find "$tree" -newer "$work/stamp" | head)
   [ -z "$written" ] || fail "$name: written into the install tree: $written"

@@ -50,7 +50,9 @@ public:
     // (see KeptAsidePath).
     bool SaveMacroFile(const std::string& filePath);
     bool Load() { return LoadMacroFile(path); }
-    bool Save() { return SaveMacroFile(path); }
+    bool Save() { return m_lastSaveOk = SaveMacroFile(path); }
+    // Whether the last Save() wrote the file (true before any), for telling the user.
+    bool lastSaveOk() const { return m_lastSaveOk; }
 
     // The file that Save() would write, as text.
     std::string Serialize() const;
@@ -78,4 +80,5 @@ private:
 
     std::string m_unreadable;  // own file that failed to load and still awaits keeping aside
     std::string m_keptAside;
+    bool m_lastSaveOk = true;
 };

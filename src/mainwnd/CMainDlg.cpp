@@ -24,6 +24,7 @@
 #include "app/RememberedLanguage.h"
 #include "device/KeyboardInterface.h"
 #include "macro/gui/MacroRecordDlg.h"
+#include "mainwnd/KeyboardRecordFlows.h"
 #include "mainwnd/DeviceAccessBanner.h"
 #include "mainwnd/MakerSite.h"
 #include "protocol/AssignmentCommands.h"
@@ -44,9 +45,9 @@ constexpr int kUpdateCommandId = 1;
 
 // The pauses of each command, for its progress: a profile switch (50 + a read-back of 100), a
 // macro slot (28 chunks of 8, 20, a read-back), a remap slot, a lighting send, a factory reset.
-constexpr uint32_t kReadBackPausesMs = 100;
+constexpr uint32_t kReadBackPausesMs = CMainDlg::kReadBackPausesMs;
 constexpr uint32_t kSwitchPausesMs = 50 + kReadBackPausesMs;
-constexpr uint32_t kMacroSlotPausesMs = 28 * 8 + 20 + kReadBackPausesMs;
+constexpr uint32_t kMacroSlotPausesMs = CMainDlg::kMacroSlotPausesMs;
 constexpr uint32_t kLightingPausesMs = 50;
 constexpr uint32_t kResetPausesMs = 50 + kLightingPausesMs + kSwitchPausesMs + 800 + kReadBackPausesMs;
 // From here on the window says the keyboard is being written; from a second on, how far.
@@ -90,6 +91,7 @@ CMainDlg::CMainDlg(const UiResources& resources, HidBackend& backend, DeviceGate
       urlOpener_([](const QString& url) { QDesktopServices::openUrl(QUrl(url)); }),
       updaterPath_(QString::fromStdString(ApplicationFolder()) + "/update") {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    record_ = std::make_unique<KeyboardRecordFlows>(*this);
     KeyboardWorker::Window side;
     side.context = this;
     side.picture = this;
@@ -98,6 +100,8 @@ CMainDlg::CMainDlg(const UiResources& resources, HidBackend& backend, DeviceGate
     side.showProfile = [this](int item) { UiEventHub::SelectComboItem(m_profileCombo, item, false); };
     side.showLedMode = [this](int item) { UiEventHub::SelectComboItem(m_ledModeCombo, item, false); };
     side.stateChanged = [this](const KeyboardState& state) { OnKeyboardState(state); };
+    // The record hears the commands on this thread, with the state they left.
+    side.observer = [this]() -> IKeyboardObserver* { return record_ ? &record_->keeper() : nullptr; };
     side.keyboardPresent = [this] {
         std::ostringstream quiet;
         return FindKeyboardInterface(m_device.backend(), ConfiguredIdentity(), quiet).has_value();
@@ -109,6 +113,10 @@ CMainDlg::CMainDlg(const UiResources& resources, HidBackend& backend, DeviceGate
 }
 
 CMainDlg::~CMainDlg() { worker_.reset(); }
+
+void CMainDlg::UseRecord(const std::string& path, const std::string& serial) {
+    recordProblem_ = record_->UseRecord(path, serial);
+}
 
 ShellNotifyIcon* CMainDlg::trayIcon() const {
     return qobject_cast<ShellNotifyIcon*>(const_cast<CMainDlg*>(this)->host().FindById(kTrayIconId, "shellnotifyicon"));
@@ -182,15 +190,18 @@ bool CMainDlg::OnInitDialog(QString* missing) {
         HideUpdateWithoutUpdater(tray->menu(), updaterPath_);
     }
 
+    // The profile and lighting the user left, shown and not sent; the first switch selects the profile.
+    record_->StartAsLeft();
     UpdateLightingView(kRecordToControls);
+    worker_->SetState(m_state);
 
     accessBanner_ = new DeviceAccessBanner(m_keyboardImage, findChild<QWidget*>("lighting_card"), ConfiguredIdentity());
     connect(accessBanner_, &DeviceAccessBanner::reopenRequested, this, &CMainDlg::OnDeviceChange);
 
-    worker_->SetState(m_state);
     // The window paints first; a window that is never painted (started hidden) still opens the
     // keyboard soon after.
     QTimer::singleShot(300, this, &CMainDlg::StartKeyboard);
+    if (!recordProblem_.isEmpty()) QTimer::singleShot(0, this, [this] { ShowNotice(recordProblem_); });
     return true;
 }
 
@@ -214,9 +225,8 @@ void CMainDlg::StartKeyboard() {
 
 void CMainDlg::OpenKeyboard(ProtocolContext& ctx) {
     const bool opened = ctx.device.Open(ConfiguredIdentity());
-    const OpenError error = ctx.device.lastOpenError();
-    worker_->ToWindow([this, opened, error] {
-        openError_ = error;
+    worker_->ToWindow([this, opened, error = ctx.device.lastOpenError()] {
+        lastOpenError_ = error;
         if (!opened) ShowBalloon("Failed to open USB");
         SetConnectionText(opened);
     });
@@ -224,7 +234,7 @@ void CMainDlg::OpenKeyboard(ProtocolContext& ctx) {
 
 void CMainDlg::SetConnectionText(bool connected) {
     connected_ = connected;
-    if (accessBanner_) accessBanner_->Update(connected, openError_);
+    if (accessBanner_) accessBanner_->Update(connected, lastOpenError_);
     auto* label = qobject_cast<QLabel*>(host().FindById(kVersionTextId, "text"));
     if (!label) return;
     // While the keyboard is being written the pill says so; the connection shows again after.
@@ -300,6 +310,10 @@ bool CMainDlg::HandleNamedCommand(const QString& name) {
         SwitchLanguage(false);
     } else if (name == "logo_link") {
         OpenMakerSite();
+    } else if (name == "save_setup") {
+        record_->SaveSetup();
+    } else if (name == "load_setup") {
+        record_->LoadSetup();
     } else {
         return false;
     }
@@ -362,7 +376,10 @@ void CMainDlg::FinishDestroy() {
 }
 
 void CMainDlg::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) UiLanguage::Retranslate(this);
+    if (event->type() == QEvent::LanguageChange) {
+        UiLanguage::Retranslate(this);
+        if (record_) record_->ShowDetails();  // the keys' words follow the language
+    }
     UiHostWindow::changeEvent(event);
 }
 
@@ -384,9 +401,8 @@ void CMainDlg::OnDeviceChange() {
     worker_->PostDeviceChange(
         [this](ProtocolContext& ctx) {
             const DeviceChangeOutcome outcome = deviceChange_.OnDeviceChange();
-            const OpenError error = ctx.device.lastOpenError();
-            worker_->ToWindow([this, outcome, error] {
-                openError_ = error;
+            worker_->ToWindow([this, outcome, error = ctx.device.lastOpenError()] {
+                lastOpenError_ = error;
                 ShowDeviceChangeOutcome(outcome);
             });
             if (outcome == DeviceChangeOutcome::Connected) ::SwitchProfile(ctx);
@@ -402,7 +418,7 @@ void CMainDlg::ShowDeviceChangeOutcome(DeviceChangeOutcome outcome) {
         break;
     case DeviceChangeOutcome::OpenFailed:
         // Access arrives a moment after the node: a refused open is tried again before it is told.
-        if (accessBanner_ && accessBanner_->RetryLater(openError_)) break;
+        if (accessBanner_ && accessBanner_->RetryLater(lastOpenError_)) break;
         ShowBalloon("Failed to open USB");
         SetConnectionText(false);
         break;
@@ -426,11 +442,19 @@ int32_t CMainDlg::OnCoordButtonClick(int32_t keyId, QString name, ClickAction ac
     m_selectedKeys.insert({static_cast<uint8_t>(keyId & 0xFF), name});
     KeyAssignment image;
     int result = MacroRecordDlg::kResultCancel;
+    RecordedSlot content;
     {
         MacroRecordDlg dialog(m_selectedKeys, image, this);
+        // The dialog opens on what the key does now.
+        const RecordedSlot* slot = record_->SlotOfKey(static_cast<uint8_t>(keyId & 0xFF));
+        const AppConfig* config = AppConfig::instance();
+        dialog.SetOpening(OpeningFor(slot, dialog.library(), config ? config->mediaKeys : std::vector<KeyListEntry>{},
+                                     config ? config->functionKeys : std::vector<KeyListEntry>{}),
+                          slot);
         QString error;
         if (dialog.Create(resources_, &error)) result = dialog.DoModal();
         else ShowMessage(error.toStdString(), "Warning");
+        if (result == MacroRecordDlg::kResultConfirmed) content = ContentOfAssignment(image, dialog.Choice());
         // The dialog and its keyboard hook are gone before the keyboard is written to, so that
         // no key pressed meanwhile (say, on a warning box) lands in a macro.
     }
@@ -439,9 +463,11 @@ int32_t CMainDlg::OnCoordButtonClick(int32_t keyId, QString name, ClickAction ac
     const uint32_t pausesMs = static_cast<uint32_t>(keys.size()) * kMacroSlotPausesMs;
     if (result == MacroRecordDlg::kResultConfirmed) {
         Post(
-            [image, keys](ProtocolContext& ctx) mutable {
+            [this, image, keys, content](ProtocolContext& ctx) mutable {
                 NormaliseProfileForClick(ctx.state);
                 ApplyAssignment(ctx, image, keys);
+                // After the read-back has reached the window: the record learns what was written.
+                worker_->ToWindow([this, keys, content] { record_->keeper().RecordAssignment(keys, content); });
             },
             pausesMs);
     } else if (result == MacroRecordDlg::kResultDelete && !keys.empty()) {
@@ -548,7 +574,14 @@ void CMainDlg::OpenMakerSite() {
 void CMainDlg::SwitchProfile() { Post(&::SwitchProfile, kSwitchPausesMs); }
 void CMainDlg::ReadBack() { Post(&::ReadBack, kReadBackPausesMs); }
 void CMainDlg::SendLighting() { Post(&::SendLighting, kLightingPausesMs); }
-void CMainDlg::RestoreFactorySettings() { Post(&::RestoreFactorySettings, kResetPausesMs); }
+void CMainDlg::RestoreFactorySettings() {
+    Post(
+        [this](ProtocolContext& ctx) {
+            ::RestoreFactorySettings(ctx);
+            worker_->ToWindow([this] { record_->OfferRestoreAfterReset(); });
+        },
+        kResetPausesMs);
+}
 
 void CMainDlg::UpdateLightingView(int direction) {
     // Record to controls touches only the window; controls to record changes the worker's

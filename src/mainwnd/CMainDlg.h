@@ -28,6 +28,7 @@ class QLabel;
 class QSlider;
 class QSocketNotifier;
 class QTimer;
+class KeyboardRecordFlows;
 class ShellNotifyIcon;
 class UiResources;
 
@@ -50,6 +51,10 @@ public:
     static constexpr int kTrayIconId = 110;
     static constexpr int kVersionTextId = 65543;
     static constexpr int kMoreButtonId = 65537;
+    // The pauses of a read-back, and of one macro slot written with its read-back (28 chunks of 8,
+    // 20, the read-back): a command's expected length, for the progress shown.
+    static constexpr uint32_t kReadBackPausesMs = 100;
+    static constexpr uint32_t kMacroSlotPausesMs = 28 * 8 + 20 + kReadBackPausesMs;
 
     CMainDlg(const UiResources& resources, HidBackend& backend, DeviceGate& gate, Pacer& pacer);
     ~CMainDlg() override;
@@ -104,10 +109,18 @@ public:
     // Posts keyboard work that the window's flows do not cover; `pausesMs` is the sum of its
     // pauses (for the progress shown).
     void RunOnKeyboard(KeyboardWorker::Command command, uint32_t pausesMs);
+    // From a command on the keyboard's worker: runs call on the window's thread, after everything
+    // the command has handed over so far.
+    void RunInWindow(std::function<void()> call) { worker_->ToWindow(std::move(call)); }
     // Nothing queued or running for the keyboard (the initial read-back included).
     bool IsKeyboardIdle() const;
     // Handles the window's events until the keyboard is idle (the updater, tests, screenshots).
     void WaitForKeyboard();
+
+    // Before OnInitDialog: keep the keyboard record in path (read now; "" keeps it in memory
+    // only, the default) for the keyboard with that serial number.
+    void UseRecord(const std::string& path, const std::string& serial = {});
+    KeyboardRecordFlows& record() { return *record_; }
 
 signals:
     // The window is gone; the message loop should end.
@@ -120,6 +133,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    friend class KeyboardRecordFlows;
     // IKeyPicture
     void UncheckAllKeys() override;
     void CheckKey(uint8_t code) override;
@@ -189,10 +203,12 @@ private:
     QPointer<QLabel> notice_;
     const char* connectedText_ = "Connected";
     QPointer<DeviceAccessBanner> accessBanner_;
+    // Why the last open failed, as the worker last saw it.
+    OpenError lastOpenError_ = OpenError::None;
     bool destroyed_ = false;
+    std::unique_ptr<KeyboardRecordFlows> record_;
+    QString recordProblem_;
     bool closing_ = false;
-    // Why the worker's last open failed, as it reported it.
-    OpenError openError_ = OpenError::None;
     bool connected_ = false;
     bool keyboardStarted_ = false;
     bool busyShown_ = false;

@@ -14,6 +14,7 @@
 #include "app/CoordinateFile.h"
 #include "app/NumberText.h"
 #include "mainwnd/CoordButtonImageAccessible.h"
+#include "mainwnd/KeyMarkPainter.h"
 #include "platform/AppPaths.h"
 
 namespace {
@@ -288,6 +289,34 @@ void CoordButtonImage::SetKeyColor(int32_t keyId, uint32_t color) {
 
 bool CoordButtonImage::HasKey(int32_t keyId) const { return FirstIndexOf(keyId) >= 0; }
 
+void CoordButtonImage::SetKeyDetails(int32_t keyId, KeyMark mark, const QString& words) {
+    if (mark == KeyMark::None && words.isEmpty()) m_details.erase(keyId);
+    else m_details[keyId] = {mark, words};
+    if (const int i = FirstIndexOf(keyId); i >= 0 && QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        event.setChild(i);
+        QAccessible::updateAccessibility(&event);
+    }
+    update();
+}
+
+void CoordButtonImage::ClearKeyDetails() {
+    m_details.clear();
+    update();
+}
+
+KeyMark CoordButtonImage::MarkOf(int32_t keyId) const {
+    const auto it = m_details.find(keyId);
+    return it == m_details.end() ? KeyMark::None : it->second.mark;
+}
+
+QString CoordButtonImage::WordsOf(int32_t keyId) const {
+    const auto it = m_details.find(keyId);
+    if (it != m_details.end() && !it->second.words.isEmpty()) return it->second.words;
+    const int i = FirstIndexOf(keyId);
+    return i >= 0 ? QString::fromStdString(m_keys[i].name) : QString();
+}
+
 QSize CoordButtonImage::sizeHint() const {
     if (!m_bg.isNull()) return (QSizeF(m_bg.size()) / m_bg.devicePixelRatio()).toSize();
     QRect bounds;
@@ -338,6 +367,12 @@ void CoordButtonImage::paintEvent(QPaintEvent*) {
     DecodePending(m_checked, m_checkedPending, &CoordKey::checked);
     DrawOverlay(painter, m_hover, &CoordKey::hover);
     DrawOverlay(painter, m_checked, &CoordKey::checked);
+    for (const CoordKey& key : m_keys) {
+        const auto it = m_details.find(key.id);
+        if (it == m_details.end()) continue;
+        KeyMarkPainter::Paint(painter, QRectF(key.left, key.top, qreal(key.right) - key.left, qreal(key.bottom) - key.top),
+                              it->second.mark);
+    }
 }
 
 int32_t CoordButtonImage::Notify(int index, ClickAction action, uint32_t flags, const QPoint& pos) {
@@ -384,7 +419,7 @@ void CoordButtonImage::UpdateHover(const QPoint& pos) {
         key.hover = key.Contains(pos.x(), pos.y()) ? 1 : 0;
         if (key.hover) last = &key;
     }
-    const QString tip = last ? QString::fromStdString(last->name) : QString();
+    const QString tip = last ? WordsOf(last->id) : QString();
     if (tip != toolTip()) {
         setToolTip(tip);
         // A tooltip already showing follows the mouse to the next key instead of going stale.

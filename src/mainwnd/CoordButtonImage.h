@@ -5,10 +5,12 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "app/CoordKey.h"
 #include "mainwnd/ICoordButtonClickListener.h"
+#include "mainwnd/KeyMark.h"
 
 // The keyboard picture: a background image over which the keys of a coordinate file become
 // clickable rectangles. It highlights the key under the mouse with the hover image, marks
@@ -84,6 +86,14 @@ public:
     void SetKeyColor(int32_t keyId, uint32_t color);
     bool HasKey(int32_t keyId) const;
 
+    // What a key does: the badge of its kind and the words its tooltip and accessible description
+    // say ("W — macro …"). Keys without details show their name alone.
+    void SetKeyDetails(int32_t keyId, KeyMark mark, const QString& words);
+    void ClearKeyDetails();
+    KeyMark MarkOf(int32_t keyId) const;
+    // The words of the key, its name when it has none.
+    QString WordsOf(int32_t keyId) const;
+
     // The keys in file order, for accessibility and tests.
     const std::vector<CoordKey>& Keys() const;
     int KeyIndexAt(const QPoint& pos) const;  // first key containing pos, or -1
@@ -126,4 +136,9 @@ private:
     int32_t m_selectionMode = SelectNone;
     QString m_crdxml;
     ICoordButtonClickListener* m_listener = nullptr;
+    struct KeyDetails {
+        KeyMark mark = KeyMark::None;
+        QString words;
+    };
+    std::map<int32_t, KeyDetails> m_details;
 };

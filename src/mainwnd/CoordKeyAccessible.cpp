@@ -17,8 +17,12 @@ QAccessibleInterface* CoordKeyAccessible::parent() const {
 }
 
 QString CoordKeyAccessible::text(QAccessible::Text t) const {
-    if (!isValid() || t != QAccessible::Name) return {};
-    return QString::fromStdString(m_picture->Keys()[m_index].name);
+    if (!isValid()) return {};
+    const CoordKey& key = m_picture->Keys()[m_index];
+    if (t == QAccessible::Name) return QString::fromStdString(key.name);
+    // What the key does, in the words of its tooltip.
+    if (t == QAccessible::Description && m_picture->MarkOf(key.id) != KeyMark::None) return m_picture->WordsOf(key.id);
+    return {};
 }
 
 QRect CoordKeyAccessible::rect() const {

@@ -43,6 +43,31 @@ private:
     size_t chunkPauses_ = 0;
 };
 
+// Hands what the commands did to the window's observer, on the window's thread, together with the
+// state it refers to (the observer reads the window's copy of the state).
+class KeyboardWorker::ObserverRelay : public IKeyboardObserver {
+public:
+    explicit ObserverRelay(KeyboardWorker& worker) : worker_(worker) {}
+
+    void ProfileSelected(int profile) override { Relay([profile](IKeyboardObserver& o) { o.ProfileSelected(profile); }); }
+    void LightingSent(int mode) override { Relay([mode](IKeyboardObserver& o) { o.LightingSent(mode); }); }
+    void FactoryResetSent() override { Relay([](IKeyboardObserver& o) { o.FactoryResetSent(); }); }
+    void ReadBackDone(bool answered) override { Relay([answered](IKeyboardObserver& o) { o.ReadBackDone(answered); }); }
+
+private:
+    void Relay(std::function<void(IKeyboardObserver&)> event) {
+        const Window& w = worker_.window_;
+        if (!w.observer) return;
+        worker_.ToWindow([stateChanged = w.stateChanged, observer = w.observer, state = worker_.state_,
+                          event = std::move(event)] {
+            if (stateChanged) stateChanged(state);
+            if (IKeyboardObserver* o = observer()) event(*o);
+        });
+    }
+
+    KeyboardWorker& worker_;
+};
+
 KeyboardWorker::KeyboardWorker(HidDevice& device, GuardedBackend& channel, Pacer& pacer, Window window)
     : device_(device), channel_(channel), window_(std::move(window)),
       pacer_(std::make_unique<CommandPacer>(*this, pacer)),
@@ -59,7 +84,9 @@ KeyboardWorker::KeyboardWorker(HidDevice& device, GuardedBackend& channel, Pacer
           view_.ledModeSelection,
           [this](int item) { ToWindow([show = window_.showLedMode, item] { show(item); }); },
           [this] { OnLedModeChanged(ctx_); }),
-      ctx_{device_, *pacer_, state_, callbacks_, callbacks_, profileSelector_, ledModeSelector_, callbacks_} {}
+      observerRelay_(std::make_unique<ObserverRelay>(*this)),
+      ctx_{device_, *pacer_, state_, callbacks_, callbacks_, profileSelector_, ledModeSelector_, callbacks_,
+           observerRelay_.get()} {}
 
 KeyboardWorker::~KeyboardWorker() {
     Stop(End::Now);
@@ -187,6 +214,9 @@ void KeyboardWorker::Execute(Item& item) {
     view_ = item.view;
     pacer_->Reset();
     channel_.SetTransfersAllowed(true);
+    // One command is one sequence: kbdctl's reports must not land between ours. Past the bound the
+    // command runs all the same (each transfer still passes the gate) rather than be lost.
+    sequenceLock_.Acquire(SequenceLock::kDefaultBound);
     try {
         item.command(ctx_);
     } catch (const CommandEnded&) {
@@ -194,5 +224,6 @@ void KeyboardWorker::Execute(Item& item) {
     } catch (...) {
         // A command's failure must not take the worker, and every later command, with it.
     }
+    sequenceLock_.Release();
     channel_.SetTransfersAllowed(true);
 }

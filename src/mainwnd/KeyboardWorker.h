@@ -11,8 +11,10 @@
 
 #include "device/HidDevice.h"
 #include "mainwnd/WindowCallbacks.h"
+#include "platform/SequenceLock.h"
 #include "mainwnd/WindowSnapshot.h"
 #include "mainwnd/WorkerComboSelector.h"
+#include "protocol/IKeyboardObserver.h"
 #include "protocol/KeyboardState.h"
 #include "protocol/Pacer.h"
 #include "protocol/ProtocolContext.h"
@@ -43,6 +45,9 @@ public:
         std::function<void(int)> showLedMode;
         std::function<void(const KeyboardState&)> stateChanged;  // after every command, on the window's thread
         std::function<bool()> keyboardPresent;                    // on the worker: a presence test
+        // Who hears what the commands did (the keyboard record), asked on the window's thread;
+        // each event reaches it there after stateChanged has delivered the state it refers to.
+        std::function<IKeyboardObserver*()> observer;
     };
     enum class End {
         None,
@@ -82,6 +87,7 @@ public:
 
 private:
     class CommandPacer;
+    class ObserverRelay;
     struct Item {
         Command command;
         WindowSnapshot view;
@@ -106,6 +112,8 @@ private:
     WindowCallbacks callbacks_;
     WorkerComboSelector profileSelector_;
     WorkerComboSelector ledModeSelector_;
+    std::unique_ptr<ObserverRelay> observerRelay_;
+    SequenceLock sequenceLock_{SequenceLockPath()};
     ProtocolContext ctx_;
 
     mutable std::mutex mutex_;

@@ -35,7 +35,8 @@ void StoreOwners(ProtocolContext& ctx, std::array<uint8_t, kSlotCount>& table, c
 void SwitchProfile(ProtocolContext& ctx) {
     const int32_t index = ctx.state.m_profileIndex;
     if (index < 0 || index >= kProfileCount) return;
-    ctx.device.SetFeature(MakeFeatureReport(FeatureCommand::kSelectProfile, {static_cast<uint8_t>(index + 1)}));
+    const bool sent = ctx.device.SetFeature(MakeFeatureReport(FeatureCommand::kSelectProfile, {static_cast<uint8_t>(index + 1)}));
+    if (sent && ctx.observer) ctx.observer->ProfileSelected(index);
     ctx.pacer.Sleep(kSelectProfilePauseMs);
     ReadBack(ctx);
 }
@@ -55,6 +56,7 @@ void ReadBack(ProtocolContext& ctx) {
     answered = ReadHalfAnswer(ctx, half) && answered;
     StoreOwners(ctx, ctx.state.m_remapKeyCodes, half);  // answer bytes 14-25
     ctx.state.m_slotTablesKnown = answered;
+    if (ctx.observer) ctx.observer->ReadBackDone(answered);
 }
 
 void OnProfileSelectionChanged(ProtocolContext& ctx) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -363,4 +366,46 @@ TEST_F(EndToEnd, FailedGetsLeaveTheTablesUnknownAndTheNextAssignmentReadsBackFir
     EXPECT_EQ(rig.Only({"message"}), Transcript(2, std::string("message Warning: ") + kSlotsUnknownMessage));
     EXPECT_EQ(keyboard.firmware().profile(0).macros[1].owner, 0x3A);
     keyboard.FailNextGets(0);
+}
+
+TEST(EmulatedKeyboard, InstancesNamingOneMemoryFileAreOneKeyboard) {
+    const std::string path = ::testing::TempDir() + "/emulator-shared-" + std::to_string(::getpid());
+    std::remove(path.c_str());
+    auto send = [](HidHandle& h, std::initializer_list<uint8_t> bytes) {
+        uint8_t r[8]{};
+        std::copy(bytes.begin(), bytes.end(), r);
+        return h.SendFeatureReport(r, 8);
+    };
+    auto owners = [](HidHandle& h) {
+        uint8_t answer[28]{};
+        uint8_t r[8] = {7, 0xFB, 1};
+        h.SendFeatureReport(r, 8);
+        for (int part = 0; part < 4; ++part) {
+            uint8_t g[8] = {7};
+            h.GetFeatureReport(g, 8);
+            std::copy_n(g + 1, 7, answer + 7 * part);
+        }
+        return std::vector<uint8_t>(answer + 14, answer + 17);  // remap slots 1-3
+    };
+    {
+        EmulatedKeyboard first{EmulatorLog(), path};
+        EmulatedKeyboard second{EmulatorLog(), path};  // opened before the first one writes
+        auto a = first.OpenPath(EmulatedKeyboard::kCommandNode);
+        auto b = second.OpenPath(EmulatedKeyboard::kCommandNode);
+        EXPECT_EQ(send(*a, {7, 0xFA, 1, 1, 0x29, 1, 0x04, 1}), 8);
+        EXPECT_EQ(send(*b, {7, 0xFA, 1, 2, 0x2B, 1, 0x05, 1}), 8);
+        EXPECT_EQ(owners(*a), (std::vector<uint8_t>{0x29, 0x2B, 0}));
+        EXPECT_EQ(owners(*b), (std::vector<uint8_t>{0x29, 0x2B, 0}));
+        // An upload keeps its place between the reports of the same instance.
+        EXPECT_EQ(send(*a, {7, 0xF1, 1, 1, 0x3A, 1, 4, 0x0A}), 8);
+        for (int i = 0; i < 27; ++i) send(*a, {7, 0x00});
+        EXPECT_EQ(second.firmware().profile(0).macros[0].owner, 0);  // not read yet
+        owners(*b);
+        EXPECT_EQ(second.firmware().profile(0).macros[0].owner, 0x3A);
+    }
+    EmulatedKeyboard later{EmulatorLog(), path};
+    EXPECT_EQ(later.firmware().profile(0).remaps[1].owner, 0x2B);
+    EXPECT_EQ(later.firmware().profile(0).macros[0].image[5], 0x0A);
+    std::remove(path.c_str());
+    std::remove((path + ".lock").c_str());
 }

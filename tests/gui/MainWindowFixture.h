@@ -136,13 +136,19 @@ protected:
     // Waits, handling the window's events, until the keyboard worker is idle and what it handed
     // to the window has arrived.
     void Settle() {
-        window->WaitForKeyboard();
-        QApplication::processEvents();
+        // What arrives may post more keyboard work (a restore offered after a reset): wait for
+        // that too.
+        do {
+            window->WaitForKeyboard();
+            QApplication::processEvents();
+        } while (!window->IsKeyboardIdle());
     }
 
     // Builds and initialises the window; the transcript then starts empty.
     void Start(bool clearLog = true) {
-        window = std::make_unique<CMainDlg>(SourceResources(), backend, gateInUse ? *gateInUse : gate, pacer);
+        window = std::make_unique<CMainDlg>(SourceResources(), backendInUse ? *backendInUse : backend,
+                                            gateInUse ? *gateInUse : gate, pacer);
+        if (!recordPath.empty()) window->UseRecord(recordPath);
         QString error;
         ASSERT_TRUE(window->Create(SourceResources(), &error)) << error.toStdString();
         QString missing;
@@ -188,6 +194,8 @@ protected:
     TranscriptBackend backend{keyboard, log};
     OpenGate gate;
     DeviceGate* gateInUse = nullptr;  // another gate for the window, set before Start()
+    HidBackend* backendInUse = nullptr;  // another backend for the window, set before Start()
+    std::string recordPath;              // the keyboard record's file; "" keeps it in memory
     RecordingPacer pacer{log};
     std::unique_ptr<CMainDlg> window;
     std::vector<QString> openedUrls;

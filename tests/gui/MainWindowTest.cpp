@@ -181,9 +181,11 @@ TEST_F(MainWindowTest, FactoryResetAfterOkSendsInOrderAndCancelSendsNothing) {
     ModalSeam::QueueAnswer(ModalSeam::IdOk);
     Click("btn_restore_factory");
     const auto asked = ModalSeam::TakeQuestions();
-    ASSERT_EQ(asked.size(), 1u);
+    // The reset, then the offer to write back the lighting chosen before it (answered Cancel).
+    ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].caption, "Warning");
     EXPECT_EQ(asked[0].text, "All settings will be restored, are you sure you want to continue?");
+    EXPECT_TRUE(asked[1].text.startsWith("The keyboard is back to its factory settings."));
     EXPECT_EQ(log, Join({{"sleep 50", "set 07 F0 AA 00 00 00 00 00"},
                          {"sleep 50", "set 07 F7 00 01 01 03 03 00"},
                          {"set 07 FC 01 00 00 00 00 00", "sleep 50"},

@@ -17,6 +17,7 @@
 #include "ProtocolFakes.h"
 #include "UhidKeyboard.h"
 #include "app/AppConfig.h"
+#include "cli/Kbdctl.h"
 #include "device/DeviceChangeHandler.h"
 #include "device/HidDevice.h"
 #include "device/KeyboardInterface.h"
@@ -285,6 +286,65 @@ TEST_F(RealKernel, APresentKeyboardThatCannotBeOpenedIsOpenFailed) {
     EXPECT_EQ(handler.OnDeviceChange(), DeviceChangeOutcome::Connected);
     EXPECT_TRUE(device.SetFeature({7, 0xFC, 2}));
     EXPECT_EQ(FirmwareActiveProfile(), 1);
+}
+
+// kbdctl with the real hidapi backend against the uhid keyboard: what each command reports is
+// what the firmware then holds.
+TEST_F(RealKernel, KbdctlDrivesTheKeyboardThroughHidraw) {
+    char folder[] = "/tmp/kbdctl-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    const std::string dir = folder;
+    std::ostringstream out, err;
+    KbdctlEnvironment env;
+    env.out = &out;
+    env.err = &err;
+    const char* config = std::getenv("KBDCONF_VM_CONFIG");
+    env.configPath = config ? config : "config.xml";
+    env.macroLibraryPath = dir + "/macro.xml";
+    env.recordPath = dir + "/record.xml";
+    env.sequenceLockPath = dir + "/HidSequence";
+    env.gatePath = dir + "/HidDevice";
+    env.realBackend = [] { return std::make_unique<HidapiBackend>(); };
+    auto run = [&](std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        return RunKbdctl(args, env);
+    };
+
+    EXPECT_EQ(run({"--json", "list"}), 0) << err.str();
+    EXPECT_NE(out.str().find("\"node\":\"" + node + "\",\"access\":\"ok\""), std::string::npos) << out.str();
+    EXPECT_EQ(run({"profile", "3"}), 0) << err.str();
+    EXPECT_EQ(FirmwareActiveProfile(), 2);
+    EXPECT_EQ(run({"assign", "esc", "key", "b"}), 0) << err.str();
+    EXPECT_EQ(FirmwareProfile(2).remaps[0].owner, 0x29);
+    EXPECT_EQ(FirmwareProfile(2).remaps[0].target, 0x05);
+    EXPECT_EQ(run({"assign", "F1", "chord", "1"}), 0) << err.str();  // a 28-report upload
+    EXPECT_EQ(FirmwareProfile(2).macros[0].owner, 0x3A);
+    EXPECT_EQ(run({"--json", "slots"}), 0) << err.str();
+    EXPECT_NE(out.str().find("\"profile\":3,"), std::string::npos) << out.str();
+    EXPECT_EQ(run({"clear", "esc"}), 0) << err.str();
+    EXPECT_EQ(FirmwareProfile(2).remaps[0].owner, 0);
+    EXPECT_EQ(run({"light", "4", "--colour", "5"}), 0) << err.str();
+    {
+        std::lock_guard<std::mutex> lock(keyboard->mutex());
+        EXPECT_EQ(emulated.firmware().lighting(4)[0], 5);
+    }
+    EXPECT_EQ(run({"reset", "--yes"}), 0) << err.str();
+    EXPECT_EQ(FirmwareActiveProfile(), 0);
+    EXPECT_EQ(FirmwareProfile(2).macros[0].owner, 0);
+
+    // A node the user may not open: status 4, and the message names the rule.
+    ASSERT_EQ(chmod(node.c_str(), 0), 0);
+    {
+        WithoutFileAccessOverride user;
+        ASSERT_TRUE(user.ok());
+        EXPECT_EQ(run({"profile", "2"}), 4);
+        EXPECT_NE(err.str().find("70-kbdconf.rules"), std::string::npos) << err.str();
+    }
+    ASSERT_EQ(chmod(node.c_str(), 0600), 0);
+    Unplug();
+    EXPECT_EQ(run({"slots"}), 3);
+    Plug();
 }
 
 TEST_F(RealKernel, UnplugAndReplugAreSeenAndTheChannelReopens) {

@@ -25,6 +25,8 @@
 #include "macro/AssignmentDialogState.h"
 #include "macro/MacroLibrary.h"
 #include "mainwnd/CMainDlg.h"
+#include "mainwnd/KeyboardRecordFlows.h"
+#include "record/RecordFile.h"
 #include "platform/AppPaths.h"
 #include "platform/ApplicationFolder.h"
 #include "platform/AtomicFile.h"
@@ -32,6 +34,7 @@
 #include "platform/linux/FlockDeviceGate.h"
 #include "platform/linux/UdevDeviceWatcher.h"
 #include "platform/linux/gui/InstanceServer.h"
+#include "protocol/ProfileCommands.h"
 #include "protocol/ThreadPacer.h"
 #include "ui/UiEventHub.h"
 #include "ui/UiLanguage.h"
@@ -166,6 +169,23 @@ bool DisplayAvailable(QString* message) {
     return true;
 }
 
+void FollowKeyboardChangesElsewhere(InstanceServer& server, CMainDlg& window) {
+    QObject::connect(&server, &InstanceServer::keyboardChanged, &window, [&window](int profile) {
+        // kbdctl wrote the keyboard and its record: take the record it saved, then read back the
+        // profile it left active.
+        window.record().ReloadRecord();
+        const int index = profile - 1;
+        const bool known = index >= 0 && index < kProfileCount;
+        if (known) UiEventHub::SelectComboItem(window.m_profileCombo, index, false);
+        window.RunOnKeyboard(
+            [known, index](ProtocolContext& ctx) {
+                if (known) ctx.state.m_profileIndex = index;
+                ReadBack(ctx);
+            },
+            CMainDlg::kReadBackPausesMs);
+    });
+}
+
 int RunApplication(int argc, char** argv) {
     const StartOptions options = ParseStartOptions(argc, argv);
     if (options.help) {
@@ -235,6 +255,7 @@ int RunApplication(int argc, char** argv) {
     // running copy may take it away.
     RemoveStaleTempFiles(MacroLibrary::DefaultPath());
     RemoveStaleTempFiles(AssignmentDialogState::DefaultPath());
+    RemoveStaleTempFiles(RecordFile::DefaultPath());
     if (!IsPortableMode()) RemoveStaleTempFiles(RememberedLanguage::DefaultPath());
     const QString saveProblem = UserFolderProblems();
     if (!saveProblem.isEmpty()) PrintError(saveProblem);
@@ -243,7 +264,6 @@ int RunApplication(int argc, char** argv) {
     if (options.demo) {
         backend = MakeDemoBackend();
         if (!backend) return Fatal(QStringLiteral("this build has no emulated keyboard for --demo."));
-        if (!options.screenshot.isEmpty()) SeedDemoAssignments(*backend);
     } else {
         backend = std::make_unique<HidapiBackend>();
     }
@@ -254,6 +274,12 @@ int RunApplication(int argc, char** argv) {
     {
         CMainDlg window(resources, *backend, gate, pacer);
         if (options.demo) window.SetConnectedText("Connected (emulated keyboard)");
+        // A picture of the window neither reads nor writes the user's record: it shows seeded keys.
+        if (!options.screenshot.isEmpty()) {
+            if (options.demo) SeedDemoAssignments(*backend, &window.record().keeper().record());
+        } else {
+            window.UseRecord(RecordFile::DefaultPath(), options.demo ? "emulated" : "");
+        }
         if (!window.Create(resources, &problem))
             return Fatal(problem + QStringLiteral(" Reinstall kbdconf or restore the folder uires beside the program."));
         QString missing;
@@ -269,6 +295,7 @@ int RunApplication(int argc, char** argv) {
             std::fputs("kbdconf: a second start brought the window forward\n", stderr);
             window.BringToFront();
         });
+        FollowKeyboardChangesElsewhere(server, window);
         QObject::connect(&window, &CMainDlg::windowDestroyed, &app, [&server] {
             server.Close();
             QCoreApplication::exit(0);

@@ -21,6 +21,13 @@ StartOptions ParseStartOptions(int argc, char** argv);
 // Returns the process exit code.
 int RunApplication(int argc, char** argv);
 
+class CMainDlg;
+class InstanceServer;
+
+// When kbdctl says on the instance socket that it changed the keyboard, the window takes the
+// profile kbdctl left active and reads the keyboard back, so marks and details follow.
+void FollowKeyboardChangesElsewhere(InstanceServer& server, CMainDlg& window);
+
 // Whether a display server can be reached for the platform Qt would choose (X, also under
 // Wayland desktops; a local server must answer on its socket). Without one, Qt aborts; we stop
 // first with `message` for standard error.

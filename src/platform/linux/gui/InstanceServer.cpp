@@ -4,6 +4,8 @@
 
 namespace {
 constexpr char kRaiseRequest[] = "raise\n";
+// kbdctl changed the keyboard: "changed P\n", P the profile it left active (0 unknown).
+constexpr char kChangedPrefix[] = "changed ";
 }
 
 InstanceServer::InstanceServer(QObject* parent) : QObject(parent) {
@@ -18,7 +20,14 @@ InstanceServer::InstanceServer(QObject* parent) : QObject(parent) {
                     return;
                 }
                 if (!socket->canReadLine()) return;
-                if (socket->readLine() == kRaiseRequest) emit raiseRequested();
+                const QByteArray line = socket->readLine();
+                if (line == kRaiseRequest) {
+                    emit raiseRequested();
+                } else if (line.startsWith(kChangedPrefix) && line.endsWith('\n')) {
+                    bool ok = false;
+                    const int profile = line.mid(qsizetype(sizeof kChangedPrefix - 1)).trimmed().toInt(&ok);
+                    if (ok) emit keyboardChanged(profile >= 1 && profile <= 3 ? profile : 0);
+                }
                 socket->disconnectFromServer();
             });
         }

@@ -4,7 +4,8 @@
 #include <QString>
 
 // The running copy's answer to a second start: a local socket that only this user can reach
-// (QLocalServer::UserAccessOption). The second copy connects, asks for the window, and exits.
+// (QLocalServer::UserAccessOption). The second copy connects, asks for the window, and exits;
+// kbdctl connects to say it changed the keyboard.
 class InstanceServer : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +26,9 @@ public:
 
 signals:
     void raiseRequested();
+    // kbdctl changed the keyboard and left `profile` (1-3; 0 when it does not know) active: the
+    // window reads the keyboard back.
+    void keyboardChanged(int profile);
 
 private:
     QLocalServer server_;

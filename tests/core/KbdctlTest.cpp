@@ -1,0 +1,401 @@
+// kbdctl against the emulated keyboard: the output promised to scripts (text and JSON) for every
+// command, the exit statuses, bad input that sends nothing, and --dry-run's reports.
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "KbdctlFixture.h"
+#include "ProtocolFakes.h"
+#include "platform/SequenceLock.h"
+#include "protocol/AssignmentCommands.h"
+#include "protocol/KeyAssignmentCodec.h"
+#include "protocol/ProfileCommands.h"
+
+namespace {
+
+constexpr char kReloadMacro[] = R"J(<?xml version="1.0" encoding="UTF-8"?>
+<group>
+	<items name="Reload">
+		<item code="21" name="R" state="0" delay="100" />
+		<item code="21" name="R" state="1" delay="0" />
+	</items>
+</group>
+)J";
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+    return text;
+}
+
+struct Step {
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // DIR stands for the test's folder
+};
+
+// One session, command after command, each on the keyboard and record the one before left.
+TEST_F(KbdctlTest, EveryCommandsOutputInTextAndJson) {
+    WriteTextFile(dir / "m.mcr", kReloadMacro);
+    const std::vector<Step> steps = {
+        {{"list"}, 0, "1a2c:9c01  emulator:/hidraw1  ok  \\\\?\\hid#vid_1a2c&pid_9c01&mi_01&col03#emu1\n"},
+        {{"--json", "list"}, 0,
+         R"J({"command":"list","keyboards":[{"identity":"1a2c:9c01","path":"\\\\?\\hid#vid_1a2c&pid_9c01&mi_01&col03#emu1","node":"emulator:/hidraw1","access":"ok"}],"ok":true})J"
+         "\n"},
+        {{"profile"}, 0,
+         "The active profile is not known: the keyboard cannot tell it, and kbdconf has not switched it. Set it "
+         "with kbdctl profile N.\n"},
+        {{"--json", "profile"}, 0, R"J({"command":"profile","profile":null,"ok":true})J" "\n"},
+        {{"--json", "profile", "2"}, 0, R"J({"command":"profile","profile":2,"slots":[],"ok":true})J" "\n"},
+        {{"assign", "esc", "key", "a"}, 0, "Esc now sends key A (profile 2).\nprofile 2\nremap  1  Esc  -> A\n"},
+        {{"--json", "assign", "caps", "media", "mute"}, 0,
+         R"J({"command":"assign","key":"CapsLock","assignment":"media Mute","profile":2,"slots":[)J"
+         R"J({"kind":"remap","slot":1,"code":41,"key":"Esc","does":{"type":"key","target":"A","targetCode":4}},)J"
+         R"J({"kind":"remap","slot":2,"code":57,"key":"CapsLock","does":{"type":"media","name":"Mute","targetCode":226}}],"ok":true})J"
+         "\n"},
+        {{"assign", "F1", "chord", "1"}, 0,
+         "F1 now sends chord Copy (Ctrl+C) (profile 2).\nprofile 2\nmacro  1  F1  chord \"Copy (Ctrl+C)\"\n"
+         "remap  1  Esc  -> A\nremap  2  CapsLock  media key \"Mute\"\n"},
+        {{"assign", "W", "macro", "reload", "--from", "DIR/m.mcr", "--repeat", "3"}, 0,
+         "W now sends macro Reload (profile 2).\nprofile 2\nmacro  1  F1  chord \"Copy (Ctrl+C)\"\n"
+         "macro  2  W  macro \"Reload\", 2 events, repeated 3x\nremap  1  Esc  -> A\nremap  2  CapsLock  media key \"Mute\"\n"},
+        {{"--json", "slots"}, 0,
+         R"J({"command":"slots","profile":2,"slots":[)J"
+         R"J({"kind":"macro","slot":1,"code":58,"key":"F1","does":{"type":"chord","name":"Copy (Ctrl+C)","codes":[224,6]}},)J"
+         R"J({"kind":"macro","slot":2,"code":26,"key":"W","does":{"type":"macro","name":"Reload","repeat":3,"events":2}},)J"
+         R"J({"kind":"remap","slot":1,"code":41,"key":"Esc","does":{"type":"key","target":"A","targetCode":4}},)J"
+         R"J({"kind":"remap","slot":2,"code":57,"key":"CapsLock","does":{"type":"media","name":"Mute","targetCode":226}}],"ok":true})J"
+         "\n"},
+        {{"clear", "esc"}, 0,
+         "Esc has no assignment (profile 2).\nprofile 2\nmacro  1  F1  chord \"Copy (Ctrl+C)\"\n"
+         "macro  2  W  macro \"Reload\", 2 events, repeated 3x\nremap  2  CapsLock  media key \"Mute\"\n"},
+        {{"slots", "--profile", "1"}, 0, "profile 1\nno key owns a slot\n"},
+        {{"light", "8", "--areas", "0,1,2,3,4,7", "--brightness", "2"}, 0, "mode 8: brightness 2, areas 0,1,2,3,4,7\n"},
+        {{"--json", "light", "1", "--direction", "right", "--colour", "2"}, 0,
+         R"J({"command":"light","mode":1,"brightness":3,"speed":3,"direction":"right","colour":2,"record":"02 02 03 03 00","ok":true})J"
+         "\n"},
+        {{"light"}, 0,
+         "mode 0: --brightness --speed --direction\nmode 1: --brightness --speed --direction --colour\n"
+         "mode 2: --brightness --speed --direction --colour\nmode 3: --brightness --colour\n"
+         "mode 4: --brightness --speed --colour\nmode 5: --brightness --speed\nmode 6: --brightness --speed --direction\n"
+         "mode 7: --brightness\nmode 8: --brightness --areas\nmode 9: --brightness\n"
+         "last sent: mode 1: brightness 3, speed 3, direction right, colour 2\n"},
+        {{"profile"}, 0, "profile 1\n"},
+        {{"save", "DIR/setup.xml"}, 0, "Saved the keyboard setup (3 slots) to DIR/setup.xml.\n"},
+        {{"--json", "reset", "--yes"}, 0, R"J({"command":"reset","profile":1,"slots":[],"ok":true})J" "\n"},
+        {{"--json", "load", "DIR/setup.xml"}, 0,
+         R"J({"command":"load","notWritten":[],"written":3,"unknownLeftOut":0,"ok":true})J" "\n"},
+        {{"slots", "--profile", "2"}, 0,
+         "profile 2\nmacro  1  F1  chord \"Copy (Ctrl+C)\"\nmacro  2  W  macro \"Reload\", 2 events, repeated 3x\n"
+         "remap  1  CapsLock  media key \"Mute\"\n"},
+        {{"udev-rule"}, 0,
+         "# kbdconf: lets the user at the seat open the keyboard's hidraw nodes, to configure it\n"
+         "# without root. The number sorts before 73-seat-late.rules, which applies the uaccess tag.\n"
+         "SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"1a2c\", ATTRS{idProduct}==\"9c01\", TAG+=\"uaccess\"\n"},
+    };
+    for (const Step& step : steps) {
+        std::vector<std::string> args = {"--demo"};
+        for (const std::string& a : step.args) args.push_back(Replace(a, "DIR", dir.path()));
+        const KbdctlResult r = Run(args);
+        std::string joined;
+        for (const std::string& a : step.args) joined += a + " ";
+        EXPECT_EQ(r.status, step.status) << joined << r.err;
+        EXPECT_EQ(Replace(r.out, dir.path(), "DIR"), step.out) << joined;
+    }
+    // What the record said came from the keyboard itself: the slots really are there.
+    const KeyboardFirmware k = Keyboard();
+    EXPECT_EQ(k.activeProfile(), 1);
+    EXPECT_EQ(k.profile(1).macros[1].owner, 0x1A);
+    EXPECT_EQ(k.profile(1).macros[1].image[3], 3);     // repeated three times
+    EXPECT_EQ(k.profile(1).macros[1].image[4], 0x15);  // R pressed …
+    EXPECT_EQ(k.profile(1).macros[1].image[5], 0x0A);  // … for 100 ms
+    EXPECT_EQ(k.lighting(8), (LightingRecord{{0xF0, 0x12, 0x36, 0x02, 0x00}}));
+}
+
+TEST_F(KbdctlTest, MessagesFollowTheLanguageOfConfigXmlOrTheRememberedOne) {
+    env.language = "cn";
+    KbdctlResult r = Run({"--demo", "assign", "nokey", "key", "a"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "kbdctl: 未知按键“nokey”。\n");
+    env.language = "";
+    WriteTextFile(dir / "config.xml", Replace(ReadTextFile(dir / "config.xml"), "language=\"en\"", "language=\"cn\""));
+    EXPECT_EQ(Run({"--demo", "reset"}).err,
+              "kbdctl: 恢复出厂设置会清除三个配置的所有按键和灯光。确认请运行 kbdctl reset --yes。\n");
+    env.language = "en";
+    EXPECT_EQ(Run({"--demo", "clear", "nokey"}).err, "kbdctl: Unknown key \"nokey\".\n");
+}
+
+// Bad input is refused before anything reaches the keyboard: not one report in its log.
+TEST_F(KbdctlTest, BadInputSendsNothing) {
+    WriteTextFile(dir / "m.mcr", kReloadMacro);
+    WriteTextFile(dir / "broken.mcr", "<group><items name=\"x\">");
+    std::string big = "<group><items name=\"Long\">";
+    for (int i = 0; i < 83; ++i) big += "<item code=\"4\" state=\"0\" delay=\"10\"/>";
+    WriteTextFile(dir / "long.mcr", big + "</items></group>");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {{"assign", "nokey", "key", "a"}, 2},
+        {{"assign", "esc", "key", "nokey"}, 2},
+        {{"assign", "esc", "key", "256"}, 2},
+        {{"assign", "esc", "keys", "a"}, 2},
+        {{"assign", "esc", "media", "nothing"}, 2},
+        {{"assign", "esc", "media", "8"}, 2},
+        {{"assign", "esc", "chord", "0"}, 2},
+        {{"assign", "esc", "macro", "Reload", "--from", "DIR/m.mcr", "--repeat", "0"}, 2},
+        {{"assign", "esc", "macro", "Reload", "--from", "DIR/m.mcr", "--repeat", "256"}, 2},
+        {{"assign", "esc", "macro", "Other", "--from", "DIR/m.mcr"}, 2},
+        {{"assign", "esc", "macro", "Long", "--from", "DIR/long.mcr"}, 2},
+        {{"assign", "esc", "macro", "Reload", "--from", "DIR/missing.mcr"}, 6},
+        {{"assign", "esc", "macro", "x", "--from", "DIR/broken.mcr"}, 6},
+        {{"assign", "esc", "key", "a", "--repeat", "2"}, 2},
+        {{"assign", "esc", "key"}, 2},
+        {{"assign", "esc", "key", "a", "--profile", "4"}, 2},
+        {{"clear", "nokey"}, 2},
+        {{"profile", "0"}, 2},
+        {{"profile", "x"}, 2},
+        {{"slots", "--profile", "9"}, 2},
+        {{"light", "10"}, 2},
+        {{"light", "3", "--speed", "1"}, 2},
+        {{"light", "1", "--brightness", "4"}, 2},
+        {{"light", "1", "--direction", "up"}, 2},
+        {{"light", "1", "--areas", "1,2,3,4,5,6"}, 2},
+        {{"light", "8", "--areas", "1,2,3"}, 2},
+        {{"light", "8", "--areas", "1,2,3,4,5,9"}, 2},
+        {{"light", "--speed", "1"}, 2},
+        {{"reset"}, 2},
+        {{"load", "DIR/missing.xml"}, 6},
+        {{"load", "DIR/m.mcr"}, 6},
+        {{"frobnicate"}, 2},
+        {{"--bogus", "slots"}, 2},
+        {{"--profile"}, 2},
+        {{}, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--demo"};
+        std::string joined;
+        for (const std::string& a : c.args) {
+            args.push_back(Replace(a, "DIR", dir.path()));
+            joined += a + " ";
+        }
+        const KbdctlResult r = Run(args);
+        EXPECT_EQ(r.status, c.status) << joined << r.err;
+        EXPECT_EQ(r.out, "") << joined;
+        // One clear line on standard error (the usage may follow a line that says what was wrong).
+        EXPECT_TRUE(r.err.starts_with("kbdctl: ")) << joined << r.err;
+        EXPECT_EQ(Log(), "") << joined;
+    }
+    // With --json the failure is a document too.
+    const KbdctlResult r = Run({"--demo", "--json", "assign", "nokey", "key", "a"});
+    EXPECT_EQ(r.out, R"J({"command":"assign","ok":false,"status":2,"error":"Unknown key \"nokey\"."})J" "\n");
+}
+
+// A full slot table is found by the read-back; the write itself is never sent.
+TEST_F(KbdctlTest, AFullSlotTableIsRefusedWithoutAWrite) {
+    for (int i = 0; i < 12; ++i)
+        ASSERT_EQ(Run({"--demo", "assign", std::to_string(0x04 + i), "key", "z"}).status, 0);
+    TakeSets();
+    KbdctlResult r = Run({"--demo", "assign", "esc", "key", "a"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kbdctl: No free slot in profile 1: clear a key first.\n");
+    EXPECT_EQ(TakeSets(), (std::vector<std::string>{"set 07 FC 01 00 00 00 00 00", "set 07 FB 01 00 00 00 00 00"}));
+
+    // A setup file whose slot finds no room: the summary names it, and the status says so.
+    WriteTextFile(dir / "setup.xml", R"J(<?xml version="1.0" encoding="UTF-8"?>
+<kbdsetup version="1">
+	<keyboard vid="6700" pid="39937" serial="" profile="1">
+		<profile number="1">
+			<slot table="remap" number="1" key="41" kind="key" target="4" seq="1" />
+		</profile>
+	</keyboard>
+</kbdsetup>
+)J");
+    r = Run({"--demo", "--json", "load", dir / "setup.xml"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find(R"J("notWritten":[{"profile":1,"key":"Esc","reason":"no free slot"}])J"), std::string::npos)
+        << r.out;
+}
+
+class ExitStatus : public KbdctlTest {};
+
+TEST_F(ExitStatus, EachFailureHasItsStatus) {
+    // 0: done. 3: no keyboard (the real backend finds nothing here).
+    EXPECT_EQ(Run({"--demo", "slots"}).status, 0);
+    realKeyboard = [] {
+        auto k = std::make_unique<EmulatedKeyboard>(EmulatorLog());
+        k->Unplug();
+        return k;
+    };
+    KbdctlResult r = Run({"slots"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "kbdctl: No keyboard found (USB 1a2c:9c01). Plug it in, or use --demo for the emulated keyboard.\n");
+    EXPECT_EQ(Run({"list"}).status, 3);
+
+    // 4: the node may not be opened; the message says how to get the rule.
+    class Refusing : public EmulatedKeyboard {
+    public:
+        Refusing() : EmulatedKeyboard(EmulatorLog()) {}
+        std::unique_ptr<HidHandle> OpenPath(const std::string&) override { return nullptr; }
+        int LastOpenErrno() const override { return EACCES; }
+    };
+    realKeyboard = [] { return std::make_unique<Refusing>(); };
+    r = Run({"assign", "esc", "key", "a"});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_NE(r.err.find("kbdctl udev-rule | sudo tee /etc/udev/rules.d/70-kbdconf.rules"), std::string::npos) << r.err;
+    r = Run({"--json", "list"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(R"J("access":"no permission")J"), std::string::npos) << r.out;
+
+    // 1: the keyboard did not take it — its read-back disagrees with the write.
+    realKeyboard = [this] {
+        auto k = std::make_unique<EmulatedKeyboard>(EmulatorLog(), dir / "keyboard-memory");
+        k->SetGetsAnswerZeros(true);
+        return k;
+    };
+    r = Run({"assign", "esc", "key", "a"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kbdctl: The keyboard did not take it: Esc owns no slot after the write.\n");
+    // … or a report was refused on the way.
+    realKeyboard = [this] {
+        auto k = std::make_unique<EmulatedKeyboard>(EmulatorLog(), dir / "keyboard-memory");
+        k->RefuseNextSets(2);
+        return k;
+    };
+    EXPECT_EQ(Run({"light", "2"}).status, 1);
+
+    // 5: another sequence holds the keyboard past the bound; nothing is sent.
+    realKeyboard = nullptr;
+    TakeSets();
+    {
+        SequenceLock other(dir / "HidSequence");
+        ASSERT_TRUE(other.Acquire(std::chrono::milliseconds(0)));
+        r = Run({"--demo", "assign", "esc", "key", "a"});
+        EXPECT_EQ(r.status, 5);
+        EXPECT_EQ(r.err, "kbdctl: The keyboard is busy: another kbdconf program is talking to it. Try again when it "
+                         "has finished.\n");
+        EXPECT_EQ(Log(), "");
+    }
+    // … or another program holds the gate "HidDevice" past its wait.
+    const int gate = open((dir / "HidDevice").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(flock(gate, LOCK_EX), 0);
+    EXPECT_EQ(Run({"--demo", "slots"}).status, 5);
+    close(gate);
+
+    // 6: a file that cannot be written.
+    r = Run({"--demo", "save", dir / "no/such/folder/setup.xml"});
+    EXPECT_EQ(r.status, 6);
+    // 2: usage.
+    EXPECT_EQ(Run({"--demo", "assign"}).status, 2);
+}
+
+// --dry-run prints exactly the reports the protocol functions send for the same command (a
+// keyboard with every slot free), and sends nothing.
+TEST_F(KbdctlTest, DryRunPrintsTheProtocolsReports) {
+    using namespace protocol_fakes;
+    auto protocolSets = [](uint8_t key, int profile, const std::function<void(KeyAssignment&)>& fill) {
+        Transcript t;
+        RecordingBackend backend(t);
+        OpenGate gate;
+        RecordingPacer pacer(t);
+        std::ostringstream diag;
+        HidDevice device(backend, gate, diag);
+        device.Open(DeviceIdentity{0x1A2C, 0x9C01, -1, 3});
+        KeyboardState state;
+        FakePicture picture(t);
+        FakePrompt prompt(t);
+        FakeCombo profileCombo, ledCombo;
+        FakeLighting lighting;
+        ProtocolContext ctx{device, pacer, state, picture, prompt, profileCombo, ledCombo, lighting};
+        state.m_profileIndex = profile - 1;
+        profileCombo.selection = profile - 1;
+        SwitchProfile(ctx);
+        KeyAssignment image;
+        fill(image);
+        const uint8_t keys[] = {key};
+        ApplyAssignment(ctx, image, keys);
+        std::string sets;
+        for (const std::string& line : t)
+            if (line.starts_with("set ")) sets += line + "\n";
+        return sets;
+    };
+
+    // Assigning the single key A to the key with code 41 in profile 2.
+    KbdctlResult r = Run({"--dry-run", "--profile", "2", "assign", "41", "key", "a"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, protocolSets(0x29, 2, [](KeyAssignment& i) { FillSingleKeyPage(i, 0x29, 0x04); }));
+    EXPECT_NE(r.out.find("set 07 FA 02 01 29 01 04 01\n"), std::string::npos) << r.out;
+
+    // The macro of two events (A pressed for 100 ms, released) on F1 (0x3A), profile 1.
+    WriteTextFile(dir / "a.mcr", R"J(<group><items name="A"><item code="4" state="0" delay="100"/>)J"
+                                 R"J(<item code="4" state="1" delay="0"/></items></group>)J");
+    r = Run({"--dry-run", "assign", "F1", "macro", "A", "--from", dir / "a.mcr"});
+    EXPECT_EQ(r.status, 0);
+    const std::vector<MacroStepText> steps = {{"4", "0", "100"}, {"4", "1", "0"}};
+    EXPECT_EQ(r.out, protocolSets(0x3A, 1, [&](KeyAssignment& i) {
+                  FillMacroPage(i, 0x3A, 1, std::span<const MacroStepText>(steps));
+              }));
+    EXPECT_NE(r.out.find("set 07 F1 01 01 3A 01 04 0A\nset 07 00 04 81 00 00 00 00\n"), std::string::npos) << r.out;
+
+    // The JSON form carries the same reports; the reset's start values.
+    r = Run({"--dry-run", "--json", "reset", "--yes"});
+    EXPECT_EQ(r.out, R"J({"command":"reset","dryRun":true,"profile":1,"slots":[],"reports":[)J"
+                     R"J("07 F0 AA 00 00 00 00 00","07 FB 01 00 00 00 00 00"],"ok":true})J" "\n");
+    r = Run({"--dry-run", "light", "1", "--colour", "0"});
+    EXPECT_EQ(r.out, "set 07 F7 01 00 01 03 03 00\n");
+    EXPECT_EQ(Log(), "");
+    EXPECT_FALSE(FileExists(dir / "record.xml"));
+}
+
+// Two kbdctl processes writing at once: the sequence lock keeps their reports apart, and both
+// slots arrive whole.
+TEST_F(KbdctlTest, TwoProcessesAtOnceNeverInterleave) {
+    WriteTextFile(dir / "m.mcr", kReloadMacro);
+    env.pacer = nullptr;  // the real pauses, so that the two runs overlap
+    env.sequenceBound = std::chrono::milliseconds(10000);
+    auto child = [&](const char* key) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            std::ostringstream out, err;
+            env.out = &out;
+            env.err = &err;
+            _exit(RunKbdctl({"--demo", "assign", key, "macro", "Reload", "--from", dir / "m.mcr"}, env));
+        }
+        return pid;
+    };
+    const pid_t a = child("q"), b = child("e");
+    int sa = 0, sb = 0;
+    waitpid(a, &sa, 0);
+    waitpid(b, &sb, 0);
+    EXPECT_EQ(WEXITSTATUS(sa), 0);
+    EXPECT_EQ(WEXITSTATUS(sb), 0);
+
+    const KeyboardFirmware k = Keyboard();
+    std::vector<uint8_t> owners;
+    for (const auto& slot : k.profile(0).macros)
+        if (slot.owner) {
+            owners.push_back(slot.owner);
+            EXPECT_EQ(slot.image[4], 0x15);  // the whole image arrived
+            EXPECT_EQ(slot.image[6], 0x15);
+        }
+    std::sort(owners.begin(), owners.end());
+    EXPECT_EQ(owners, (std::vector<uint8_t>{0x08, 0x14}));  // E and Q
+
+    // Each process's sequence is whole in the log: switch, read-back, 28 reports, read-back.
+    std::istringstream log(Log());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) lines.push_back(line.substr(line.find(' ') + 1));
+    const size_t perRun = 1 + 5 + 28 + 5;
+    ASSERT_EQ(lines.size(), 2 * perRun);
+    for (size_t run = 0; run < 2; ++run) {
+        const size_t at = run * perRun;
+        EXPECT_EQ(lines[at], "set 07 FC 01 00 00 00 00 00");
+        EXPECT_EQ(lines[at + 1], "set 07 FB 01 00 00 00 00 00");
+        EXPECT_TRUE(lines[at + 6].starts_with("set 07 F1 01 ")) << lines[at + 6];
+        for (size_t i = 1; i < 28; ++i) EXPECT_TRUE(lines[at + 6 + i].starts_with("set 07 00 ")) << lines[at + 6 + i];
+        EXPECT_EQ(lines[at + 34], "set 07 FB 01 00 00 00 00 00");
+    }
+}
+
+}  // namespace

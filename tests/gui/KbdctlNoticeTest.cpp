@@ -1,0 +1,47 @@
+// The running window hears of kbdctl's changes on its single-instance socket and reads the
+// keyboard back, on the profile kbdctl left active.
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <future>
+
+#include "MainWindowFixture.h"
+#include "app/gui/Application.h"
+#include "cli/WindowNotice.h"
+#include "platform/linux/gui/InstanceServer.h"
+
+namespace {
+
+class KbdctlNotice : public MainWindowTest {};
+
+TEST_F(KbdctlNotice, AChangeMadeElsewhereIsReadBackOnTheProfileLeftActive) {
+    Start();
+    QTemporaryDir runtime;
+    const QString path = InstanceServer::SocketPath(runtime.path(), "kbdconf-test");
+    InstanceServer server;
+    ASSERT_TRUE(server.Listen(path));
+    FollowKeyboardChangesElsewhere(server, *window);
+    QSignalSpy changed(&server, &InstanceServer::keyboardChanged);
+
+    // What kbdctl did in another process: profile 2 active, Esc remapped there.
+    keyboard.firmware().profile(1).remaps[0] = {0x29, 0x04};
+    uint8_t select[8] = {7, 0xFC, 2};
+    keyboard.OpenPath(EmulatedKeyboard::kCommandNode)->SendFeatureReport(select, 8);
+    log.clear();
+
+    auto sent = std::async(std::launch::async, [&] { return NotifyWindowOfChange(path.toStdString(), 2); });
+    ASSERT_TRUE(changed.wait(3000));
+    EXPECT_TRUE(sent.get());
+    Settle();
+    EXPECT_EQ(changed.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(window->m_state.m_profileIndex, 1);
+    EXPECT_EQ(Widget<QComboBox>("cmb_profile", "combobox")->currentIndex(), 1);
+    EXPECT_EQ(window->m_state.m_remapKeyCodes[0], 0x29);
+    EXPECT_EQ(log, ReadBackLines());  // only reads: the window sends nothing of its own
+
+    // A line that is not ours changes nothing; nobody listening is not an error for kbdctl.
+    EXPECT_TRUE(InstanceServer::AskToRaise(path));
+    EXPECT_FALSE(NotifyWindowOfChange((runtime.path() + "/nobody.socket").toStdString(), 1));
+}
+
+}  // namespace
