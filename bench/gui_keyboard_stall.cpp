@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QSlider>
 #include <QTimer>
 #include <algorithm>
@@ -84,9 +86,17 @@ void Report(const char* operation, const std::vector<Measured>& runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The program's files sit in build/bin, beside kbdconf.
+    // The program's files sit in build/bin, beside kbdconf. This program, in build/bench, runs as
+    // an installed copy would: its config.xml is the user's copy in a private XDG folder, where
+    // any file it writes lands too.
     const std::string bin = ApplicationFolder() + "/../bin";
     if (chdir(bin.c_str()) != 0) return 1;
+    QTemporaryDir home;
+    if (!home.isValid() || !QDir().mkpath(home.filePath("kbdconf")) ||
+        !QFile::copy("config.xml", home.filePath("kbdconf/config.xml")))
+        return 1;
+    for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+        setenv(xdg, home.path().toUtf8().constData(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     UiResources resources;
@@ -97,7 +107,7 @@ int main(int argc, char** argv) {
     }
     UiResources::SetCurrent(&resources);
     app.setStyleSheet(resources.StyleSheet());
-    AppConfig::instance("../bin/config.xml");  // relative to this program's folder
+    AppConfig::instance("config.xml");
     UiLanguage::Install(resources, "lang_en");
     RegisterProgramClasses();
     ModalSeam::SetScripted(true);

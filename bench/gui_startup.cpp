@@ -3,9 +3,9 @@
 // program (this same executable with --bare) that builds a window of a comparable number of
 // widgets and ends at its first paint.
 //
-// Targets: kbdconf's time minus the fixed pauses of the initial profile switch (150 ms: 50 after
-// the selection, 50 + 10 + 4 x 10 in the read-back) at most 1.5 x the bare program's time; peak
-// memory at most 60 MiB.
+// Targets: kbdconf's whole time at most 1.5 x the bare program's (the keyboard is opened and read
+// back after the first paint, on the keyboard worker, so no pause comes before it); peak memory
+// at most 40 MiB.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr double kProtocolPausesMs = 150.0;
 constexpr int kBareWidgets = 160;  // about what the main window holds
 
 struct Sample {
@@ -148,12 +147,10 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     const double kbd = Median(g_kbdconf, &Sample::ms), bare = Median(g_bare, &Sample::ms);
-    const double overhead = kbd - kProtocolPausesMs;
     const double peak = Median(g_kbdconf, &Sample::peakMiB);
-    std::printf("\nkbdconf to first paint: %.1f ms median, %.1f ms above the %.0f ms of protocol pauses\n", kbd,
-                overhead, kProtocolPausesMs);
+    std::printf("\nkbdconf to first paint: %.1f ms median\n", kbd);
     std::printf("bare Qt Widgets program (%d widgets): %.1f ms median\n", kBareWidgets, bare);
-    std::printf("ratio %.2f (target <= 1.5); kbdconf peak memory %.1f MiB (target <= 60)\n",
-                bare > 0 ? overhead / bare : 0.0, peak);
+    std::printf("ratio %.2f (target <= 1.5)\n", bare > 0 ? kbd / bare : 0.0);
+    std::printf("peak memory %.1f MiB (target <= 40)\n", peak);
     return 0;
 }

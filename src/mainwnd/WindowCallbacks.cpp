@@ -10,7 +10,7 @@ WindowCallbacks::WindowCallbacks(QObject* window, IKeyPicture& picture, IUserPro
       abandoned_(std::move(abandoned)) {}
 
 void WindowCallbacks::ToWindow(std::function<void()> call) const {
-    if (QObject* w = window_.data()) QMetaObject::invokeMethod(w, std::move(call), Qt::QueuedConnection);
+    if (window_) QMetaObject::invokeMethod(window_, std::move(call), Qt::QueuedConnection);
 }
 
 void WindowCallbacks::UncheckAllKeys() {

@@ -1,6 +1,5 @@
 #pragma once
 #include <QObject>
-#include <QPointer>
 #include <functional>
 
 #include "mainwnd/WindowSnapshot.h"
@@ -14,8 +13,9 @@
 // so the worker never reads a widget.
 class WindowCallbacks : public IKeyPicture, public IUserPrompt, public ILightingControls {
 public:
-    // `window` receives the calls (they are dropped once it is gone); `abandoned` says when a
-    // question should stop waiting (the worker is being stopped) and count as Cancel.
+    // `window` receives the calls and must outlive the worker thread that makes them (calls still
+    // queued when it goes are dropped with it); `abandoned` says when a question should stop
+    // waiting (the worker is being stopped) and count as Cancel.
     WindowCallbacks(QObject* window, IKeyPicture& picture, IUserPrompt& prompt, ILightingControls& lighting,
                     WindowSnapshot& view, std::function<bool()> abandoned);
 
@@ -31,7 +31,7 @@ public:
     void ToWindow(std::function<void()> call) const;
 
 private:
-    QPointer<QObject> window_;
+    QObject* window_;
     IKeyPicture& picture_;
     IUserPrompt& prompt_;
     ILightingControls& lighting_;

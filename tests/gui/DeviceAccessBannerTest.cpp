@@ -18,7 +18,10 @@ protected:
     QTemporaryDir dir;
     QByteArray savedPath = qgetenv("PATH");
 
-    void TearDown() override { qputenv("PATH", savedPath); }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        qputenv("PATH", savedPath);
+    }
 
     DeviceAccessBanner* Banner() { return window->accessBanner(); }
     QString RulesFolder() { return dir.filePath("rules.d"); }
@@ -117,6 +120,7 @@ TEST_F(DeviceAccessTest, AHotplugRefusedForLackOfAccessIsRetriedBeforeItIsTold) 
     StartRefused();
     backend.failOpen = true;
     window->OnDeviceChange();
+    Settle();
     EXPECT_EQ(ConnectionText(), "Disconnected");
     // udev grants access a moment later: the retry opens the keyboard without a word of failure.
     backend.failOpen = false;

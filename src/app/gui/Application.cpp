@@ -239,6 +239,8 @@ int RunApplication(int argc, char** argv) {
     UiLanguage::Install(resources, chinese ? "lang_cn" : "lang_en");
 
     RegisterProgramClasses();
+    // The keyboard picture is the largest image of the first paint: decoded while the layout loads.
+    PreloadPictureImage("main:img_keboard_normal_png");
 
     // One copy at a time: a second start brings the first one's window forward.
     const QString instanceName = resources.InstanceName();
@@ -304,7 +306,11 @@ int RunApplication(int argc, char** argv) {
             window.move(area.center() - window.rect().center());
         }
         FirstPaintWatcher paintWatcher(&window, options.exitAfterFirstPaint, options.screenshot);
-        paintWatcher.SetReadyForPicture([&window] { return window.IsKeyboardIdle(); });
+        paintWatcher.SetReadyForPicture([&window] {
+            if (!window.IsKeyboardIdle()) return false;
+            window.WaitForKeyboard();  // takes in what the last command handed over
+            return true;
+        });
         window.show();
         if (!saveProblem.isEmpty()) window.ShowNotice(saveProblem);
         if (!runtime.isEmpty()) server.Listen(socketPath);

@@ -4,7 +4,10 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <cstdio>
+#include <future>
 #include <iterator>
+#include <map>
+#include <mutex>
 
 #include "emulator/EmulatedKeyboard.h"
 #include "record/KeyboardRecord.h"
@@ -38,7 +41,36 @@ QString PictureImagePath(const QString& id) {
     const QString single = file.absolutePath() + "/1x/" + file.fileName();
     return QFileInfo::exists(single) ? single : path;
 }
+// Decodes started ahead by PreloadPictureImage, by file; each is taken once.
+std::mutex& PreloadMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::map<QString, std::future<QImage>>& Preloads() {
+    static std::map<QString, std::future<QImage>> preloads;
+    return preloads;
+}
+
+QImage TakePreloaded(const QString& path) {
+    std::future<QImage> pending;
+    {
+        std::lock_guard lock(PreloadMutex());
+        auto it = Preloads().find(path);
+        if (it == Preloads().end()) return QImage();
+        pending = std::move(it->second);
+        Preloads().erase(it);
+    }
+    return pending.get();
+}
+
 }  // namespace
+
+void PreloadPictureImage(const char* imageId) {
+    const QString path = PictureImagePath(QString::fromLatin1(imageId));
+    if (path.isEmpty()) return;
+    std::lock_guard lock(PreloadMutex());
+    Preloads().emplace(path, std::async(std::launch::async, [path] { return CoordButtonImage::LoadImageFile(path); }));
+}
 
 void RegisterProgramClasses() {
     UiLoader::RegisterClass("shellnotifyicon", [](QWidget* parent) { return new ShellNotifyIcon(parent); });
@@ -49,7 +81,8 @@ void RegisterProgramClasses() {
     CoordButtonImage::SetImageResolver([](const QString& id) {
         const QString path = PictureImagePath(id);
         if (path.isEmpty()) return QImage();
-        return CoordButtonImage::LoadImageFile(path);
+        QImage preloaded = TakePreloaded(path);
+        return preloaded.isNull() ? CoordButtonImage::LoadImageFile(path) : preloaded;
     });
     // The overlays are decoded on first use; a readable header is enough to accept them.
     CoordButtonImage::SetImageProbe([](const QString& id) {

@@ -12,6 +12,10 @@ class UdevDeviceWatcher;
 // beside the program or "@string/name") are resolved through UiResources::Current().
 void RegisterProgramClasses();
 
+// Starts decoding a picture image resource on another thread, so that the layout, loading
+// meanwhile, finds it decoded (or waits only for the rest). Call after RegisterProgramClasses.
+void PreloadPictureImage(const char* imageId);
+
 // The emulated keyboard behind --demo.
 std::unique_ptr<HidBackend> MakeDemoBackend();
 
