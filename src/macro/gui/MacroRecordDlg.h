@@ -21,6 +21,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTabWidget;
 
 
@@ -31,8 +32,8 @@ class QTabWidget;
 // kResultCancel otherwise. Edits of the library (macro.xml) and of the settings (store.xml) are
 // saved as they happen, whatever the result.
 //
-// While it runs it listens to the keyboard hook: on the single-key tab every key is captured and
-// swallowed; on the macro tab, while "Start record" is checked, keys become events of the shown
+// While it runs it listens to the keyboard hook: on the single-key tab, once "Press a key…" is
+// pressed, the next key is captured and swallowed (other keys work as usual); on the macro tab, while "Start record" is checked, keys become events of the shown
 // group and reach nothing else.
 class MacroRecordDlg : public UiHostDialog,
                        public IKeyboardHookListener,
@@ -98,6 +99,9 @@ private:
     void ShowRecordLimitWarning(const char* text, const char* caption) override;
     void ShowSingleKey(const std::string& name, uint8_t usage) override;
     void ForgetSingleKey() override;
+    // The single key is taken (or the capture was left): the "Press a key…" button is up again
+    // and has the focus.
+    void EndSingleCapture();
     void RefreshEvents() override;
 
     QPointer<TemplateListView> groupList_;
@@ -119,6 +123,8 @@ private:
     QPointer<QComboBox> mediaCombo_;
     QPointer<QComboBox> functionCombo_;
     QPointer<QLabel> status_;
+    QPointer<QPushButton> singleCapture_;
+    uint32_t captureKey_ = 0;  // the key being captured, until its release
     int capturedUsage_ = 0;
     bool listening_ = false;
 };
