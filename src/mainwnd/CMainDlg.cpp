@@ -5,9 +5,11 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
+#include <QSizeGrip>
 #include <QSlider>
 #include <QSocketNotifier>
 #include <QStyle>
@@ -19,8 +21,10 @@
 #include "app/NamedIdTable.h"
 #include "macro/gui/MacroRecordDlg.h"
 #include "mainwnd/MakerSite.h"
+#include "mainwnd/WindowSizeFile.h"
 #include "protocol/AssignmentCommands.h"
 #include "protocol/FactoryReset.h"
+#include "protocol/LightingRecord.h"
 #include "protocol/LightingCommands.h"
 #include "protocol/ProfileCommands.h"
 #include "platform/ApplicationFolder.h"
@@ -135,6 +139,9 @@ bool CMainDlg::OnInitDialog(QString* missing) {
     }
 
     UpdateLightingView(1);
+    FitEveryLightingMode();
+    // Keyboard users start at the first choice of the window, not on the title bar's menu.
+    m_profileCombo->setFocus(Qt::OtherFocusReason);
 
     if (m_device.Open(ConfiguredIdentity())) {
         SetConnectionText(true);
@@ -144,6 +151,42 @@ bool CMainDlg::OnInitDialog(QString* missing) {
     }
     SwitchProfile();
     return true;
+}
+
+void CMainDlg::FitEveryLightingMode() {
+    // The window is as large as the largest mode needs, so that choosing a mode never changes
+    // its size; the smallest it may become also holds every mode.
+    const int shown = m_ledModeCombo ? m_ledModeCombo->currentIndex() : 0;
+    QSize least(0, 0);
+    for (int mode = 0; mode < kLedModeCount; ++mode) {
+        // Measured only: laying the panels out at a size smaller than they need would squeeze
+        // the hidden ones for good.
+        ShowPanels(PanelsForMode(mode));
+        least = least.expandedTo(minimumSizeHint());
+    }
+    ShowPanels(PanelsForMode(shown));
+    setMinimumSize(least);
+    resize(size().expandedTo(least));
+    if (QWidget* footer = host().FindByName("footer", "window"); footer && footer->layout()) {
+        // Frameless, the window has no border to drag: the corner grip resizes it.
+        auto* grip = new QSizeGrip(footer);
+        grip->setObjectName("size_grip");
+        footer->layout()->addWidget(grip);
+        footer->layout()->setAlignment(grip, Qt::AlignBottom | Qt::AlignRight);
+    }
+}
+
+void CMainDlg::RestoreSize(const std::string& path) {
+    QSize wanted = size();
+    if (const auto stored = WindowSizeFile(path).Load()) wanted = QSize(stored->width, stored->height);
+    // Never larger than the screen's free area, never smaller than the window can be.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) wanted = wanted.boundedTo(screen->availableGeometry().size());
+    resize(wanted.expandedTo(minimumSize()));
+}
+
+bool CMainDlg::SaveSize(const std::string& path) const {
+    const QSize s = isMaximized() ? normalGeometry().size() : size();
+    return WindowSizeFile(path).Save({s.width(), s.height()});
 }
 
 void CMainDlg::SetConnectionText(bool connected) {

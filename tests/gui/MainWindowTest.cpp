@@ -80,8 +80,9 @@ TEST_F(MainWindowTest, EventMapDispatchesByNameBeforeIdAndChecksSliderClasses) {
     ASSERT_TRUE(popup);
     popup->close();
 
-    // bar_color0 is in no group but still triggers the lighting steps.
-    Click("bar_color0");
+    // bar_color0 is in no group but still triggers the lighting steps (clicked in its middle:
+    // its row is hidden in this mode, and hidden rows are laid out when they are shown).
+    QTest::mouseClick(Widget("bar_color0"), Qt::LeftButton, {}, Widget("bar_color0")->rect().center());
     EXPECT_EQ(Sets(), std::vector<std::string>{"07 F7 00 00 01 03 03 00"});
     log.clear();
 

@@ -22,6 +22,7 @@
 #include "macro/AssignmentDialogState.h"
 #include "macro/MacroLibrary.h"
 #include "mainwnd/CMainDlg.h"
+#include "mainwnd/WindowSizeFile.h"
 #include "platform/ApplicationFolder.h"
 #include "platform/AtomicFile.h"
 #include "platform/InstanceLock.h"
@@ -189,6 +190,7 @@ int RunApplication(int argc, char** argv) {
     // running copy may take it away.
     RemoveStaleTempFiles(MacroLibrary::DefaultPath());
     RemoveStaleTempFiles(AssignmentDialogState::DefaultPath());
+    RemoveStaleTempFiles(WindowSizeFile::DefaultPath());
 
     std::unique_ptr<HidBackend> backend;
     if (options.demo) {
@@ -224,6 +226,9 @@ int RunApplication(int argc, char** argv) {
             QCoreApplication::exit(0);
         });
 
+        // Pictures for the documentation show the window at its natural size.
+        const bool rememberSize = options.screenshot.isEmpty();
+        if (rememberSize) window.RestoreSize(WindowSizeFile::DefaultPath());
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
             window.move(area.center() - window.rect().center());
@@ -232,6 +237,7 @@ int RunApplication(int argc, char** argv) {
         window.show();
         if (!runtime.isEmpty()) server.Listen(socketPath);
         exitCode = app.exec();
+        if (rememberSize) window.SaveSize(WindowSizeFile::DefaultPath());
     }
     UiResources::SetCurrent(nullptr);
     return exitCode;
