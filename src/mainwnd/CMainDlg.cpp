@@ -157,11 +157,15 @@ void CMainDlg::FitEveryLightingMode() {
     // The window is as large as the largest mode needs, so that choosing a mode never changes
     // its size; the smallest it may become also holds every mode.
     const int shown = m_ledModeCombo ? m_ledModeCombo->currentIndex() : 0;
+    // Sizes count with the style sheet's paddings and borders, which apply once polished.
+    ensurePolished();
     QSize least(0, 0);
     for (int mode = 0; mode < kLedModeCount; ++mode) {
         // Measured only: laying the panels out at a size smaller than they need would squeeze
         // the hidden ones for good.
         ShowPanels(PanelsForMode(mode));
+        // Before the first showing nothing tells the layouts that their items came or went.
+        for (QWidget* w : findChildren<QWidget*>()) w->updateGeometry();
         least = least.expandedTo(minimumSizeHint());
     }
     ShowPanels(PanelsForMode(shown));

@@ -31,7 +31,8 @@ TEST_F(MainWindowTest, TheMinimumFitsALaptopAndModesNeverResize) {
     }
     // At the minimum the picture is drawn smaller than its natural size.
     CoordButtonImage* picture = window->m_keyboardImage;
-    EXPECT_LT(picture->KeyRectInWidget(0).width(), CoordButtonImage::KeyRect(picture->Keys()[0]).width());
+    EXPECT_LT(picture->PictureTransform().m11(), 1.0);
+    EXPECT_LT(picture->height(), picture->sizeHint().height());
 }
 
 TEST_F(MainWindowTest, TheSizeIsRememberedWithinTheScreen) {
