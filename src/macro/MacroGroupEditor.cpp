@@ -7,7 +7,7 @@ bool MacroGroupEditor::AddNamedGroup(const std::string& name) {
 }
 
 void MacroGroupEditor::AddDefaultGroup() {
-    m_library.AddDefaultGroup();
+    m_library.AddDefaultGroup(m_newGroupPrefix);
     Save();
 }
 

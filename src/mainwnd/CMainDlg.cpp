@@ -136,6 +136,8 @@ bool CMainDlg::OnInitDialog(QString* missing) {
         tray->Init(resources_, &hub());
         connect(tray, &ShellNotifyIcon::command, this, [this](int id) { OnCommand(0, id); });
         connect(tray, &ShellNotifyIcon::noticeWithoutTray, this, &CMainDlg::ShowNotice);
+        if (QMenu* menu = tray->menu())
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { MarkChoices(menu); });
     }
 
     UpdateLightingView(1);
@@ -268,6 +270,12 @@ bool CMainDlg::HandleNamedCommand(const QString& name) {
         SwitchLanguage(false);
     } else if (name == "logo_link") {
         OpenMakerSite();
+    } else if (name == "tray_show") {
+        BringToFront();
+    } else if (name.startsWith("tray_profile")) {
+        const int profile = name.mid(12).toInt() - 1;
+        if (m_profileCombo && profile >= 0 && profile < m_profileCombo->count() && profile != m_profileCombo->currentIndex())
+            UiEventHub::SelectComboItem(m_profileCombo, profile, true);
     } else {
         return false;
     }
@@ -432,7 +440,23 @@ void CMainDlg::ShowMoreMenu() {
     QMenu* menu = UiMenu::Load(resources_, "smenuex:menu_more", this, [this](int id) { OnCommand(0, id); }, &hub());
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    MarkChoices(menu);
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+void CMainDlg::MarkChoices(QMenu* menu) const {
+    const QString language = UiLanguage::Current();
+    const int profile = m_profileCombo ? m_profileCombo->currentIndex() : -1;
+    for (QAction* action : menu->findChildren<QAction*>()) {
+        const QString name = action->objectName();
+        int chosen = -1;  // -1: not a choice
+        if (name == "zh_cn") chosen = language == "cn";
+        else if (name == "jp") chosen = language == "en";
+        else if (name.startsWith("tray_profile")) chosen = name.mid(12).toInt() - 1 == profile;
+        if (chosen < 0) continue;
+        action->setCheckable(true);
+        action->setChecked(chosen == 1);
+    }
 }
 
 void CMainDlg::SwitchLanguage(bool chinese) { UiLanguage::Install(resources_, chinese ? "lang_cn" : "lang_en"); }

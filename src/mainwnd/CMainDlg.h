@@ -22,6 +22,7 @@
 
 class QComboBox;
 class QLabel;
+class QMenu;
 class QSlider;
 class QSocketNotifier;
 class ShellNotifyIcon;
@@ -116,6 +117,8 @@ private:
 
     bool HandleNamedCommand(const QString& name);
     void FitEveryLightingMode();
+    // Check marks on the current language and profile in a menu.
+    void MarkChoices(QMenu* menu) const;
     static bool IsLightingCommandId(int id);
     void ShowNotice(const QString& text);
 

@@ -98,6 +98,17 @@ TEST_F(MacroDialogTest, LeavingForTheMediaTabTurnsRecordingOff) {
     EXPECT_EQ(Events().size(), 2u);
 }
 
+TEST_F(MacroDialogTest, NewGroupsAreNamedInTheUsersLanguage) {
+    WriteLibrary({});
+    UiLanguage::Install(SourceResources(), "lang_cn");
+    Open();
+    Click("groupAdd");
+    UiLanguage::Install(SourceResources(), "lang_en");
+    Click("groupAdd");
+    EXPECT_EQ(OnDisk().groups.at(0).name, "分组 0");
+    EXPECT_EQ(OnDisk().groups.at(1).name, "Group 1");
+}
+
 // No keyboard trap: the tab takes one key after "Press a key…", then gives the keys back.
 TEST_F(MacroDialogTest, TheSingleKeyTabTakesOneKeyAfterPressAKeyAndRemembersIt) {
     WriteLibrary({{"g", {}}});
