@@ -162,6 +162,8 @@ void CMainDlg::FitEveryLightingMode() {
     // Sizes count with the style sheet's paddings and borders, which apply once polished.
     ensurePolished();
     QSize least(0, 0);
+    QWidget* lighting = host().FindByName("lighting_card", "window");
+    int lightingHeight = 0;
     for (int mode = 0; mode < kLedModeCount; ++mode) {
         // Measured only: laying the panels out at a size smaller than they need would squeeze
         // the hidden ones for good.
@@ -169,7 +171,10 @@ void CMainDlg::FitEveryLightingMode() {
         // Before the first showing nothing tells the layouts that their items came or went.
         for (QWidget* w : findChildren<QWidget*>()) w->updateGeometry();
         least = least.expandedTo(minimumSizeHint());
+        if (lighting) lightingHeight = std::max(lightingHeight, lighting->minimumSizeHint().height());
     }
+    // The lighting panel keeps its height too, so that the picture above it never moves.
+    if (lighting) lighting->setMinimumHeight(lightingHeight);
     ShowPanels(PanelsForMode(shown));
     setMinimumSize(least);
     resize(size().expandedTo(least));
