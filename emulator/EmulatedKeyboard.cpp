@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "emulator/EmulatorMemory.h"
+
 class EmulatedKeyboard::Handle : public HidHandle {
 public:
     Handle(std::shared_ptr<EmulatedKeyboard*> keyboard, uint32_t generation, bool commandNode, uint32_t value)
@@ -25,10 +27,15 @@ private:
     uint32_t value_;
 };
 
-EmulatedKeyboard::EmulatedKeyboard() : EmulatedKeyboard(EmulatorLog::FromEnvironment()) {}
+EmulatedKeyboard::EmulatedKeyboard()
+    : EmulatedKeyboard(EmulatorLog::FromEnvironment(), EmulatorMemory::PathFromEnvironment()) {}
 
-EmulatedKeyboard::EmulatedKeyboard(EmulatorLog log)
-    : log_(std::move(log)), self_(std::make_shared<EmulatedKeyboard*>(this)) {}
+EmulatedKeyboard::EmulatedKeyboard(EmulatorLog log, std::string memoryPath)
+    : log_(std::move(log)), memoryPath_(std::move(memoryPath)), self_(std::make_shared<EmulatedKeyboard*>(this)) {
+    if (memoryPath_.empty()) return;
+    EmulatorMemory::Load(memoryPath_, firmware_);
+    savedChanges_ = firmware_.memoryChanges();
+}
 
 EmulatedKeyboard::~EmulatedKeyboard() { *self_ = nullptr; }
 
@@ -64,12 +71,21 @@ int EmulatedKeyboard::SetFrom(uint32_t generation, const uint8_t* data, size_t l
     if (refused) --refuseSets_;
     const bool accepted = !refused && firmware_.Set(std::span<const uint8_t>(data, length));
     log_.Write("set", data, length, !accepted);
+    if (!memoryPath_.empty() && firmware_.memoryChanges() != savedChanges_) {
+        savedChanges_ = firmware_.memoryChanges();
+        if (!EmulatorMemory::Save(memoryPath_, firmware_))
+            std::fprintf(stderr, "emulated keyboard: cannot save its memory to %s\n", memoryPath_.c_str());
+    }
     return accepted ? static_cast<int>(length) : -1;
 }
 
 int EmulatedKeyboard::GetInto(uint32_t generation, uint8_t* data, size_t length) {
     if (!plugged_ || generation != generation_ || length != KeyboardFirmware::kReportSize) return -1;
     if (data[0] != 0x07) return -1;  // only the command report exists
+    if (failGets_ > 0) {
+        --failGets_;
+        return -1;
+    }
     uint8_t report[KeyboardFirmware::kReportSize];
     firmware_.Get(report);
     if (zeroGets_) std::fill(report + 1, std::end(report), 0);

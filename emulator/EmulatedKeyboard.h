@@ -15,7 +15,7 @@
 // interface, collection 3) the program finds the command collection.
 //
 // Reports on the command node go to the firmware model; the typing-key node has no report 7, so
-// its transfers fail. Faults for tests: refuse the next N sets, answer every get with zeros,
+// its transfers fail. Faults for tests: refuse the next N sets, fail the next N gets, answer every get with zeros,
 // unplug (gone from enumeration, every transfer fails, handles opened before stay dead for good)
 // and plug back in.
 class EmulatedKeyboard : public HidBackend {
@@ -25,9 +25,11 @@ public:
     static constexpr const char* kTypingKeysNode = "emulator:/hidraw0";
     static constexpr const char* kCommandNode = "emulator:/hidraw1";
 
-    // Logs to the file named by KBDCONF_EMULATOR_LOG when it is set.
+    // Logs to the file named by KBDCONF_EMULATOR_LOG and keeps its memory in the file named by
+    // KBDCONF_EMULATOR_STATE (EmulatorMemory.h), each when set.
     EmulatedKeyboard();
-    explicit EmulatedKeyboard(EmulatorLog log);
+    // memoryPath "": forgets everything when destroyed, as without KBDCONF_EMULATOR_STATE.
+    explicit EmulatedKeyboard(EmulatorLog log, std::string memoryPath = {});
     ~EmulatedKeyboard() override;
 
     std::vector<HidInterfaceInfo> Enumerate() override;
@@ -38,6 +40,8 @@ public:
 
     void RefuseNextSets(int count) { refuseSets_ = count; }
     void SetGetsAnswerZeros(bool zeros) { zeroGets_ = zeros; }
+    // The next N gets fail as transfers (the keyboard stays plugged in).
+    void FailNextGets(int count) { failGets_ = count; }
     void Unplug() { plugged_ = false; }
     void Replug();
     bool plugged() const { return plugged_; }
@@ -49,10 +53,13 @@ private:
 
     KeyboardFirmware firmware_;
     EmulatorLog log_;
+    std::string memoryPath_;
+    uint64_t savedChanges_ = 0;
     bool plugged_ = true;
     uint32_t generation_ = 1;  // bumped on every replug; older handles are stale
     uint32_t opened_ = 0;
     int refuseSets_ = 0;
     bool zeroGets_ = false;
+    int failGets_ = 0;
     std::shared_ptr<EmulatedKeyboard*> self_;  // handles outliving the keyboard see nullptr
 };

@@ -16,6 +16,7 @@ void KeyboardFirmware::FactoryReset() {
     activeProfile_ = 0;
     profiles_ = {};
     lighting_ = InitialLightingModes();
+    ++memoryChanges_;
     assembled_ = 0;
     answerParts_ = 0;
 }
@@ -37,7 +38,10 @@ bool KeyboardFirmware::Set(const uint8_t (&r)[kReportSize]) {
             break;
         }
         case FeatureCommand::kSelectProfile:
-            if (payload[0] >= 1 && payload[0] <= kProfileCount) activeProfile_ = payload[0] - 1;
+            if (payload[0] >= 1 && payload[0] <= kProfileCount) {
+                activeProfile_ = payload[0] - 1;
+                ++memoryChanges_;
+            }
             break;
         case FeatureCommand::kWriteRemapSlot: {
             const int profile = payload[0] - 1, slot = payload[1] - 1;
@@ -45,6 +49,7 @@ bool KeyboardFirmware::Set(const uint8_t (&r)[kReportSize]) {
             RemapSlot& s = profiles_[profile].remaps[slot];
             s.owner = payload[2];
             s.target = s.owner == 0 ? 0 : payload[4];
+            ++memoryChanges_;
             break;
         }
         case FeatureCommand::kWriteMacroSlot:
@@ -61,6 +66,7 @@ bool KeyboardFirmware::Set(const uint8_t (&r)[kReportSize]) {
         case FeatureCommand::kSetLighting:
             if (payload[0] >= kLedModeCount) break;
             std::copy_n(payload + 1, 5, lighting_[payload[0]].bytes.begin());
+            ++memoryChanges_;
             break;
         case FeatureCommand::kFactoryReset:
             if (payload[0] == FeatureCommand::kFactoryResetMagic) FactoryReset();
@@ -76,6 +82,7 @@ void KeyboardFirmware::StoreImage() {
     const int profile = assembly_[0] - 1, slot = assembly_[1] - 1;
     if (profile < 0 || profile >= kProfileCount || slot < 0 || slot >= kSlotCount) return;
     MacroSlot& s = profiles_[profile].macros[slot];
+    ++memoryChanges_;
     s.owner = assembly_[2];
     s.image = assembly_;
     if (s.owner == 0) s.image.Clear();

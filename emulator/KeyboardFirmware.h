@@ -68,6 +68,13 @@ public:
     const Profile& profile(int index) const { return profiles_.at(index); }
     Profile& profile(int index) { return profiles_.at(index); }
     const LightingRecord& lighting(int mode) const { return lighting_.at(mode); }
+    LightingRecord& lighting(int mode) { return lighting_.at(mode); }
+    void setActiveProfile(int index) { activeProfile_ = index >= 0 && index < kProfileCount ? index : 0; }
+    // Factory settings, as after F0 AA.
+    void Forget() { FactoryReset(); }
+    // Counts the sets that changed the memory (slots, active profile, lighting): whoever keeps the
+    // memory elsewhere saves it when this moves.
+    uint64_t memoryChanges() const { return memoryChanges_; }
     // How many sets and gets were handled (refused sets not counted).
     size_t setCount() const { return sets_; }
     size_t getCount() const { return gets_; }
@@ -86,4 +93,5 @@ private:
     std::array<uint8_t, 28> answer_{};
     size_t answerParts_ = 0;  // seven-byte parts still to hand out
     size_t sets_ = 0, gets_ = 0;
+    uint64_t memoryChanges_ = 0;
 };

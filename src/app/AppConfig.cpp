@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/NumberText.h"
-#include "platform/ApplicationFolder.h"
+#include "platform/AppPaths.h"
 
 namespace {
 
@@ -71,6 +71,15 @@ AppConfig AppConfig::Parse(const void* data, size_t size) {
 const AppConfig* AppConfig::instance(const char* fileName) {
     // Never freed: readers may run until the process ends.
     static AppConfig* config = nullptr;
-    if (!config && fileName) config = new AppConfig(Load(ApplicationFolder() + "/" + fileName));
+    if (!config && fileName) config = new AppConfig(Load(PathOf(fileName)));
     return config;
+}
+
+std::string AppConfig::PathOf(const std::string& fileName) {
+    // The user's own copy wins when there is one, even a broken one (which then gives the defaults,
+    // as a broken shipped file would).
+    const std::string user = UserConfigFolder() + "/" + fileName;
+    struct stat st{};
+    if (!IsPortableMode() && lstat(user.c_str(), &st) == 0) return user;
+    return ResourceFolder() + "/" + fileName;
 }

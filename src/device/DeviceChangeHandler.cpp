@@ -7,8 +7,10 @@ DeviceChangeHandler::DeviceChangeHandler(HidDevice& device, const DeviceIdentity
     : device_(device), identity_(identity), diagnostics_(diagnostics) {}
 
 DeviceChangeOutcome DeviceChangeHandler::OnDeviceChange() {
-    if (!FindKeyboardInterface(device_.backend(), identity_, diagnostics_))
+    if (!FindKeyboardInterface(device_.backend(), identity_, diagnostics_)) {
+        device_.NoteAbsent();
         return DeviceChangeOutcome::Absent;
+    }
     return device_.Open(identity_) ? DeviceChangeOutcome::Connected : DeviceChangeOutcome::OpenFailed;
 }
 

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "app/DeviceIdentity.h"
+#include "device/DeviceDiagnostics.h"
 #include "device/HidDevice.h"
 
 // What a device-change message did to the connection; the main window shows it.
@@ -16,7 +17,7 @@ enum class DeviceChangeOutcome {
 class DeviceChangeHandler {
 public:
     DeviceChangeHandler(HidDevice& device, const DeviceIdentity& identity,
-                        std::ostream& diagnostics = std::cerr);
+                        std::ostream& diagnostics = DeviceDiagnostics());
 
     // A presence test outside the gate, then HidDevice::Open, which passes the gate and searches
     // again. An absent keyboard leaves an open (stale) handle open, so its transfers fail until

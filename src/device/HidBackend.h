@@ -29,4 +29,7 @@ public:
     virtual std::vector<HidInterfaceInfo> Enumerate() = 0;
     // nullptr when the interface cannot be opened (gone, no permission).
     virtual std::unique_ptr<HidHandle> OpenPath(const std::string& openPath) = 0;
+    // The errno of the last OpenPath that returned nullptr (EACCES, EBUSY, ENOENT, ...); 0 when
+    // the backend cannot tell.
+    virtual int LastOpenErrno() const { return 0; }
 };

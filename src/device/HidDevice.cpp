@@ -1,5 +1,6 @@
 #include "device/HidDevice.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "device/KeyboardInterface.h"
@@ -11,12 +12,31 @@ HidDevice::~HidDevice() = default;
 
 bool HidDevice::WaitForDeviceMutex() { return gate_.Pass(); }
 
+OpenError OpenErrorFromErrno(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM: return OpenError::NoPermission;
+        case EBUSY: return OpenError::Busy;
+        case ENOENT:
+        case ENODEV:
+        case ENXIO: return OpenError::Absent;
+        default: return OpenError::Failed;
+    }
+}
+
 bool HidDevice::Open(const DeviceIdentity& identity) {
-    if (!WaitForDeviceMutex()) return false;
+    if (!WaitForDeviceMutex()) {
+        lastOpenError_ = OpenError::Failed;
+        return false;
+    }
     std::optional<HidInterfaceInfo> found = FindKeyboardInterface(backend_, identity, diagnostics_);
-    if (!found) return false;
+    if (!found) {
+        lastOpenError_ = OpenError::Absent;
+        return false;
+    }
     handle_.reset();
     handle_ = backend_.OpenPath(found->openPath);
+    lastOpenError_ = handle_ ? OpenError::None : OpenErrorFromErrno(backend_.LastOpenErrno());
     char line[32];
     std::snprintf(line, sizeof line, "open dev: %08x\n", handle_ ? handle_->DiagnosticValue() : 0xFFFFFFFFu);
     diagnostics_ << line << std::flush;

@@ -5,8 +5,16 @@
 #include <memory>
 
 #include "app/DeviceIdentity.h"
+#include "device/DeviceDiagnostics.h"
 #include "device/DeviceGate.h"
 #include "device/HidBackend.h"
+
+// Why the last Open failed: no such interface, the user may not open its node (the access rule
+// is missing or not applied yet), another program holds it exclusively, or anything else.
+enum class OpenError { None, Absent, NoPermission, Busy, Failed };
+
+// What an errno of opening a node means to the user.
+OpenError OpenErrorFromErrno(int error);
 
 // The program's one connection to the keyboard: a handle on its command interface, through
 // which every command travels as an 8-byte feature report. Every operation first passes the
@@ -16,7 +24,7 @@ public:
     static constexpr size_t kReportSize = 8;
     using Report = std::array<uint8_t, kReportSize>;
 
-    HidDevice(HidBackend& backend, DeviceGate& gate, std::ostream& diagnostics = std::cerr);
+    HidDevice(HidBackend& backend, DeviceGate& gate, std::ostream& diagnostics = DeviceDiagnostics());
     ~HidDevice();
     HidDevice(const HidDevice&) = delete;
     HidDevice& operator=(const HidDevice&) = delete;
@@ -26,6 +34,10 @@ public:
     bool Open(const DeviceIdentity& identity);
     void Close();
     bool IsOpen() const { return handle_ != nullptr; }
+    // Why the last Open failed; None after a successful one (and before the first).
+    OpenError lastOpenError() const { return lastOpenError_; }
+    // A presence test outside Open found nothing: the reason of an earlier failure no longer holds.
+    void NoteAbsent() { lastOpenError_ = OpenError::Absent; }
 
     // false when closed, when the gate could not be passed, or when the transfer did not move
     // exactly 8 bytes. GetFeature expects the report id in byte 0 and fills all 8 bytes.
@@ -42,4 +54,5 @@ private:
     DeviceGate& gate_;
     std::ostream& diagnostics_;
     std::unique_ptr<HidHandle> handle_;
+    OpenError lastOpenError_ = OpenError::None;
 };

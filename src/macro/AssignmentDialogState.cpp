@@ -3,7 +3,7 @@
 #include <pugixml.hpp>
 
 #include "app/NumberText.h"
-#include "platform/ApplicationFolder.h"
+#include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFileRead.h"
 
@@ -50,7 +50,7 @@ AssignmentDialogState& AssignmentDialogState::instance() {
     return *state;
 }
 
-std::string AssignmentDialogState::DefaultPath() { return ApplicationFolder() + "/store.xml"; }
+std::string AssignmentDialogState::DefaultPath() { return UserConfigFolder() + "/store.xml"; }
 
 std::string AssignmentDialogState::Serialize() const {
     std::string out = "<?xml version=\"1.0\"?>\n<macro";
@@ -59,7 +59,7 @@ std::string AssignmentDialogState::Serialize() const {
     return out;
 }
 
-bool AssignmentDialogState::Save() const { return WriteFileAtomically(path, Serialize()); }
+bool AssignmentDialogState::Save() const { return EnsureFolderFor(path) && WriteFileAtomically(path, Serialize()); }
 
 bool AssignmentDialogState::NormalizeDelayMode() {
     if (dlymode < 3) return false;

@@ -18,7 +18,7 @@ enum DelayMode : int32_t {
     DelayModeNone = 2,   // 0 ms
 };
 
-// The assignment dialog's settings, kept in store.xml beside the executable. One record for the
+// The assignment dialog's settings, kept in store.xml in the user's configuration folder. One record for the
 // whole program; its fields are read and written directly, and every change is followed by Save().
 //
 // The file is two lines, "\n"-terminated, UTF-8 without byte-order mark:
@@ -49,7 +49,7 @@ public:
     // The same from the text of such a file, with no path.
     static AssignmentDialogState Parse(std::string text);
 
-    // The one process-wide record, read from store.xml in the application folder on first use and
+    // The one process-wide record, read from store.xml in the user's configuration folder on first use and
     // kept until the program ends.
     static AssignmentDialogState& instance();
     static std::string DefaultPath();

@@ -11,6 +11,9 @@ public:
     virtual bool IsRecordChecked() const = 0;
     // The modal "Warning" box of the recording limit; returns when the user has closed it.
     virtual void ShowRecordLimitWarning(const char* text, const char* caption) = 0;
+    // Ends the recording: the record control shows that nothing is recorded any more, and the
+    // keys go their ordinary way again (without reaching the dialog's settings by surprise).
+    virtual void StopRecording() = 0;
     // edit_single_key: show the captured key's name and keep its usage.
     virtual void ShowSingleKey(const std::string& name, uint8_t usage) = 0;
     // edit_single_key: forget the captured usage (0), keep the text shown.

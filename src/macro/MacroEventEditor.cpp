@@ -1,57 +1,58 @@
 #include "macro/MacroEventEditor.h"
 
 #include "app/NumberText.h"
-
-namespace {
-
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Whether a scan with one decimal conversion would fail on text: it fails when the first
-// non-blank character cannot begin a number, and does not when the text ends before it.
-bool BeginsLikeDecimal(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    if (i == text.size()) return true;
-    if (text[i] == '+' || text[i] == '-') ++i;
-    return i < text.size() && IsDigit(text[i]);
-}
-
-}  // namespace
+#include "macro/MacroLibraryHistory.h"
+#include "protocol/KeyAssignmentCodec.h"
 
 bool MacroEventEditor::Save() {
-    m_lastSaveOk = m_library.Save();
+    m_library.Save();  // the library remembers whether it could be written
     return true;
 }
 
-bool MacroEventEditor::AddEvent(int code, int state, const std::string& keyName, int delay) {
-    return m_group && m_group->AddEvent(code, state, keyName, delay) && Save();
+int MacroEventEditor::GroupRow() const {
+    for (int i = 0; i < m_library.GroupCount(); ++i)
+        if (m_library.Group(i) == m_group) return i;
+    return -1;
 }
 
-bool MacroEventEditor::MoveUp(int index) {
-    if (!m_group) return false;
-    const bool moved = m_group->MoveEvent(index, index - 1);
-    Save();
-    return moved;
+bool MacroEventEditor::Step(const char* label, const std::function<bool()>& change, const std::string& mergeKey) {
+    return m_history ? m_history->Edit(label, GroupRow(), change, mergeKey) : change();
 }
 
-bool MacroEventEditor::MoveDown(int index) {
+bool MacroEventEditor::AddEvent(int code, int state, const std::string& keyName, int delay,
+                                const std::string& recording) {
     if (!m_group) return false;
-    const bool moved = m_group->MoveEvent(index, index + 1);
-    Save();
+    return Step("Record", [&] { return m_group->AddEvent(code, state, keyName, delay) && Save(); }, recording);
+}
+
+bool MacroEventEditor::MoveUp(int index) { return Move(index, index - 1); }
+
+bool MacroEventEditor::MoveDown(int index) { return Move(index, index + 1); }
+
+bool MacroEventEditor::Move(int from, int to) {
+    if (!m_group) return false;
+    bool moved = false;
+    Step("Move", [&] {
+        moved = m_group->MoveEvent(from, to);
+        return Save();
+    });
     return moved;
 }
 
 bool MacroEventEditor::RemoveEvent(int index) {
     if (!m_group) return false;
-    m_group->RemoveEvent(index);
-    return Save();
+    return Step("Delete", [&] {
+        m_group->RemoveEvent(index);
+        return Save();
+    });
 }
 
 bool MacroEventEditor::Clear() {
     if (!m_group) return false;
-    m_group->ClearEvents();
-    return Save();
+    return Step("Clear", [&] {
+        m_group->ClearEvents();
+        return Save();
+    });
 }
 
 int MacroEventEditor::UpButton(int selectedRow) {
@@ -65,13 +66,27 @@ int MacroEventEditor::DownButton(int selectedRow) {
     return selectedRow;
 }
 
+bool MacroEventEditor::IsDelayText(const std::string& text) {
+    if (text.empty()) return true;
+    if (text.size() > 5) return false;
+    uint32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<uint32_t>(c - '0');
+    }
+    return value <= kMaxStepDelayMs;
+}
+
 MacroEventEditor::DelayEdit MacroEventEditor::EditDelay(int index, const std::string& text) {
     MacroEvent* event = m_group ? m_group->Event(index) : nullptr;
     if (!event) return DelayEdit::Ignored;
-    if (!BeginsLikeDecimal(text)) return DelayEdit::Rejected;
     if (event->delay == text) return DelayEdit::Unchanged;
-    event->delay = text;
-    Save();
+    if (!IsDelayText(text)) return DelayEdit::Rejected;
+    // The keystrokes in one cell are one step.
+    Step("Delay", [&] {
+        event->delay = text;
+        return Save();
+    }, "delay " + std::to_string(GroupRow()) + ":" + std::to_string(index));
     return DelayEdit::Stored;
 }
 

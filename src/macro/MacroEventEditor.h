@@ -1,7 +1,10 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "macro/MacroLibrary.h"
+
+class MacroLibraryHistory;
 
 // What the key-and-delay list (key_info), its buttons and the recorder do to the events of the
 // shown group, without any widget. Every operation is inert (returns false, saves nothing) while
@@ -13,10 +16,13 @@ public:
         Ignored,    // no group shown, or no event at that row
         Unchanged,  // the text equals the stored delay
         Stored,     // the text became the delay and was saved
-        Rejected,   // not a number: put the stored delay back into the edit
+        Rejected,   // not a delay the keyboard can hold: put the stored delay back
     };
 
     explicit MacroEventEditor(MacroLibrary& library) : m_library(library) {}
+
+    // Where each change is kept as an undo step (none: changes are not undoable).
+    void SetHistory(MacroLibraryHistory* history) { m_history = history; }
 
     // The group whose events are shown (nullptr for none). It points into the library: show it
     // again, or none, after any change to the set of groups.
@@ -24,12 +30,15 @@ public:
     MacroGroup* currentGroup() const { return m_group; }
     int EventCount() const { return m_group ? m_group->EventCount() : 0; }
 
-    // AddEvent on the shown group; a code of 0 does nothing at all (false, no save).
-    bool AddEvent(int code, int state, const std::string& keyName, int delay);
+    // AddEvent on the shown group; a code of 0 does nothing at all (false, no save). Events added
+    // with the same recording key are one undo step.
+    bool AddEvent(int code, int state, const std::string& keyName, int delay, const std::string& recording = {});
     // MoveEvent (index, index − 1) / (index, index + 1). The library is saved even when the move
     // is refused; the return value is whether the move was made.
     bool MoveUp(int index);
     bool MoveDown(int index);
+    // Drag and drop: MoveEvent (from, to), saved like the buttons' moves.
+    bool Move(int from, int to);
     // RemoveEvent (−1 = last) / ClearEvents, then save.
     bool RemoveEvent(int index);
     bool Clear();
@@ -39,20 +48,22 @@ public:
     int UpButton(int selectedRow);
     int DownButton(int selectedRow);
 
-    // A change of the delay edit in the row of event index. The text is kept as typed when it
-    // starts like a decimal number ("250", " -3", "1x", also empty or blank text).
+    // A change of the delay edit in the row of event index. Stored as typed when it is a whole
+    // number of milliseconds the keyboard can hold (0 to 31000), or empty while being retyped;
+    // anything else is rejected. Delays already stored (a hand-edited file) stay until changed.
     DelayEdit EditDelay(int index, const std::string& text);
+    static bool IsDelayText(const std::string& text);
 
     // The key_state column: "key down" for a state whose decimal value is 0 (also a non-number),
     // "key up" for 1, "replace" for anything else.
     static const char* StateText(const std::string& state);
 
-    bool lastSaveOk() const { return m_lastSaveOk; }
-
 private:
     bool Save();
+    bool Step(const char* label, const std::function<bool()>& change, const std::string& mergeKey = {});
+    int GroupRow() const;
 
     MacroLibrary& m_library;
+    MacroLibraryHistory* m_history = nullptr;
     MacroGroup* m_group = nullptr;
-    bool m_lastSaveOk = true;
 };

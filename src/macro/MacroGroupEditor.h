@@ -1,7 +1,10 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "macro/MacroLibrary.h"
+
+class MacroLibraryHistory;
 
 // What the group list (macro_group) and its buttons do to the library, without any widget: each
 // change is saved at once. The list adapter calls these and then refreshes its rows when the
@@ -9,6 +12,9 @@
 class MacroGroupEditor {
 public:
     explicit MacroGroupEditor(MacroLibrary& library) : m_library(library) {}
+
+    // Where each change is kept as an undo step (none: changes are not undoable).
+    void SetHistory(MacroLibraryHistory* history) { m_history = history; }
 
     // AddGroup and save. An empty name does nothing at all: false, no save, no refresh.
     bool AddNamedGroup(const std::string& name);
@@ -22,21 +28,22 @@ public:
     // and save. Returns whether it did. The list is not refreshed for a rename.
     bool Rename(int index, const std::string& text);
 
-    // The groupAdd button with the list's selected row (−1 none): adds "Group N", saves, and
-    // returns the row to select afterwards, to be selected without notification and passed to
-    // OnMacroGroupClicked. The selection moves to the new group only from the previously last row.
+    // The groupAdd button: adds "Group N", saves, and returns the row to select afterwards (to
+    // be selected without notification and passed to OnMacroGroupClicked): the new group, so that
+    // the next recording goes into it.
     int AddButton(int selectedRow);
     // The groupDel button: removes the selected group (the last one with no selection), saves, and
     // returns the row to select afterwards in the same way.
     int DeleteButton(int selectedRow);
 
-    // Whether the last save succeeded, for telling the user that the file could not be written.
-    bool lastSaveOk() const { return m_lastSaveOk; }
 
 private:
-    void Save() { m_lastSaveOk = m_library.Save(); }
+    // The library remembers whether it could be written (MacroLibrary::lastSaveOk).
+    void Save() { m_library.Save(); }
+    // Runs change as one undo step when there is a history.
+    bool Step(const char* label, int row, const std::function<bool()>& change, const std::string& mergeKey = {});
 
     MacroLibrary& m_library;
+    MacroLibraryHistory* m_history = nullptr;
     std::string m_newGroupPrefix = "Group";
-    bool m_lastSaveOk = true;
 };

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/ApplicationFolder.h"
+#include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFileRead.h"
 
@@ -43,7 +43,7 @@ void AppendAttribute(std::string& out, const char* lead, const std::string& valu
 
 }  // namespace
 
-std::string MacroLibrary::DefaultPath() { return ApplicationFolder() + "/macro.xml"; }
+std::string MacroLibrary::DefaultPath() { return UserDataFolder() + "/macro.xml"; }
 
 bool MacroLibrary::LoadMacroText(std::string text) {
     if (text.size() > kMaxFileBytes || static_cast<size_t>(std::count(text.begin(), text.end(), '<')) > kMaxMarkup)
@@ -137,7 +137,7 @@ bool MacroLibrary::SaveMacroFile(const std::string& filePath) {
         errno = EFBIG;
         return false;
     }
-    return WriteFileAtomically(filePath, text);
+    return EnsureFolderFor(filePath) && WriteFileAtomically(filePath, text);
 }
 
 size_t MacroLibrary::MarkupCount() const {

@@ -6,7 +6,7 @@
 #include "macro/MacroGroup.h"
 
 // The user's macros: an ordered list of groups, read from and written to one macro file
-// (macro.xml beside the executable, or an exported .mcr file; both have the same format).
+// (macro.xml in the user's data folder, or an exported .mcr file; both have the same format).
 //
 // None of the editing operations saves by itself: whoever changes the library calls Save() right
 // after, so the file mirrors the library after every user action. Pointers to groups returned by
@@ -32,7 +32,7 @@ public:
     MacroLibrary() = default;
     explicit MacroLibrary(std::string filePath) : path(std::move(filePath)) {}
 
-    // macro.xml in the application folder.
+    // macro.xml in the user's data folder (beside the executable in portable mode).
     static std::string DefaultPath();
 
     // Replaces all groups with the content of the macro file at filePath. False, with the library
@@ -50,7 +50,9 @@ public:
     // (see KeptAsidePath).
     bool SaveMacroFile(const std::string& filePath);
     bool Load() { return LoadMacroFile(path); }
-    bool Save() { return SaveMacroFile(path); }
+    bool Save() { return m_lastSaveOk = SaveMacroFile(path); }
+    // Whether the last Save() wrote the file (true before any), for telling the user.
+    bool lastSaveOk() const { return m_lastSaveOk; }
 
     // The file that Save() would write, as text.
     std::string Serialize() const;
@@ -79,4 +81,5 @@ private:
 
     std::string m_unreadable;  // own file that failed to load and still awaits keeping aside
     std::string m_keptAside;
+    bool m_lastSaveOk = true;
 };

@@ -19,6 +19,22 @@ MacroRecorder::MacroRecorder(MacroEventEditor& events, AssignmentDialogState& st
 void MacroRecorder::Reset() {
     lastEventTime_ = -1;
     warningShown_ = false;
+    StartRecording();
+}
+
+void MacroRecorder::StartRecording() {
+    ++recording_;
+    addedThisRecording_ = false;
+    pressed_.reset();
+}
+
+void MacroRecorder::StopAtLimit() {
+    view_.StopRecording();
+    // One box at a time: key events may keep arriving while it is open.
+    if (warningShown_) return;
+    warningShown_ = true;
+    view_.ShowRecordLimitWarning(kLimitText, kLimitCaption);
+    warningShown_ = false;
 }
 
 bool MacroRecorder::OnKey(uint32_t message, uint32_t virtualKey) {
@@ -49,30 +65,32 @@ bool MacroRecorder::OnSingleKeyPage(uint32_t message, uint8_t vk) {
 bool MacroRecorder::OnMacroPage(uint32_t message, uint8_t vk) {
     if (!view_.IsRecordChecked()) return false;
     if (events_.EventCount() >= kMaxEvents) {
-        // One box at a time: key events keep arriving while it is open.
-        if (!warningShown_) {
-            warningShown_ = true;
-            view_.ShowRecordLimitWarning(kLimitText, kLimitCaption);
-            warningShown_ = false;
-        }
-        return false;  // the key works normally
+        // Recording into a full group ends at once; the key was meant for the macro, so it goes
+        // nowhere else.
+        StopAtLimit();
+        return true;
     }
     int state = 0;
     if (IsDown(message)) {
-        if (events_.EventCount() > 0) StampLastEvent();
+        if (addedThisRecording_) StampLastEvent();
+        pressed_.set(vk);
     } else if (IsUp(message)) {
-        if (events_.EventCount() == 0) return true;  // a release whose press was not recorded
-        StampLastEvent();
+        // A key held before the recording began: its release alone means nothing to the macro.
+        if (!pressed_.test(vk)) return true;
+        pressed_.reset(vk);
+        if (addedThisRecording_) StampLastEvent();
         state = 1;
     } else {
         return true;
     }
     if (const std::optional<uint8_t> usage = UsageForVirtualKey(vk)) {
         const char* name = NameForUsage(*usage);
-        events_.AddEvent(*usage, state, name ? name : "", 0);
+        if (events_.AddEvent(*usage, state, name ? name : "", 0, "record " + std::to_string(recording_)))
+            addedThisRecording_ = true;
     }
     view_.RefreshEvents();
     lastEventTime_ = clock_.NowMs();
+    if (events_.EventCount() >= kMaxEvents) StopAtLimit();
     return true;
 }
 

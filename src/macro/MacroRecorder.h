@@ -1,19 +1,27 @@
 #pragma once
+#include <bitset>
 #include <cstdint>
+#include <string>
 
 #include "macro/AssignmentDialogState.h"
 #include "macro/IMacroRecorderView.h"
+#include "macro/MacroLimits.h"
 #include "macro/MacroEventEditor.h"
 #include "macro/ProgramClock.h"
 
 // Turns key events from the keyboard hook into macro events of the shown group (macro tab, while
 // the record box is checked) or into the single key (single-key tab), and stamps the delays.
 // Keys it takes are swallowed, so that a recorded key reaches nothing but the macro.
+//
+// A recording runs from StartRecording until the record box is unchecked or the group is full
+// (40 keys): then the recorder itself ends it through the view. Only what happens within one
+// recording is recorded: the old last event of the group keeps its delay (the pause between two
+// recordings was not played by the user), and a release whose press came before the recording
+// is dropped. All events of one recording are one undo step.
 class MacroRecorder {
 public:
-    // Every button is a press and a release: 40 buttons are 80 events.
-    static constexpr int kMaxEvents = 80;
-    static constexpr const char* kLimitText = "Insufficient space, recording up to 40 buttons!";
+    static constexpr int kMaxEvents = kRecordEvents;
+    static constexpr const char* kLimitText = "Recording stopped: a macro holds up to 40 keys.";
     static constexpr const char* kLimitCaption = "Warning";
 
     MacroRecorder(MacroEventEditor& events, AssignmentDialogState& state, const ProgramClock& clock,
@@ -21,6 +29,8 @@ public:
 
     // As at the dialog's initialisation: no event recorded yet, no warning open.
     void Reset();
+    // A new recording begins (the record box was checked).
+    void StartRecording();
 
     // One key event: the keyboard message and the virtual-key code. True swallows it.
     bool OnKey(uint32_t message, uint32_t virtualKey);
@@ -33,6 +43,8 @@ private:
     bool OnMacroPage(uint32_t message, uint8_t vk);
     // The delay of the newest event, measured or fixed by the delay mode.
     void StampLastEvent();
+    // The group is full: end the recording and say so, once.
+    void StopAtLimit();
 
     MacroEventEditor& events_;
     AssignmentDialogState& state_;
@@ -40,4 +52,7 @@ private:
     IMacroRecorderView& view_;
     int64_t lastEventTime_ = -1;
     bool warningShown_ = false;
+    int recording_ = 0;             // counts recordings, for one undo step each
+    bool addedThisRecording_ = false;
+    std::bitset<256> pressed_;      // keys pressed in this recording and not yet released
 };

@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -15,11 +17,17 @@
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
+#include <chrono>
+#include <sstream>
 #include <vector>
 
 #include "app/AppConfig.h"
 #include "app/NamedIdTable.h"
+#include "app/RememberedLanguage.h"
+#include "device/KeyboardInterface.h"
 #include "macro/gui/MacroRecordDlg.h"
+#include "mainwnd/KeyboardRecordFlows.h"
+#include "mainwnd/DeviceAccessBanner.h"
 #include "mainwnd/MakerSite.h"
 #include "mainwnd/WindowSizeFile.h"
 #include "protocol/AssignmentCommands.h"
@@ -37,6 +45,19 @@
 namespace {
 
 constexpr int kNoticeMs = 4000;
+constexpr int kUpdateCommandId = 1;
+
+// The pauses of each command, for its progress: a profile switch (50 + a read-back of 100), a
+// macro slot (28 chunks of 8, 20, a read-back), a remap slot, a lighting send, a factory reset.
+constexpr uint32_t kReadBackPausesMs = 100;
+constexpr uint32_t kSwitchPausesMs = 50 + kReadBackPausesMs;
+constexpr uint32_t kMacroSlotPausesMs = 28 * 8 + 20 + kReadBackPausesMs;
+constexpr uint32_t kLightingPausesMs = 50;
+constexpr uint32_t kResetPausesMs = 50 + kLightingPausesMs + kSwitchPausesMs + 800 + kReadBackPausesMs;
+// From here on the window says the keyboard is being written; from a second on, how far.
+constexpr std::chrono::milliseconds kBusyShownAfter{150};
+constexpr std::chrono::milliseconds kProgressShownAfter{1000};
+constexpr int kBusyPollMs = 50;
 
 int Id(const char* name) { return NamedIdForName(name); }
 
@@ -58,18 +79,48 @@ DeviceIdentity ConfiguredIdentity() {
     return config ? config->identity : DeviceIdentity{};
 }
 
+// "Check for updates" only where an updater sits beside the program (an unpacked, portable copy);
+// an installed kbdconf is updated by the package manager.
+void HideUpdateWithoutUpdater(QMenu* menu, const QString& updaterPath) {
+    if (!menu || QFileInfo(updaterPath).isExecutable()) return;
+    for (QAction* action : menu->actions())
+        if (WidgetTree::Id(action) == kUpdateCommandId) action->setVisible(false);
+}
+
 }  // namespace
 
 CMainDlg::CMainDlg(const UiResources& resources, HidBackend& backend, DeviceGate& gate, Pacer& pacer)
-    : UiHostWindow("XML_MAINWND"), m_device(backend, gate), resources_(resources),
-      ctx_{m_device, pacer, m_state, *this, *this, profileSelector_, ledModeSelector_, *this},
+    : UiHostWindow("XML_MAINWND"), channel_(backend), m_device(channel_, gate), resources_(resources),
       deviceChange_(m_device, ConfiguredIdentity()),
       urlOpener_([](const QString& url) { QDesktopServices::openUrl(QUrl(url)); }),
       updaterPath_(QString::fromStdString(ApplicationFolder()) + "/update") {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    record_ = std::make_unique<KeyboardRecordFlows>(*this);
+    KeyboardWorker::Window side;
+    side.context = this;
+    side.picture = this;
+    side.prompt = this;
+    side.lighting = this;
+    side.showProfile = [this](int item) { UiEventHub::SelectComboItem(m_profileCombo, item, false); };
+    side.showLedMode = [this](int item) { UiEventHub::SelectComboItem(m_ledModeCombo, item, false); };
+    side.stateChanged = [this](const KeyboardState& state) { OnKeyboardState(state); };
+    // The record hears the commands on this thread, with the state they left.
+    side.observer = [this]() -> IKeyboardObserver* { return record_ ? &record_->keeper() : nullptr; };
+    side.keyboardPresent = [this] {
+        std::ostringstream quiet;
+        return FindKeyboardInterface(m_device.backend(), ConfiguredIdentity(), quiet).has_value();
+    };
+    worker_ = std::make_unique<KeyboardWorker>(m_device, channel_, pacer, std::move(side));
+    busyTimer_ = new QTimer(this);
+    busyTimer_->setInterval(kBusyPollMs);
+    connect(busyTimer_, &QTimer::timeout, this, &CMainDlg::UpdateBusy);
 }
 
-CMainDlg::~CMainDlg() = default;
+CMainDlg::~CMainDlg() { worker_.reset(); }
+
+void CMainDlg::UseRecord(const std::string& path, const std::string& serial) {
+    recordProblem_ = record_->UseRecord(path, serial);
+}
 
 ShellNotifyIcon* CMainDlg::trayIcon() const {
     return qobject_cast<ShellNotifyIcon*>(const_cast<CMainDlg*>(this)->host().FindById(kTrayIconId, "shellnotifyicon"));
@@ -85,7 +136,7 @@ bool CMainDlg::OnInitDialog(QString* missing) {
     if (m_profileCombo) {
         UiEventHub::SelectComboItem(m_profileCombo, 0, true);
         hub().Subscribe(m_profileCombo, EventCBSelChange, [this](UiEvent& e) {
-            if (WidgetTree::IsClass(e.sender, "combobox")) OnProfileSelectionChanged(ctx_);
+            if (WidgetTree::IsClass(e.sender, "combobox")) Post(&::OnProfileSelectionChanged, kSwitchPausesMs);
             return true;
         });
         m_state.m_profileIndex = m_profileCombo->currentIndex();
@@ -95,7 +146,11 @@ bool CMainDlg::OnInitDialog(QString* missing) {
     if (m_ledModeCombo) {
         UiEventHub::SelectComboItem(m_ledModeCombo, 0, true);
         hub().Subscribe(m_ledModeCombo, EventCBSelChange, [this](UiEvent& e) {
-            if (WidgetTree::IsClass(e.sender, "combobox")) ::OnLedModeChanged(ctx_);
+            if (!WidgetTree::IsClass(e.sender, "combobox")) return true;
+            // The controls follow at once; the worker sends the record (and shows it again, from
+            // its own records, when a lighting change was still waiting).
+            UpdateLightingView(kRecordToControls);
+            Post(&::OnLedModeChanged, kLightingPausesMs);
             return true;
         });
     }
@@ -138,20 +193,24 @@ bool CMainDlg::OnInitDialog(QString* missing) {
         connect(tray, &ShellNotifyIcon::noticeWithoutTray, this, &CMainDlg::ShowNotice);
         if (QMenu* menu = tray->menu())
             connect(menu, &QMenu::aboutToShow, this, [this, menu] { MarkChoices(menu); });
+        HideUpdateWithoutUpdater(tray->menu(), updaterPath_);
     }
 
-    UpdateLightingView(1);
+    // The profile and lighting the user left, shown and not sent; the first switch selects the profile.
+    record_->StartAsLeft();
+    UpdateLightingView(kRecordToControls);
+    worker_->SetState(m_state);
     FitEveryLightingMode();
     // Keyboard users start at the first choice of the window, not on the title bar's menu.
     m_profileCombo->setFocus(Qt::OtherFocusReason);
 
-    if (m_device.Open(ConfiguredIdentity())) {
-        SetConnectionText(true);
-    } else {
-        ShowBalloon("Failed to open USB");
-        SetConnectionText(false);
-    }
-    SwitchProfile();
+    accessBanner_ = new DeviceAccessBanner(m_keyboardImage, findChild<QWidget*>("lighting_card"), ConfiguredIdentity());
+    connect(accessBanner_, &DeviceAccessBanner::reopenRequested, this, &CMainDlg::OnDeviceChange);
+
+    // The window paints first; a window that is never painted (started hidden) still opens the
+    // keyboard soon after.
+    QTimer::singleShot(300, this, &CMainDlg::StartKeyboard);
+    if (!recordProblem_.isEmpty()) QTimer::singleShot(0, this, [this] { ShowNotice(recordProblem_); });
     return true;
 }
 
@@ -200,10 +259,40 @@ bool CMainDlg::SaveSize(const std::string& path) const {
     return WindowSizeFile(path).Save({s.width(), s.height()});
 }
 
+bool CMainDlg::event(QEvent* e) {
+    const bool handled = UiHostWindow::event(e);
+    if (e->type() == QEvent::Paint && !keyboardStarted_)
+        QTimer::singleShot(0, this, &CMainDlg::StartKeyboard);
+    return handled;
+}
+
+void CMainDlg::StartKeyboard() {
+    if (keyboardStarted_ || destroyed_) return;
+    keyboardStarted_ = true;
+    Post(
+        [this](ProtocolContext& ctx) {
+            OpenKeyboard(ctx);
+            ::SwitchProfile(ctx);
+        },
+        kSwitchPausesMs);
+}
+
+void CMainDlg::OpenKeyboard(ProtocolContext& ctx) {
+    const bool opened = ctx.device.Open(ConfiguredIdentity());
+    worker_->ToWindow([this, opened, error = ctx.device.lastOpenError()] {
+        lastOpenError_ = error;
+        if (!opened) ShowBalloon("Failed to open USB");
+        SetConnectionText(opened);
+    });
+}
+
 void CMainDlg::SetConnectionText(bool connected) {
+    connected_ = connected;
+    if (accessBanner_) accessBanner_->Update(connected, lastOpenError_);
     auto* label = qobject_cast<QLabel*>(host().FindById(kVersionTextId, "text"));
     if (!label) return;
-    UiLanguage::SetText(label, connected ? "Connected" : "Disconnected");
+    // While the keyboard is being written the pill says so; the connection shows again after.
+    if (!busyShown_) UiLanguage::SetText(label, connected ? connectedText_ : "Disconnected");
     // The status pill's colours follow the text.
     for (QWidget* w : {static_cast<QWidget*>(label), host().FindByName("status_dot", "window")}) {
         if (!w) continue;
@@ -281,6 +370,10 @@ bool CMainDlg::HandleNamedCommand(const QString& name) {
         const int profile = name.mid(12).toInt() - 1;
         if (m_profileCombo && profile >= 0 && profile < m_profileCombo->count() && profile != m_profileCombo->currentIndex())
             UiEventHub::SelectComboItem(m_profileCombo, profile, true);
+    } else if (name == "save_setup") {
+        record_->SaveSetup();
+    } else if (name == "load_setup") {
+        record_->LoadSetup();
     } else {
         return false;
     }
@@ -291,13 +384,13 @@ bool CMainDlg::OnEvent(UiEvent& event) {
     if (event.id == EventCmd) {
         if (!event.senderName.isEmpty() && HandleNamedCommand(event.senderName)) return true;
         if (IsLightingCommandId(event.senderId)) {
-            OnLightingControlChanged(ctx_);
+            PostLightingChange();
             return true;
         }
         return false;
     }
     if (event.id == EventSliderPos && (event.senderName == "bar_speed" || event.senderName == "bar_brightness")) {
-        if (WidgetTree::IsClass(event.sender, "sliderbar")) OnLightingControlChanged(ctx_);
+        if (WidgetTree::IsClass(event.sender, "sliderbar")) PostLightingChange();
         return true;
     }
     return false;
@@ -305,7 +398,7 @@ bool CMainDlg::OnEvent(UiEvent& event) {
 
 void CMainDlg::OnCommand(int notifyCode, int id) {
     if (notifyCode != 0) return;
-    if (id == 1) {
+    if (id == kUpdateCommandId) {
         RunUpdater();
     } else if (id == 6) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -313,11 +406,27 @@ void CMainDlg::OnCommand(int notifyCode, int id) {
 }
 
 void CMainDlg::closeEvent(QCloseEvent* event) {
-    event->accept();
     DestroyWindow();
+    if (destroyed_)
+        event->accept();
+    else
+        event->ignore();  // finishing a slot first; the window stays until then
 }
 
 void CMainDlg::DestroyWindow() {
+    if (destroyed_) return;
+    if (!closing_ && !worker_->IsIdle()) {
+        closing_ = true;
+        worker_->Stop(KeyboardWorker::End::AfterSlot);
+        ShowNotice(UiLanguage::Tr("Finishing the key being written, then closing"));
+        busyTimer_->start();  // ends the window once the worker is idle
+        return;
+    }
+    worker_->Stop(KeyboardWorker::End::Now);
+    FinishDestroy();
+}
+
+void CMainDlg::FinishDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
     if (deviceNotifier_) deviceNotifier_->setEnabled(false);
@@ -327,7 +436,10 @@ void CMainDlg::DestroyWindow() {
 }
 
 void CMainDlg::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) UiLanguage::Retranslate(this);
+    if (event->type() == QEvent::LanguageChange) {
+        UiLanguage::Retranslate(this);
+        if (record_) record_->ShowDetails();  // the keys' words follow the language
+    }
     UiHostWindow::changeEvent(event);
 }
 
@@ -346,12 +458,27 @@ void CMainDlg::WatchDeviceChanges(int fd, std::function<int()> drain) {
 }
 
 void CMainDlg::OnDeviceChange() {
-    switch (deviceChange_.OnDeviceChange()) {
+    worker_->PostDeviceChange(
+        [this](ProtocolContext& ctx) {
+            const DeviceChangeOutcome outcome = deviceChange_.OnDeviceChange();
+            worker_->ToWindow([this, outcome, error = ctx.device.lastOpenError()] {
+                lastOpenError_ = error;
+                ShowDeviceChangeOutcome(outcome);
+            });
+            if (outcome == DeviceChangeOutcome::Connected) ::SwitchProfile(ctx);
+        },
+        View(), kSwitchPausesMs);
+    busyTimer_->start();
+}
+
+void CMainDlg::ShowDeviceChangeOutcome(DeviceChangeOutcome outcome) {
+    switch (outcome) {
     case DeviceChangeOutcome::Connected:
         SetConnectionText(true);
-        SwitchProfile();
         break;
     case DeviceChangeOutcome::OpenFailed:
+        // Access arrives a moment after the node: a refused open is tried again before it is told.
+        if (accessBanner_ && accessBanner_->RetryLater(lastOpenError_)) break;
         ShowBalloon("Failed to open USB");
         SetConnectionText(false);
         break;
@@ -367,22 +494,45 @@ int32_t CMainDlg::OnCoordButtonClick(int32_t keyId, QString name, ClickAction ac
     // Presses are left to the picture's selection mode; a release opens the assignment dialog for
     // the key.
     if (action != ClickAction::Up) return 0;
+    // The rule while the keyboard works: the dialog opens at once, and what it confirms is
+    // written after the running command (never in the middle of it).
+    if (!IsKeyboardIdle())
+        ShowNotice(UiLanguage::Tr("The keyboard is busy: this key is written when the current write ends"));
     NormaliseProfileForClick(m_state);
     m_selectedKeys.insert({static_cast<uint8_t>(keyId & 0xFF), name});
     KeyAssignment image;
     int result = MacroRecordDlg::kResultCancel;
+    RecordedSlot content;
     {
         MacroRecordDlg dialog(m_selectedKeys, image, this);
+        // The dialog opens on what the key does now.
+        const RecordedSlot* slot = record_->SlotOfKey(static_cast<uint8_t>(keyId & 0xFF));
+        const AppConfig* config = AppConfig::instance();
+        dialog.SetOpening(OpeningFor(slot, dialog.library(), config ? config->mediaKeys : std::vector<KeyListEntry>{},
+                                     config ? config->functionKeys : std::vector<KeyListEntry>{}),
+                          slot);
         QString error;
         if (dialog.Create(resources_, &error)) result = dialog.DoModal();
         else ShowMessage(error.toStdString(), "Warning");
+        if (result == MacroRecordDlg::kResultConfirmed) content = ContentOfAssignment(image, dialog.Choice());
         // The dialog and its keyboard hook are gone before the keyboard is written to, so that
         // no key pressed meanwhile (say, on a warning box) lands in a macro.
     }
     std::vector<uint8_t> keys;
     for (const SelectedKey& key : m_selectedKeys) keys.push_back(key.keyCode);
-    if (result == MacroRecordDlg::kResultConfirmed) ApplyAssignment(ctx_, image, keys);
-    else if (result == MacroRecordDlg::kResultDelete && !keys.empty()) ClearAssignment(ctx_, image, keys);
+    const uint32_t pausesMs = static_cast<uint32_t>(keys.size()) * kMacroSlotPausesMs;
+    if (result == MacroRecordDlg::kResultConfirmed) {
+        Post(
+            [this, image, keys, content](ProtocolContext& ctx) mutable {
+                NormaliseProfileForClick(ctx.state);
+                ApplyAssignment(ctx, image, keys);
+                // After the read-back has reached the window: the record learns what was written.
+                worker_->ToWindow([this, keys, content] { record_->keeper().RecordAssignment(keys, content); });
+            },
+            pausesMs);
+    } else if (result == MacroRecordDlg::kResultDelete && !keys.empty()) {
+        Post([image, keys](ProtocolContext& ctx) mutable { ClearAssignment(ctx, image, keys); }, pausesMs);
+    }
     m_selectedKeys.clear();
     return 0;
 }
@@ -444,6 +594,7 @@ void CMainDlg::ShowMoreMenu() {
     if (!button) return;
     QMenu* menu = UiMenu::Load(resources_, "smenuex:menu_more", this, [this](int id) { OnCommand(0, id); }, &hub());
     if (!menu) return;
+    HideUpdateWithoutUpdater(menu, updaterPath_);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     MarkChoices(menu);
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
@@ -464,10 +615,16 @@ void CMainDlg::MarkChoices(QMenu* menu) const {
     }
 }
 
-void CMainDlg::SwitchLanguage(bool chinese) { UiLanguage::Install(resources_, chinese ? "lang_cn" : "lang_en"); }
+void CMainDlg::SwitchLanguage(bool chinese) {
+    UiLanguage::Install(resources_, chinese ? "lang_cn" : "lang_en");
+    // Kept for the next start; a choice that cannot be kept must not look kept.
+    if (!RememberedLanguage(RememberedLanguage::DefaultPath()).Save(chinese))
+        ShowNotice(UiLanguage::Tr("The language could not be saved for the next start."));
+}
 
 void CMainDlg::RunUpdater() {
-    m_device.Close();
+    Post([](ProtocolContext& ctx) { ctx.device.Close(); }, 0);
+    WaitForKeyboard();
     SetConnectionText(false);
     hide();
     QProcess updater;
@@ -480,9 +637,8 @@ void CMainDlg::RunUpdater() {
         updater.waitForFinished(-1);
     }
     show();
-    const bool opened = m_device.Open(ConfiguredIdentity());
-    if (!opened) ShowBalloon("Failed to open USB");
-    SetConnectionText(opened);
+    Post([this](ProtocolContext& ctx) { OpenKeyboard(ctx); }, 0);
+    WaitForKeyboard();
 }
 
 void CMainDlg::OpenMakerSite() {
@@ -491,8 +647,96 @@ void CMainDlg::OpenMakerSite() {
 
 // ---- keyboard flows
 
-void CMainDlg::SwitchProfile() { ::SwitchProfile(ctx_); }
-void CMainDlg::ReadBack() { ::ReadBack(ctx_); }
-void CMainDlg::UpdateLightingView(int direction) { ::UpdateLightingView(ctx_, direction); }
-void CMainDlg::SendLighting() { ::SendLighting(ctx_); }
-void CMainDlg::RestoreFactorySettings() { ::RestoreFactorySettings(ctx_); }
+void CMainDlg::SwitchProfile() { Post(&::SwitchProfile, kSwitchPausesMs); }
+void CMainDlg::ReadBack() { Post(&::ReadBack, kReadBackPausesMs); }
+void CMainDlg::SendLighting() { Post(&::SendLighting, kLightingPausesMs); }
+void CMainDlg::RestoreFactorySettings() {
+    Post(
+        [this](ProtocolContext& ctx) {
+            ::RestoreFactorySettings(ctx);
+            worker_->ToWindow([this] { record_->OfferRestoreAfterReset(); });
+        },
+        kResetPausesMs);
+}
+
+void CMainDlg::UpdateLightingView(int direction) {
+    // Record to controls touches only the window; controls to record changes the worker's
+    // records, so it goes there.
+    if (direction != kRecordToControls) {
+        Post([direction](ProtocolContext& ctx) { ::UpdateLightingView(ctx, direction); }, 0);
+        return;
+    }
+    const int mode = ledModeSelector_.CurrentSelection();
+    if (mode < 0 || mode >= kLedModeCount) return;
+    ShowPanels(PanelsForMode(mode));
+    LightingControlValues values = Values();
+    ShowRecordInControls(mode, m_state.m_lightingModes[static_cast<size_t>(mode)], values);
+    SetValues(values);
+}
+
+void CMainDlg::PostLightingChange() {
+    // Changes made while the keyboard works wait as one: the latest state of the mode's record.
+    Post(&::OnLightingControlChanged, kLightingPausesMs, ledModeSelector_.CurrentSelection());
+}
+
+WindowSnapshot CMainDlg::View() const {
+    return {profileSelector_.CurrentSelection(), ledModeSelector_.CurrentSelection(), Values()};
+}
+
+void CMainDlg::Post(KeyboardWorker::Command command, uint32_t pausesMs, std::optional<int> coalesceKey) {
+    if (destroyed_ || closing_) return;
+    worker_->Post(std::move(command), View(), pausesMs, coalesceKey);
+    busyTimer_->start();
+}
+
+void CMainDlg::RunOnKeyboard(KeyboardWorker::Command command, uint32_t pausesMs) { Post(std::move(command), pausesMs); }
+
+bool CMainDlg::IsKeyboardIdle() const { return keyboardStarted_ && worker_->IsIdle(); }
+
+void CMainDlg::WaitForKeyboard() {
+    if (!keyboardStarted_) StartKeyboard();
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (worker_->IsIdle()) loop.quit();
+    });
+    poll.start(2);
+    if (!worker_->IsIdle()) loop.exec();
+    // What the last command handed to the window arrives now.
+    QCoreApplication::sendPostedEvents(this);
+    UpdateBusy();
+}
+
+void CMainDlg::OnKeyboardState(const KeyboardState& state) {
+    m_state = state;
+    // A read-back that failed as transfers leaves the picture without marks it may owe: say so once.
+    if (!state.m_slotTablesKnown && tablesKnown_ && connected_)
+        ShowNotice(UiLanguage::Tr("The keyboard did not answer: its assignments could not be read"));
+    tablesKnown_ = state.m_slotTablesKnown;
+}
+
+void CMainDlg::UpdateBusy() {
+    auto* label = qobject_cast<QLabel*>(host().FindById(kVersionTextId, "text"));
+    const std::optional<KeyboardWorker::Progress> progress = worker_->CurrentProgress();
+    if (progress && progress->running >= kBusyShownAfter) {
+        if (!busyShown_) {
+            busyShown_ = true;
+            setCursor(Qt::BusyCursor);
+        }
+        if (label) {
+            if (progress->running >= kProgressShownAfter)
+                label->setText(UiLanguage::Tr("Writing to the keyboard %1%").arg(progress->percent));
+            else
+                UiLanguage::SetText(label, "Writing to the keyboard");
+        }
+        return;
+    }
+    if (progress || !worker_->IsIdle()) return;
+    busyTimer_->stop();
+    if (busyShown_) {
+        busyShown_ = false;
+        unsetCursor();
+        SetConnectionText(connected_);
+    }
+    if (closing_) FinishDestroy();
+}

@@ -10,13 +10,16 @@
 #include "device/HidDevice.h"
 #include "mainwnd/ComboSelector.h"
 #include "mainwnd/CoordButtonImage.h"
+#include "mainwnd/DeviceAccessBanner.h"
+#include "mainwnd/GuardedBackend.h"
 #include "mainwnd/ICoordButtonClickListener.h"
+#include "mainwnd/KeyboardWorker.h"
+#include "mainwnd/WindowSnapshot.h"
 #include "mainwnd/SelectedKey.h"
 #include "protocol/IKeyPicture.h"
 #include "protocol/ILightingControls.h"
 #include "protocol/IUserPrompt.h"
 #include "protocol/KeyboardState.h"
-#include "protocol/ProtocolContext.h"
 #include "ui/CheckGroup.h"
 #include "ui/UiHostWindow.h"
 
@@ -25,15 +28,20 @@ class QLabel;
 class QMenu;
 class QSlider;
 class QSocketNotifier;
+class QTimer;
+class KeyboardRecordFlows;
 class ShellNotifyIcon;
 class UiResources;
 
-// The program's main window, host of LAYOUT:XML_MAINWND. It owns the channel to the keyboard and
-// the plain state the keyboard commands work on (profile, slot tables, lighting records), plugs
-// its widgets into those commands, routes the widgets' events and menu commands to their
-// handlers, and follows the keyboard's presence ("Connected" / "Disconnected").
+// The program's main window, host of LAYOUT:XML_MAINWND. It owns the channel to the keyboard, and
+// the keyboard worker that alone uses it: every keyboard command the widgets ask for is posted
+// to the worker with a snapshot of what the window showed, and its results (marks, messages, the
+// state: profile, slot tables, lighting records) come back to the window's thread. The window
+// routes the widgets' events and menu commands to their handlers, follows the keyboard's presence
+// ("Connected" / "Disconnected") and shows when the keyboard is being written.
 //
-// Start-up constructs it, calls Create (builds the layout) and OnInitDialog, and shows it.
+// Start-up constructs it, calls Create (builds the layout) and OnInitDialog, and shows it; the
+// keyboard is opened and read back once the window has painted.
 class CMainDlg : public UiHostWindow,
                  public ICoordButtonClickListener,
                  private IKeyPicture,
@@ -48,11 +56,12 @@ public:
     CMainDlg(const UiResources& resources, HidBackend& backend, DeviceGate& gate, Pacer& pacer);
     ~CMainDlg() override;
 
-    // Looks up the widgets, wires their events, opens the keyboard and reads its state back.
+    // Looks up the widgets and wires their events; the keyboard is opened and read back after the
+    // first paint (at the latest shortly after this, for a window that is not shown).
     // false when the layout lacks a widget the window cannot work without (`missing` names them);
     // the window must then not be shown.
     bool OnInitDialog(QString* missing = nullptr);
-    // One device-change message: presence test, reopen, and the outcome shown.
+    // One device-change message: presence test, reopen, and the outcome shown, between commands.
     void OnDeviceChange();
     // A menu command (ids 1 update, 6 exit); a non-zero notification code is ignored.
     void OnCommand(int notifyCode, int id);
@@ -74,10 +83,12 @@ public:
     void SwitchLanguage(bool chinese);
     void RunUpdater();
     void OpenMakerSite();
-    // Ends the window at once (no question); the message loop ends with it.
+    // Ends the window (no question); the message loop ends with it. While a slot image is being
+    // written the window first finishes that slot (a half-written image corrupts it) and then
+    // ends; a second call ends at once.
     void DestroyWindow();
 
-    // Keyboard flows, as the buttons and selectors run them.
+    // Keyboard flows, as the buttons and selectors run them: each is posted to the worker.
     void SwitchProfile();
     void ReadBack();
     void UpdateLightingView(int direction);
@@ -87,12 +98,30 @@ public:
     // Seams for tests: what opens web addresses, and where the updater is.
     void SetUrlOpener(std::function<void(const QString&)> opener) { urlOpener_ = std::move(opener); }
     void SetUpdaterPath(QString path) { updaterPath_ = std::move(path); }
+    // The connection text while the keyboard is open ("Connected", or the demo's own words).
+    void SetConnectedText(const char* source) { connectedText_ = source; }
     // Watches a descriptor that becomes readable on device changes; `drain` takes the pending
     // events and says how many there were. A burst is answered with one reopen.
     void WatchDeviceChanges(int fd, std::function<int()> drain);
 
     ShellNotifyIcon* trayIcon() const;
-    ProtocolContext& protocol() { return ctx_; }
+    DeviceAccessBanner* accessBanner() const { return accessBanner_; }
+
+    // Posts keyboard work that the window's flows do not cover; `pausesMs` is the sum of its
+    // pauses (for the progress shown).
+    void RunOnKeyboard(KeyboardWorker::Command command, uint32_t pausesMs);
+    // From a command on the keyboard's worker: runs call on the window's thread, after everything
+    // the command has handed over so far.
+    void RunInWindow(std::function<void()> call) { worker_->ToWindow(std::move(call)); }
+    // Nothing queued or running for the keyboard (the initial read-back included).
+    bool IsKeyboardIdle() const;
+    // Handles the window's events until the keyboard is idle (the updater, tests, screenshots).
+    void WaitForKeyboard();
+
+    // Before OnInitDialog: keep the keyboard record in path (read now; "" keeps it in memory
+    // only, the default) for the keyboard with that serial number.
+    void UseRecord(const std::string& path, const std::string& serial = {});
+    KeyboardRecordFlows& record() { return *record_; }
 
 signals:
     // The window is gone; the message loop should end.
@@ -100,10 +129,12 @@ signals:
 
 protected:
     bool OnEvent(UiEvent& event) override;
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    friend class KeyboardRecordFlows;
     // IKeyPicture
     void UncheckAllKeys() override;
     void CheckKey(uint8_t code) override;
@@ -120,11 +151,31 @@ private:
     // Check marks on the current language and profile in a menu.
     void MarkChoices(QMenu* menu) const;
     static bool IsLightingCommandId(int id);
+
+public:
+    // A passing notice inside the window (already translated).
     void ShowNotice(const QString& text);
+
+    // What the selectors and lighting controls show now.
+    WindowSnapshot View() const;
+    void Post(KeyboardWorker::Command command, uint32_t pausesMs, std::optional<int> coalesceKey = {});
+    void PostLightingChange();
+    // The first keyboard command: open, select the profile, read back.
+    void StartKeyboard();
+    // On the worker: opens the channel; the window shows the outcome.
+    void OpenKeyboard(ProtocolContext& ctx);
+    void OnKeyboardState(const KeyboardState& state);
+    void ShowDeviceChangeOutcome(DeviceChangeOutcome outcome);
+    // Follows the running command: "writing" from 150 ms on, progress after a second.
+    void UpdateBusy();
+    void FinishDestroy();
+
+    // The channel's transfers pass here, so that an ended command sends nothing more.
+    GuardedBackend channel_;
 
 public:
     // The window's fields. The keyboard state (m_profileIndex, m_macroKeyCodes, m_remapKeyCodes,
-    // m_lightingModes) lives in m_state, which the keyboard commands read and write.
+    // m_lightingModes) lives in m_state: the worker's copy as of its last command.
     HidDevice m_device;
     SelectedKeySet m_selectedKeys;
     KeyboardState m_state;
@@ -148,12 +199,24 @@ private:
     const UiResources& resources_;
     ComboSelector profileSelector_;
     ComboSelector ledModeSelector_;
-    ProtocolContext ctx_;
-    DeviceChangeHandler deviceChange_;
+    DeviceChangeHandler deviceChange_;  // used on the worker only
     std::function<void(const QString&)> urlOpener_;
     QString updaterPath_;
     QPointer<QSocketNotifier> deviceNotifier_;
     std::function<int()> drainDeviceEvents_;
     QPointer<QLabel> notice_;
+    const char* connectedText_ = "Connected";
+    QPointer<DeviceAccessBanner> accessBanner_;
+    // Why the last open failed, as the worker last saw it.
+    OpenError lastOpenError_ = OpenError::None;
     bool destroyed_ = false;
+    std::unique_ptr<KeyboardRecordFlows> record_;
+    QString recordProblem_;
+    bool closing_ = false;
+    bool connected_ = false;
+    bool keyboardStarted_ = false;
+    bool busyShown_ = false;
+    bool tablesKnown_ = true;
+    QTimer* busyTimer_ = nullptr;
+    std::unique_ptr<KeyboardWorker> worker_;  // last: its thread ends before anything else goes
 };

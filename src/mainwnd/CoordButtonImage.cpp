@@ -15,11 +15,12 @@
 #include "app/CoordinateFile.h"
 #include "app/NumberText.h"
 #include "mainwnd/CoordButtonImageAccessible.h"
-#include "platform/ApplicationFolder.h"
+#include "mainwnd/KeyMarkPainter.h"
+#include "platform/AppPaths.h"
 
 namespace {
 
-QString AppFolder() { return QString::fromStdString(ApplicationFolder()); }
+QString AppFolder() { return QString::fromStdString(ResourceFolder()); }
 
 // 2x artwork says so either in its name ("name@2x.png", which the reader already honours) or by
 // a stored resolution of twice the 96 dpi baseline.
@@ -212,7 +213,7 @@ void CoordButtonImage::EnsureKeys() const {
     if (m_crdxml.isEmpty()) return;
     const QString name = StringResolverSlot()(m_crdxml);
     if (name.isEmpty()) return;
-    std::vector<CoordKey> loaded = CoordinateFile::Load(CoordinateFile::PathFor(ApplicationFolder(), name.toStdString()), m_defaultColor);
+    std::vector<CoordKey> loaded = CoordinateFile::Load(CoordinateFile::PathFor(ResourceFolder(), name.toStdString()), m_defaultColor);
     for (CoordKey& key : loaded) m_keys.push_back(std::move(key));
 }
 
@@ -297,6 +298,34 @@ void CoordButtonImage::SetKeyColor(int32_t keyId, uint32_t color) {
 
 bool CoordButtonImage::HasKey(int32_t keyId) const { return FirstIndexOf(keyId) >= 0; }
 
+void CoordButtonImage::SetKeyDetails(int32_t keyId, KeyMark mark, const QString& words) {
+    if (mark == KeyMark::None && words.isEmpty()) m_details.erase(keyId);
+    else m_details[keyId] = {mark, words};
+    if (const int i = FirstIndexOf(keyId); i >= 0 && QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        event.setChild(i);
+        QAccessible::updateAccessibility(&event);
+    }
+    update();
+}
+
+void CoordButtonImage::ClearKeyDetails() {
+    m_details.clear();
+    update();
+}
+
+KeyMark CoordButtonImage::MarkOf(int32_t keyId) const {
+    const auto it = m_details.find(keyId);
+    return it == m_details.end() ? KeyMark::None : it->second.mark;
+}
+
+QString CoordButtonImage::WordsOf(int32_t keyId) const {
+    const auto it = m_details.find(keyId);
+    if (it != m_details.end() && !it->second.words.isEmpty()) return it->second.words;
+    const int i = FirstIndexOf(keyId);
+    return i >= 0 ? QString::fromStdString(m_keys[i].name) : QString();
+}
+
 QSize CoordButtonImage::sizeHint() const {
     if (!m_bg.isNull()) return (QSizeF(m_bg.size()) / m_bg.devicePixelRatio()).toSize();
     QRect bounds;
@@ -353,6 +382,12 @@ void CoordButtonImage::paintEvent(QPaintEvent*) {
     DecodePending(m_checked, m_checkedPending, &CoordKey::checked);
     DrawOverlay(painter, m_hover, &CoordKey::hover);
     DrawOverlay(painter, m_checked, &CoordKey::checked);
+    for (const CoordKey& key : m_keys) {
+        const auto it = m_details.find(key.id);
+        if (it == m_details.end()) continue;
+        KeyMarkPainter::Paint(painter, QRectF(key.left, key.top, qreal(key.right) - key.left, qreal(key.bottom) - key.top),
+                              it->second.mark);
+    }
 
     if (hasFocus() && m_focusIndex >= 0 && m_focusIndex < static_cast<int>(m_keys.size())) {
         // A ring in the focus colour with a dark rim on either side, so that it stands out from
@@ -495,22 +530,6 @@ void CoordButtonImage::focusOutEvent(QFocusEvent* e) {
     update();
 }
 
-void CoordButtonImage::SetKeyDescription(int32_t keyId, const QString& words) {
-    const int index = FirstIndexOf(keyId);
-    if (index < 0) return;
-    if (m_descriptions.size() < m_keys.size()) m_descriptions.resize(m_keys.size());
-    m_descriptions[index] = words;
-    if (QAccessible::isActive()) {
-        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
-        event.setChild(index);
-        QAccessible::updateAccessibility(&event);
-    }
-}
-
-QString CoordButtonImage::KeyDescription(int index) const {
-    return index >= 0 && static_cast<size_t>(index) < m_descriptions.size() ? m_descriptions[index] : QString();
-}
-
 int32_t CoordButtonImage::Notify(int index, ClickAction action, uint32_t flags, const QPoint& pos) {
     if (!m_listener) return 0;
     const CoordKey& key = m_keys[index];
@@ -557,7 +576,7 @@ void CoordButtonImage::UpdateHover(const QPoint& widgetPos) {
         key.hover = key.Contains(pos.x(), pos.y()) ? 1 : 0;
         if (key.hover) last = static_cast<int>(i);
     }
-    const QString tip = last >= 0 ? ToolTipFor(m_keys[last], last) : QString();
+    const QString tip = last >= 0 ? WordsOf(m_keys[last].id) : QString();
     if (tip != toolTip()) {
         setToolTip(tip);
         // A tooltip already showing follows the mouse to the next key instead of going stale.
@@ -567,12 +586,6 @@ void CoordButtonImage::UpdateHover(const QPoint& widgetPos) {
         }
     }
     update();
-}
-
-QString CoordButtonImage::ToolTipFor(const CoordKey& key, int index) const {
-    const QString name = QString::fromStdString(key.name);
-    const QString words = KeyDescription(index);
-    return words.isEmpty() ? name : name + QStringLiteral(" — ") + words;
 }
 
 void CoordButtonImage::ClearHover() {

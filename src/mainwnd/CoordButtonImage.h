@@ -7,10 +7,12 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "app/CoordKey.h"
 #include "mainwnd/ICoordButtonClickListener.h"
+#include "mainwnd/KeyMark.h"
 
 // The keyboard picture: a background image over which the keys of a coordinate file become
 // clickable rectangles. It highlights the key under the mouse with the hover image, marks
@@ -20,7 +22,7 @@
 // It works without a mouse too: it takes focus in the Tab order, the arrow keys move a focus
 // mark between the keys along the rows, and Enter or Space click the focused key (a press and a
 // release, as the mouse gives them). Screen readers see every key as a button with a press
-// action, its name and the words that say what it is assigned (SetKeyDescription).
+// action, its name and the words that say what it is assigned (SetKeyDetails).
 //
 // The picture keeps its proportions and scales with the room it is given: the coordinate file
 // and the images describe it at its natural size (sizeHint), and every drawing and hit test maps
@@ -97,6 +99,14 @@ public:
     void SetKeyColor(int32_t keyId, uint32_t color);
     bool HasKey(int32_t keyId) const;
 
+    // What a key does: the badge of its kind and the words its tooltip and accessible description
+    // say ("W — macro …"). Keys without details show their name alone.
+    void SetKeyDetails(int32_t keyId, KeyMark mark, const QString& words);
+    void ClearKeyDetails();
+    KeyMark MarkOf(int32_t keyId) const;
+    // The words of the key, its name when it has none.
+    QString WordsOf(int32_t keyId) const;
+
     // The keys in file order, for accessibility and tests.
     const std::vector<CoordKey>& Keys() const;
     int KeyIndexAt(const QPoint& widgetPos) const;  // first key drawn at that point, or -1
@@ -117,11 +127,6 @@ public:
     // A click on the key at index: the listener hears a press and a release, with the position
     // of the key's centre and no mouse buttons; the selection mode applies as for the mouse.
     void ClickKey(int index);
-
-    // What the key is assigned, in words: its tooltip (after the name) and its accessible
-    // description. Empty text forgets them.
-    void SetKeyDescription(int32_t keyId, const QString& words);
-    QString KeyDescription(int index) const;
 
     QColor FocusColor() const { return m_focusColor; }
     void SetFocusColor(const QColor& color) {
@@ -150,7 +155,6 @@ private:
     void KeyStateChanged(int index);
     int NeighbourOf(int index, int dx, int dy) const;
     QPoint ToPicture(const QPoint& widgetPos) const;
-    QString ToolTipFor(const CoordKey& key, int index) const;
 
     QImage m_bg;
     QImage m_hover;
@@ -172,5 +176,9 @@ private:
     ICoordButtonClickListener* m_listener = nullptr;
     int m_focusIndex = -1;
     QColor m_focusColor{0x2d, 0xe2, 0xe6};
-    std::vector<QString> m_descriptions;  // by key index; empty when unknown
+    struct KeyDetails {
+        KeyMark mark = KeyMark::None;
+        QString words;
+    };
+    std::map<int32_t, KeyDetails> m_details;
 };

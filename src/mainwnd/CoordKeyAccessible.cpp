@@ -18,8 +18,10 @@ QAccessibleInterface* CoordKeyAccessible::parent() const {
 
 QString CoordKeyAccessible::text(QAccessible::Text t) const {
     if (!isValid()) return {};
-    if (t == QAccessible::Name) return QString::fromStdString(m_picture->Keys()[m_index].name);
-    if (t == QAccessible::Description) return m_picture->KeyDescription(m_index);
+    const CoordKey& key = m_picture->Keys()[m_index];
+    if (t == QAccessible::Name) return QString::fromStdString(key.name);
+    // What the key does, in the words of its tooltip.
+    if (t == QAccessible::Description && m_picture->MarkOf(key.id) != KeyMark::None) return m_picture->WordsOf(key.id);
     return {};
 }
 

@@ -3,15 +3,11 @@
 #include <pugixml.hpp>
 
 #include "app/NumberText.h"
-#include "macro/AssignmentDialogState.h"
+#include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFileRead.h"
 
-std::string WindowSizeFile::DefaultPath() {
-    const std::string store = AssignmentDialogState::DefaultPath();
-    const size_t slash = store.find_last_of('/');
-    return (slash == std::string::npos ? std::string(".") : store.substr(0, slash)) + "/window.xml";
-}
+std::string WindowSizeFile::DefaultPath() { return UserConfigFolder() + "/window.xml"; }
 
 std::optional<WindowSizeFile::Size> WindowSizeFile::Load() const {
     std::string text;
@@ -27,5 +23,5 @@ std::optional<WindowSizeFile::Size> WindowSizeFile::Load() const {
 bool WindowSizeFile::Save(Size size) const {
     const std::string text = "<?xml version=\"1.0\"?>\n<window width=\"" + std::to_string(size.width) + "\" height=\"" +
                              std::to_string(size.height) + "\"/>\n";
-    return WriteFileAtomically(path_, text);
+    return EnsureFolderFor(path_) && WriteFileAtomically(path_, text);
 }

@@ -14,8 +14,7 @@ public:
     static constexpr int kMaxSide = 16384;
     static constexpr size_t kMaxFileBytes = 4096;
 
-    // Where the user's settings live: beside store.xml for now, the one place to change when
-    // the settings move to the user's configuration folder.
+    // In the user's configuration folder, beside store.xml.
     static std::string DefaultPath();
 
     explicit WindowSizeFile(std::string path) : path_(std::move(path)) {}

@@ -31,6 +31,15 @@ FeatureReport RemapReport(int profile, int slot, uint8_t key, uint8_t target) {
 
 enum class KeyOutcome { Next, Stop };
 
+// Unknown tables would make "the first free slot" a guess: read back, and say so if that fails too.
+bool EnsureSlotTablesKnown(ProtocolContext& ctx) {
+    if (ctx.state.m_slotTablesKnown) return true;
+    ReadBack(ctx);
+    if (ctx.state.m_slotTablesKnown) return true;
+    ctx.prompt.ShowMessage(kSlotsUnknownMessage, kWarningCaption);
+    return false;
+}
+
 KeyOutcome ApplyOne(ProtocolContext& ctx, KeyAssignment& image, uint8_t key) {
     const std::optional<int> macroSlot = FindSlotFor(ctx.state.m_macroKeyCodes, key);
     if (!macroSlot) {
@@ -86,6 +95,7 @@ void NormaliseProfileForClick(KeyboardState& state) {
 }
 
 void ApplyAssignment(ProtocolContext& ctx, KeyAssignment& image, std::span<const uint8_t> keys) {
+    if (keys.empty() || !EnsureSlotTablesKnown(ctx)) return;
     for (uint8_t key : keys) {
         try {
             if (ApplyOne(ctx, image, key) == KeyOutcome::Stop) return;
@@ -97,6 +107,7 @@ void ApplyAssignment(ProtocolContext& ctx, KeyAssignment& image, std::span<const
 
 void ClearAssignment(ProtocolContext& ctx, KeyAssignment& image, std::span<const uint8_t> keys) {
     image.Clear();
+    if (!EnsureSlotTablesKnown(ctx)) return;
     for (uint8_t key : keys) {
         try {
             ClearOne(ctx, image, key);

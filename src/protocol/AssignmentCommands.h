@@ -11,6 +11,9 @@
 
 inline constexpr const char* kNoSlotMessage = "Insufficient space, please delete the record button first.";
 inline constexpr const char* kWarningCaption = "Warning";
+inline constexpr const char* kSlotsUnknownMessage =
+    "The keyboard did not answer when its assignments were read, so nothing was written. Check the connection "
+    "and try again.";
 
 // The slot the key owns in the table, else the first free one, else nothing.
 std::optional<int> FindSlotFor(std::span<const uint8_t, kSlotCount> table, uint8_t keyCode);
@@ -22,7 +25,10 @@ void NormaliseProfileForClick(KeyboardState& state);
 // m_profileIndex (28 reports, 20 ms), anything else into its remap slot of the profile selected
 // in the profile selector (one report, 20 ms); each key written ends with a read-back. No free
 // slot: the warning, and nothing more for any key. A failure on one key does not stop the next.
+// Slot tables left unknown by a failed read-back are read back first; still unknown: the
+// warning kSlotsUnknownMessage and nothing written, as a slot chosen blindly may be another key's.
 void ApplyAssignment(ProtocolContext& ctx, KeyAssignment& image, std::span<const uint8_t> keys);
 
-// For each key: empties its macro slot, else its remap slot; then one read-back.
+// For each key: empties its macro slot, else its remap slot; then one read-back. Unknown tables
+// are read back first, as for ApplyAssignment.
 void ClearAssignment(ProtocolContext& ctx, KeyAssignment& image, std::span<const uint8_t> keys);

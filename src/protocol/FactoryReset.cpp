@@ -12,7 +12,9 @@ constexpr uint32_t kResetSettleMs = 800;
 void RestoreFactorySettings(ProtocolContext& ctx) {
     if (!ctx.prompt.AskOkCancel(kFactoryResetQuestion, kWarningCaption)) return;
     ctx.pacer.Sleep(kBeforeResetMs);
-    ctx.device.SetFeature(MakeFeatureReport(FeatureCommand::kFactoryReset, {FeatureCommand::kFactoryResetMagic}));
+    const bool sent =
+        ctx.device.SetFeature(MakeFeatureReport(FeatureCommand::kFactoryReset, {FeatureCommand::kFactoryResetMagic}));
+    if (sent && ctx.observer) ctx.observer->FactoryResetSent();
     ctx.state.m_profileIndex = 0;
     ctx.state.m_lightingModes = InitialLightingModes();
     ctx.ledModeCombo.SelectWithNotification(0);

@@ -8,7 +8,9 @@ namespace {
 
 constexpr uint8_t kReleaseBit = 0x80;
 constexpr uint32_t kMaxCount = 31;
-constexpr uint32_t kMaxDelayMs = kMaxCount * 1000;
+constexpr uint32_t kMaxDelayMs = kMaxStepDelayMs;
+static_assert(kMaxDelayMs == kMaxCount * 1000);
+constexpr uint32_t kUnitMs[] = {10, 50, 100, 1000};
 constexpr size_t kMaxChordCodes = KeyAssignment::kMaxSteps / 2;
 
 // Bytes 4-5 of a remap image: the keyboard reads them as "no step".
@@ -38,6 +40,11 @@ uint8_t EncodeStepTiming(bool release, uint32_t delayMs) {
     }
     count = std::clamp<uint32_t>(count, 1, kMaxCount);
     return static_cast<uint8_t>((release ? kReleaseBit : 0) | (unit << 5) | count);
+}
+
+uint32_t PlayedDelayMs(uint32_t delayMs) {
+    const uint8_t timing = EncodeStepTiming(false, delayMs);
+    return kUnitMs[(timing >> 5) & 3] * (timing & 0x1F);
 }
 
 MacroStep EncodeMacroStep(std::string_view code, std::string_view state, std::string_view delay) {

@@ -22,6 +22,12 @@ MacroStep EncodeMacroStep(const MacroStepText& event);
 // The same for a delay already in milliseconds.
 uint8_t EncodeStepTiming(bool release, uint32_t delayMs);
 
+// The longest delay a step can carry, and the shortest: every step is followed by some delay.
+inline constexpr uint32_t kMaxStepDelayMs = 31000;
+inline constexpr uint32_t kMinStepDelayMs = 10;
+// The delay the keyboard plays for a delay of delayMs: the coarse step it is encoded as.
+uint32_t PlayedDelayMs(uint32_t delayMs);
+
 // Steps and codes that did not fit the image were dropped (0 when everything fitted).
 struct FillResult {
     size_t dropped = 0;

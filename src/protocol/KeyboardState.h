@@ -13,6 +13,9 @@ struct KeyboardState {
     // Owner key code of macro slot i / remap slot i of the active profile; 0 = free.
     std::array<uint8_t, kSlotCount> m_macroKeyCodes{};
     std::array<uint8_t, kSlotCount> m_remapKeyCodes{};
+    // false after a read-back whose transfers failed: the tables then say nothing about the
+    // keyboard, and a write chosen from them could land in a slot another key owns.
+    bool m_slotTablesKnown = true;
     // One record per LED mode, shared by all profiles; never read from the keyboard.
     std::array<LightingRecord, kLedModeCount> m_lightingModes = InitialLightingModes();
 };

@@ -29,12 +29,17 @@ void UpdateLightingView(ProtocolContext& ctx, int direction) {
 }
 
 void SendLighting(ProtocolContext& ctx) {
-    const std::optional<int> mode = SelectedMode(ctx);
-    if (!mode) return;
-    const LightingRecord& r = ctx.state.m_lightingModes[*mode];
+    if (const std::optional<int> mode = SelectedMode(ctx)) SendLightingMode(ctx, *mode);
+}
+
+bool SendLightingMode(ProtocolContext& ctx, int mode) {
+    if (mode < 0 || mode >= kLedModeCount) return false;
+    const LightingRecord& r = ctx.state.m_lightingModes[static_cast<size_t>(mode)];
     ctx.pacer.Sleep(kBeforeSetLightingMs);
-    ctx.device.SetFeature(
-        MakeFeatureReport(FeatureCommand::kSetLighting, {static_cast<uint8_t>(*mode), r[0], r[1], r[2], r[3], r[4]}));
+    const bool sent = ctx.device.SetFeature(
+        MakeFeatureReport(FeatureCommand::kSetLighting, {static_cast<uint8_t>(mode), r[0], r[1], r[2], r[3], r[4]}));
+    if (sent && ctx.observer) ctx.observer->LightingSent(mode);
+    return sent;
 }
 
 void OnLedModeChanged(ProtocolContext& ctx) {

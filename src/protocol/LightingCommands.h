@@ -13,6 +13,8 @@ void UpdateLightingView(ProtocolContext& ctx, int direction);
 
 // 50 ms, then SetLighting with the selected mode's record. Nothing when no mode 0-9 is selected.
 void SendLighting(ProtocolContext& ctx);
+// The same for a given mode (0-9), whatever the selector shows; false when the set failed.
+bool SendLightingMode(ProtocolContext& ctx, int mode);
 
 // The LED mode selector's change handler.
 void OnLedModeChanged(ProtocolContext& ctx);

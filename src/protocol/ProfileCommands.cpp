@@ -10,15 +10,17 @@ constexpr uint32_t kSelectProfilePauseMs = 50;
 constexpr uint32_t kBeforeReadBackMs = 50;
 constexpr uint32_t kReadBackStepMs = 10;
 
-// Two data reports of the answer, 14 bytes.
-void ReadHalfAnswer(ProtocolContext& ctx, uint8_t (&half)[14]) {
+// Two data reports of the answer, 14 bytes; false when a get failed as a transfer.
+bool ReadHalfAnswer(ProtocolContext& ctx, uint8_t (&half)[14]) {
     std::fill(std::begin(half), std::end(half), 0);
+    bool answered = true;
     for (int i = 0; i < 2; ++i) {
         ctx.pacer.Sleep(kReadBackStepMs);
         uint8_t data[7];
-        GetReportData(ctx.device, data);
+        answered = GetReportData(ctx.device, data) && answered;
         std::copy_n(data, 7, half + 7 * i);
     }
+    return answered;
 }
 
 void StoreOwners(ProtocolContext& ctx, std::array<uint8_t, kSlotCount>& table, const uint8_t* owners) {
@@ -33,7 +35,8 @@ void StoreOwners(ProtocolContext& ctx, std::array<uint8_t, kSlotCount>& table, c
 void SwitchProfile(ProtocolContext& ctx) {
     const int32_t index = ctx.state.m_profileIndex;
     if (index < 0 || index >= kProfileCount) return;
-    ctx.device.SetFeature(MakeFeatureReport(FeatureCommand::kSelectProfile, {static_cast<uint8_t>(index + 1)}));
+    const bool sent = ctx.device.SetFeature(MakeFeatureReport(FeatureCommand::kSelectProfile, {static_cast<uint8_t>(index + 1)}));
+    if (sent && ctx.observer) ctx.observer->ProfileSelected(index);
     ctx.pacer.Sleep(kSelectProfilePauseMs);
     ReadBack(ctx);
 }
@@ -42,15 +45,18 @@ void ReadBack(ProtocolContext& ctx) {
     ctx.pacer.Sleep(kBeforeReadBackMs);
     ctx.state.m_macroKeyCodes.fill(0);
     ctx.state.m_remapKeyCodes.fill(0);
+    ctx.state.m_slotTablesKnown = false;
     ctx.picture.UncheckAllKeys();
-    ctx.device.SetFeature(MakeFeatureReport(FeatureCommand::kReadKeySlots, {0x01}));
+    bool answered = ctx.device.SetFeature(MakeFeatureReport(FeatureCommand::kReadKeySlots, {0x01}));
     ctx.pacer.Sleep(kReadBackStepMs);
 
     uint8_t half[14];
-    ReadHalfAnswer(ctx, half);
+    answered = ReadHalfAnswer(ctx, half) && answered;
     StoreOwners(ctx, ctx.state.m_macroKeyCodes, half + 1);  // answer bytes 1-12
-    ReadHalfAnswer(ctx, half);
+    answered = ReadHalfAnswer(ctx, half) && answered;
     StoreOwners(ctx, ctx.state.m_remapKeyCodes, half);  // answer bytes 14-25
+    ctx.state.m_slotTablesKnown = answered;
+    if (ctx.observer) ctx.observer->ReadBackDone(answered);
 }
 
 void OnProfileSelectionChanged(ProtocolContext& ctx) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "device/HidDevice.h"
 #include "protocol/IComboSelector.h"
+#include "protocol/IKeyboardObserver.h"
 #include "protocol/IKeyPicture.h"
 #include "protocol/ILightingControls.h"
 #include "protocol/IUserPrompt.h"
@@ -19,4 +20,6 @@ struct ProtocolContext {
     IComboSelector& profileCombo;
     IComboSelector& ledModeCombo;
     ILightingControls& lighting;
+    // Optional: hears profile switches, lighting sends, resets and read-backs.
+    IKeyboardObserver* observer = nullptr;
 };

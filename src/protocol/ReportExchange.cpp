@@ -18,11 +18,12 @@ void SendBufferInChunks(HidDevice& device, Pacer& pacer, const KeyAssignment& im
     }
 }
 
-void GetReportData(HidDevice& device, uint8_t (&data)[7]) {
+bool GetReportData(HidDevice& device, uint8_t (&data)[7]) {
     FeatureReport report{FeatureCommand::kReportId};
     if (device.GetFeature(report)) {
         std::copy_n(report.begin() + 1, 7, data);
-    } else {
-        std::fill_n(data, 7, 0);
+        return true;
     }
+    std::fill_n(data, 7, 0);
+    return false;
 }

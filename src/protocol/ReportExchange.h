@@ -6,8 +6,9 @@
 #include "protocol/KeyAssignment.h"
 #include "protocol/Pacer.h"
 
-// The exchange steps every command is built from. None of them reports failure: the protocol has
-// no acknowledgement, and the read-back after each write is the program's only view of the result.
+// The exchange steps every command is built from. The protocol has no acknowledgement: the
+// read-back after each write is the program's only view of the result. Only a get says whether
+// its transfer went through, so that a read-back can tell "no owners" from "no answer".
 
 inline constexpr int kSendAttempts = 4;
 inline constexpr uint32_t kChunkPauseMs = 8;
@@ -23,5 +24,5 @@ void SendReportWithRetry(HidDevice& device, const FeatureReport& report);
 void SendBufferInChunks(HidDevice& device, Pacer& pacer, const KeyAssignment& image);
 
 // One data report: 07 00 … out, seven data bytes back in data[0..6]. A failed get gives zeros,
-// whatever the transfer left in the buffer.
-void GetReportData(HidDevice& device, uint8_t (&data)[7]);
+// whatever the transfer left in the buffer, and false.
+bool GetReportData(HidDevice& device, uint8_t (&data)[7]);

@@ -1,6 +1,7 @@
 #include "ui/ModalSeam.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <cstdio>
@@ -88,4 +89,21 @@ QString ModalSeam::OpenFileName(QWidget* parent, const QString& caption, const Q
 QString ModalSeam::SaveFileName(QWidget* parent, const QString& caption, const QString& filter) {
     if (Scripted({"save", caption, filter})) return ScriptedFileName();
     return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+}
+
+QString ModalSeam::SaveFileName(QWidget* parent, const QString& caption, const QString& filter,
+                                const QString& defaultSuffix) {
+    QString path;
+    if (Scripted({"save", caption, filter})) {
+        path = ScriptedFileName();
+    } else {
+        QFileDialog dialog(parent, caption, QString(), filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(defaultSuffix);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+        path = dialog.selectedFiles().constFirst();
+    }
+    if (!path.isEmpty() && !defaultSuffix.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += '.' + defaultSuffix;
+    return path;
 }

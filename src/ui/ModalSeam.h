@@ -24,6 +24,10 @@ public:
     // filter in Qt's form, e.g. "mcr文件(mcr) (*.mcr)". Save asks before overwriting.
     static QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter);
     static QString SaveFileName(QWidget* parent, const QString& caption, const QString& filter);
+    // The same, completing a name typed without extension with defaultSuffix ("mcr"). The caller
+    // asks before overwriting, in the program's language (Qt's own question would be English).
+    static QString SaveFileName(QWidget* parent, const QString& caption, const QString& filter,
+                                const QString& defaultSuffix);
 
     struct Question {
         QString kind;  // "message", "open", "save"

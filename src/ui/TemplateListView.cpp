@@ -2,13 +2,16 @@
 
 #include <QAbstractTableModel>
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTreeView>
 #include <QVariant>
 
 namespace {
 constexpr const char* kControllerProperty = "kbd_template_list";
+constexpr const char* kRowMime = "application/x-kbdconf-row";
 }
 
 // Rows without data of their own: the row widgets show everything.
@@ -42,6 +45,35 @@ public:
         endRemoveRows();
     }
     void HeadersChanged() { emit headerDataChanged(Qt::Horizontal, 0, columns - 1); }
+
+    // Dragging rows: only between rows, only within the view.
+    std::function<void(int, int)> move;
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags f = QAbstractTableModel::flags(index);
+        if (move && index.isValid()) f |= Qt::ItemIsDragEnabled;
+        if (move && !index.isValid()) f |= Qt::ItemIsDropEnabled;
+        return f;
+    }
+    Qt::DropActions supportedDropActions() const override { return move ? Qt::MoveAction : Qt::IgnoreAction; }
+    QStringList mimeTypes() const override { return {kRowMime}; }
+    QMimeData* mimeData(const QModelIndexList& indexes) const override {
+        if (indexes.isEmpty()) return nullptr;
+        auto* data = new QMimeData;
+        data->setData(kRowMime, QByteArray::number(indexes.first().row()));
+        return data;
+    }
+    bool dropMimeData(const QMimeData* data, Qt::DropAction, int row, int, const QModelIndex& parent) override {
+        if (!move || !data || !data->hasFormat(kRowMime)) return false;
+        bool ok = false;
+        const int from = data->data(kRowMime).toInt(&ok);
+        if (!ok || from < 0 || from >= rows) return false;
+        int before = row >= 0 ? row : parent.isValid() ? parent.row() : rows;
+        // Taken out first, the row leaves a gap above the places below it.
+        const int to = before > from ? before - 1 : before;
+        if (to != from) move(from, to);
+        // The rows are rebuilt by the adapter's change; the view must not remove any itself.
+        return false;
+    }
 
 private:
     TemplateListView* owner_;
@@ -179,6 +211,18 @@ bool TemplateListView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TemplateListView::RetranslateHeader() { model_->HeadersChanged(); }
+
+void TemplateListView::SetRowMoveHandler(std::function<void(int from, int to)> handler) {
+    model_->move = std::move(handler);
+    if (!view_) return;
+    const bool on = static_cast<bool>(model_->move);
+    view_->setDragEnabled(on);
+    view_->setAcceptDrops(on);
+    view_->viewport()->setAcceptDrops(on);
+    view_->setDropIndicatorShown(on);
+    view_->setDragDropMode(on ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
+    view_->setDefaultDropAction(Qt::MoveAction);
+}
 
 void TemplateListView::OnHeaderClicked(int column) {
     auto* mc = dynamic_cast<McListAdapterBase*>(adapter_.get());

@@ -323,3 +323,44 @@ TEST(EmulatorLog, OneLinePerReportWithTimeDirectionAndBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+KeyAssignment MacroOfOneStep() {
+    KeyAssignment macro;
+    macro[3] = 1;
+    macro.SetStep(0, {0x05, EncodeStepTiming(false, 10)});
+    return macro;
+}
+
+}  // namespace
+
+// A read-back whose gets fail as transfers knows nothing: taking its empty tables as "all free"
+// would put the next macro into a slot another key owns.
+TEST_F(EndToEnd, FailedGetsLeaveTheTablesUnknownAndTheNextAssignmentReadsBackFirst) {
+    keyboard.firmware().profile(0).macros[0].owner = 0x04;
+    keyboard.FailNextGets(1);
+    ReadBack(rig.ctx);
+    EXPECT_FALSE(rig.state.m_slotTablesKnown);
+    EXPECT_EQ(rig.state.m_macroKeyCodes[0], 0);
+
+    rig.log.clear();
+    Apply(MacroOfOneStep(), 0x3A);
+    EXPECT_TRUE(rig.state.m_slotTablesKnown);
+    EXPECT_EQ(rig.Only({"sleep 50"}).size(), 2u) << "a read-back before the write and one after it";
+    EXPECT_EQ(keyboard.firmware().profile(0).macros[0].owner, 0x04) << "A keeps its slot";
+    EXPECT_EQ(keyboard.firmware().profile(0).macros[1].owner, 0x3A);
+    ExpectAgreement();
+
+    // The keyboard still does not answer: a warning, and nothing written.
+    keyboard.FailNextGets(1 << 20);
+    ReadBack(rig.ctx);
+    const size_t sets = keyboard.firmware().setCount();
+    rig.log.clear();
+    Apply(MacroOfOneStep(), 0x3B);
+    Clear(0x3A);
+    EXPECT_EQ(keyboard.firmware().setCount(), sets + 2) << "only the two read-back requests";
+    EXPECT_EQ(rig.Only({"message"}), Transcript(2, std::string("message Warning: ") + kSlotsUnknownMessage));
+    EXPECT_EQ(keyboard.firmware().profile(0).macros[1].owner, 0x3A);
+    keyboard.FailNextGets(0);
+}

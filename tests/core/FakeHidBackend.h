@@ -37,6 +37,8 @@ public:
     Traffic traffic;
     bool present = true;
     bool openable = true;
+    int openErrno = 0;  // what a refused open reports
+    int LastOpenErrno() const override { return openErrno; }
     std::vector<HidInterfaceInfo> Enumerate() override {
         if (!present) return {};
         return {{"hid#vid_1a2c&pid_9c01&mi_01&col03", "/dev/fake"}};

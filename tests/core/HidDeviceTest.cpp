@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -58,6 +59,32 @@ TEST(HidDevice, OpenReopensAndKeepsStaleHandleWhenAbsent) {
     EXPECT_FALSE(device.Open(kIdentity));
     EXPECT_FALSE(device.IsOpen()) << "a failed open leaves the channel closed";
     EXPECT_NE(diag.str().find("open dev: ffffffff\n"), std::string::npos);
+}
+
+TEST(HidDevice, OpenSaysWhyItFailed) {
+    FakeBackend backend;
+    OpenGate gate;
+    std::ostringstream diag;
+    HidDevice device(backend, gate, diag);
+    EXPECT_EQ(device.lastOpenError(), OpenError::None);
+    backend.present = false;
+    EXPECT_FALSE(device.Open(kIdentity));
+    EXPECT_EQ(device.lastOpenError(), OpenError::Absent);
+    backend.present = true;
+    backend.openable = false;
+    const struct {
+        int error;
+        OpenError expected;
+    } cases[] = {{EACCES, OpenError::NoPermission}, {EPERM, OpenError::NoPermission}, {EBUSY, OpenError::Busy},
+                 {ENOENT, OpenError::Absent},       {EIO, OpenError::Failed},         {0, OpenError::Failed}};
+    for (const auto& c : cases) {
+        backend.openErrno = c.error;
+        EXPECT_FALSE(device.Open(kIdentity));
+        EXPECT_EQ(device.lastOpenError(), c.expected) << c.error;
+    }
+    backend.openable = true;
+    EXPECT_TRUE(device.Open(kIdentity));
+    EXPECT_EQ(device.lastOpenError(), OpenError::None);
 }
 
 TEST(HidDevice, OnlyFullEightByteTransfersSucceed) {

@@ -24,6 +24,14 @@ TEST(EncodeMacroStep, DelayTable) {
     }
 }
 
+TEST(PlayedDelayMs, WhatTheKeyboardPlaysForADelay) {
+    const std::pair<uint32_t, uint32_t> cases[] = {
+        {0, 10},      {5, 10},      {10, 10},     {125, 120},   {310, 310},     {311, 300},  {333, 300},
+        {1550, 1550}, {1551, 1500}, {3100, 3100}, {3101, 3000}, {31000, 31000}, {45000, 31000},
+    };
+    for (const auto& [delay, played] : cases) EXPECT_EQ(PlayedDelayMs(delay), played) << delay;
+}
+
 TEST(EncodeMacroStep, CodeAndState) {
     EXPECT_EQ(EncodeMacroStep("abc", "0", "0").code, 0) << "a code that is no number";
     EXPECT_EQ(EncodeMacroStep("260", "0", "0").code, 4) << "the low byte";

@@ -42,10 +42,10 @@ TEST_F(MacroEditor, GroupButtonsMoveTheSelectionAndSave) {
         int groupsAfter;
     };
     const Case cases[] = {
-        {"add after row 1 of 5", 5, true, 1, 2, 6},
+        {"add after row 1 of 5", 5, true, 1, 5, 6},
         {"add after the last row", 5, true, 4, 5, 6},
-        {"add with no selection", 5, true, -1, -1, 6},
-        {"add to an empty library", 0, true, -1, -1, 1},
+        {"add with no selection", 5, true, -1, 5, 6},
+        {"add to an empty library", 0, true, -1, 0, 1},
         {"delete row 4 of 5", 5, false, 4, 3, 4},
         {"delete row 2 of 5", 5, false, 2, 2, 4},
         {"delete row 0 of 1", 1, false, 0, 0, 0},
@@ -148,7 +148,7 @@ TEST_F(MacroEditor, EventButtonsMoveDeleteAndClear) {
     EXPECT_EQ(OnDisk().Group(0)->EventCount(), 0);
 }
 
-TEST_F(MacroEditor, DelayEditsKeepTheTypedText) {
+TEST_F(MacroEditor, DelayEditsTakeOnlyWholeMillisecondsTheKeyboardHolds) {
     using D = MacroEventEditor::DelayEdit;
     struct Case {
         const char* typed;
@@ -156,9 +156,11 @@ TEST_F(MacroEditor, DelayEditsKeepTheTypedText) {
         const char* stored;
     };
     const Case cases[] = {
-        {"250", D::Stored, "250"}, {"1x", D::Stored, "1x"},   {"x", D::Rejected, "10"},
-        {"", D::Stored, ""},       {"   ", D::Stored, "   "}, {" -3", D::Stored, " -3"},
-        {"+", D::Rejected, "10"},  {"-x", D::Rejected, "10"}, {"10", D::Unchanged, "10"},
+        {"250", D::Stored, "250"},     {"0", D::Stored, "0"},         {"31000", D::Stored, "31000"},
+        {"", D::Stored, ""},  // while retyping
+        {"31001", D::Rejected, "10"},  {"99999", D::Rejected, "10"},  {"4bc", D::Rejected, "10"},
+        {"1x", D::Rejected, "10"},     {"x", D::Rejected, "10"},      {"   ", D::Rejected, "10"},
+        {" -3", D::Rejected, "10"},    {"+5", D::Rejected, "10"},     {"10", D::Unchanged, "10"},
     };
     Groups(1);
     MacroEventEditor events(lib);

@@ -21,6 +21,7 @@ struct FakeView : IMacroRecorderView {
     int page = AssignmentPageMacro;
     bool record = true;
     int warnings = 0;
+    int stops = 0;
     std::function<void()> whileWarning;
     std::string singleName;
     int singleUsage = -1;
@@ -28,7 +29,7 @@ struct FakeView : IMacroRecorderView {
     int CurrentPage() const override { return page; }
     bool IsRecordChecked() const override { return record; }
     void ShowRecordLimitWarning(const char* text, const char*) override {
-        EXPECT_STREQ(text, "Insufficient space, recording up to 40 buttons!");
+        EXPECT_STREQ(text, "Recording stopped: a macro holds up to 40 keys.");
         ++warnings;
         if (whileWarning) whileWarning();
     }
@@ -37,6 +38,10 @@ struct FakeView : IMacroRecorderView {
         singleUsage = usage;
     }
     void ForgetSingleKey() override { singleUsage = 0; }
+    void StopRecording() override {
+        record = false;
+        ++stops;
+    }
     void RefreshEvents() override { ++refreshes; }
 };
 
@@ -99,18 +104,40 @@ TEST_F(MacroRecorderTest, FixedAndNoneModesIgnoreTiming) {
     }
 }
 
-TEST_F(MacroRecorderTest, FirstEventIntoAFilledGroupStampsTheOldLastEvent) {
-    library.groups[0].AddEvent(5, 1, "B", 0);
-    state.dlymode = DelayModeReal;
-    recorder.OnKey(kMsgKeyDown, kVkA);
-    // Since the program start plus one, as no event of this dialog came before.
-    EXPECT_EQ(library.groups[0].events[0].delay, "1001");
+TEST_F(MacroRecorderTest, AppendingKeepsTheOldLastDelayInEveryMode) {
+    for (int mode : {DelayModeReal, DelayModeFixed, DelayModeNone}) {
+        library.groups[0].ClearEvents();
+        library.groups[0].AddEvent(5, 1, "B", 0);
+        state.dlymode = mode;
+        recorder.StartRecording();
+        clock.now += 180'000;  // minutes between two recordings
+        recorder.OnKey(kMsgKeyDown, kVkA);
+        clock.now += 20;
+        recorder.OnKey(kMsgKeyUp, kVkA);
+        // The pause between the recordings is nobody's delay; within the new one, timing counts.
+        EXPECT_EQ(library.groups[0].events[0].delay, "0") << mode;
+        EXPECT_EQ(library.groups[0].events[1].delay, mode == DelayModeReal ? "20" : mode == DelayModeFixed ? "10" : "0");
+    }
 }
 
-TEST_F(MacroRecorderTest, ReleaseFirstIsSwallowedAndDropped) {
-    EXPECT_TRUE(recorder.OnKey(kMsgKeyUp, kVkA));
+TEST_F(MacroRecorderTest, AReleaseWhosePressCameBeforeTheRecordingIsDropped) {
+    EXPECT_TRUE(recorder.OnKey(kMsgKeyUp, kVkA));  // into an empty group
     EXPECT_TRUE(library.groups[0].events.empty());
     EXPECT_EQ(view.refreshes, 0);
+
+    recorder.OnKey(kMsgKeyDown, kVkB);
+    recorder.OnKey(kMsgKeyUp, kVkB);
+    // Shift held down before Start record, released after the first key: not a lone release.
+    recorder.StartRecording();
+    recorder.OnKey(kMsgKeyDown, kVkA);
+    EXPECT_TRUE(recorder.OnKey(kMsgKeyUp, 0xA0));
+    recorder.OnKey(kMsgKeyUp, kVkA);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"5/B/0/0", "5/B/1/0", "4/A/0/0", "4/A/1/0"}));
+    // A press of the old recording does not count in the new one either.
+    recorder.OnKey(kMsgKeyDown, kVkB);
+    recorder.StartRecording();
+    EXPECT_TRUE(recorder.OnKey(kMsgKeyUp, kVkB));
+    EXPECT_EQ(library.groups[0].events.size(), 5u);
 }
 
 TEST_F(MacroRecorderTest, SystemKeysRecordAndUnknownKeysOnlyStamp) {
@@ -143,24 +170,34 @@ TEST_F(MacroRecorderTest, WithoutAShownGroupKeysAreSwallowedAndDropped) {
     EXPECT_TRUE(library.groups[0].events.empty());
 }
 
-TEST_F(MacroRecorderTest, TheEightyFirstEventWarnsOnceAndPassesTheKey) {
-    for (int i = 0; i < 40; ++i) {
+TEST_F(MacroRecorderTest, RecordingStopsAtFortyKeysAndTakesTheKeysOfAFullGroup) {
+    for (int i = 0; i < 39; ++i) {
         ASSERT_TRUE(recorder.OnKey(kMsgKeyDown, kVkA));
         ASSERT_TRUE(recorder.OnKey(kMsgKeyUp, kVkA));
     }
-    ASSERT_EQ(library.groups[0].events.size(), 80u);
-    // Keys held while the box is open reach the listener again; they open no second box.
+    EXPECT_EQ(view.stops, 0);
+    // The box is modal: keys pressed while it is open open no second one.
     view.whileWarning = [&] {
         EXPECT_TRUE(recorder.warningShown());
-        EXPECT_FALSE(recorder.OnKey(kMsgKeyDown, kVkB));
-        EXPECT_FALSE(recorder.OnKey(kMsgKeyDown, kVkB));
+        view.record = true;
+        EXPECT_TRUE(recorder.OnKey(kMsgKeyDown, kVkB));
     };
-    EXPECT_FALSE(recorder.OnKey(kMsgKeyDown, kVkB));
+    recorder.OnKey(kMsgKeyDown, kVkA);
+    EXPECT_EQ(view.stops, 0);
+    recorder.OnKey(kMsgKeyUp, kVkA);
+    EXPECT_EQ(library.groups[0].events.size(), 80u);
+    EXPECT_EQ(view.stops, 2);
     EXPECT_EQ(view.warnings, 1);
     EXPECT_FALSE(recorder.warningShown());
-    // Closed: the next key opens it again.
+    // Stopped: keys go their ordinary way.
+    view.record = false;
+    EXPECT_FALSE(recorder.OnKey(kMsgKeyDown, kVkB));
+    // Started again on the full group: the first key ends it, and goes nowhere else.
     view.whileWarning = nullptr;
-    EXPECT_FALSE(recorder.OnKey(kMsgKeyUp, kVkB));
+    view.record = true;
+    recorder.StartRecording();
+    EXPECT_TRUE(recorder.OnKey(kMsgKeyDown, kVkB));
+    EXPECT_FALSE(view.record);
     EXPECT_EQ(view.warnings, 2);
     EXPECT_EQ(library.groups[0].events.size(), 80u);
 }

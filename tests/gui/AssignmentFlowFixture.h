@@ -20,7 +20,10 @@ protected:
         // The dialog's library is macro.xml beside the program.
         QFile::remove(QString::fromStdString(MacroLibrary::DefaultPath()));
     }
-    void TearDown() override { QFile::remove(QString::fromStdString(MacroLibrary::DefaultPath())); }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        QFile::remove(QString::fromStdString(MacroLibrary::DefaultPath()));
+    }
 
     // Clicks the key with this code on the picture; `inDialog` runs once the dialog is up.
     void ClickKey(uint8_t code, std::function<void(MacroRecordDlg&)> inDialog) {
@@ -41,12 +44,26 @@ protected:
         ASSERT_FALSE(at.isNull());
         QTest::mouseClick(picture, Qt::LeftButton, {}, at);
         EXPECT_TRUE(ran);
+        if (settleAfterClick) Settle();
     }
+    // false: the test looks at the window while the keyboard is still being written.
+    bool settleAfterClick = true;
     static void Press(MacroRecordDlg& dlg, QEvent::Type type, int qtKey, quint32 evdev) {
         QKeyEvent event(type, qtKey, Qt::NoModifier, evdev + 8, 0, 0, {});
         QCoreApplication::sendEvent(dlg.windowHandle(), &event);
     }
     static void ClickIn(MacroRecordDlg& dlg, const char* name) {
         QTest::mouseClick(dlg.findChild<QWidget*>(name), Qt::LeftButton);
+    }
+    // In the dialog: B pressed and released, recorded into the first group, confirmed.
+    static void RecordBAndConfirm(MacroRecordDlg& dlg) {
+        if (dlg.library().GroupCount() == 0) ClickIn(dlg, "groupAdd");
+        QTest::mouseClick(dlg.groupList()->Row(0)->FindChild("group_name", "edit"), Qt::LeftButton);
+        ClickIn(dlg, "chk_macro_no_delay");
+        ClickIn(dlg, "chk_macro_record");
+        Press(dlg, QEvent::KeyPress, Qt::Key_B, 48);
+        Press(dlg, QEvent::KeyRelease, Qt::Key_B, 48);
+        ClickIn(dlg, "chk_macro_record");
+        ClickIn(dlg, "btnOK");
     }
 };

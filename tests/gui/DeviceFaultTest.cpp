@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <set>
 
@@ -59,16 +61,7 @@ protected:
     // A click on A, a macro of B pressed and released recorded into the first group, confirmed:
     // the upload. Then the window's queued events are handled unless the test wants to look first.
     void Upload(bool thenHandleEvents = true) {
-        ClickKey(kKeyA, [](MacroRecordDlg& dlg) {
-            if (dlg.library().GroupCount() == 0) ClickIn(dlg, "groupAdd");
-            QTest::mouseClick(dlg.groupList()->Row(0)->FindChild("group_name", "edit"), Qt::LeftButton);
-            ClickIn(dlg, "chk_macro_no_delay");
-            ClickIn(dlg, "chk_macro_record");
-            Press(dlg, QEvent::KeyPress, Qt::Key_B, 48);
-            Press(dlg, QEvent::KeyRelease, Qt::Key_B, 48);
-            ClickIn(dlg, "chk_macro_record");
-            ClickIn(dlg, "btnOK");
-        });
+        ClickKey(kKeyA, RecordBAndConfirm);
         if (thenHandleEvents) QApplication::processEvents();
     }
 
@@ -127,6 +120,7 @@ TEST_F(DeviceFaultTest, SetsRefusedForAWholeUpload) {
     keyboard.RefuseNextSets(0);
     EXPECT_TRUE(Responsive());
     window->ReadBack();
+    Settle();
     const bool truthful = PictureIsTruthful();
     EXPECT_TRUE(truthful);
     EXPECT_FALSE(window->m_keyboardImage->IsChecked(kKeyA));
@@ -149,6 +143,7 @@ TEST_F(DeviceFaultTest, GetsAnsweringZeros) {
     keyboard.SetGetsAnswerZeros(false);
     EXPECT_TRUE(Responsive());
     window->ReadBack();
+    Settle();
     const bool truthful = PictureIsTruthful();
     EXPECT_TRUE(truthful);
     EXPECT_EQ(MarkedKeys(), (std::set<int>{kKeyA, 0x29}));
@@ -172,9 +167,11 @@ TEST_F(DeviceFaultTest, UnpluggedInTheMiddleOfAnUploadAndPluggedBack) {
     EXPECT_EQ(keyboard.firmware().profile(0).macros[0].owner, 0) << "half an image is never stored";
 
     window->OnDeviceChange();  // the removal
+    Settle();
     EXPECT_EQ(ConnectionText(), "Disconnected");
     keyboard.Replug();
     window->OnDeviceChange();  // and the keyboard back: reopen, profile, read-back
+    Settle();
     EXPECT_EQ(ConnectionText(), "Connected");
     const bool truthful = PictureIsTruthful();
     EXPECT_TRUE(truthful);
@@ -188,32 +185,44 @@ TEST_F(DeviceFaultTest, ABurstOfTwentyDeviceEventsDuringAnUpload) {
     Start();
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    int changes = 0;
+    std::atomic<int> changes = 0;
     window->WatchDeviceChanges(fds[0], [&] {
         char buf[64];
         const ssize_t n = read(fds[0], buf, sizeof buf);
         changes += n > 0 ? static_cast<int>(n) : 0;
         return static_cast<int>(n > 0 ? n : 0);
     });
-    // The events queue up while the upload runs on the window's thread: a hub re-enumerating.
+    // The events arrive while the upload runs on the keyboard worker: a hub re-enumerating. The
+    // window takes them at once; the reopen waits until the upload has ended.
     int pauses = 0;
+    int takenDuringUpload = 0;
     pacer.onSleep = [&] {
-        if (++pauses == 5) {
+        ++pauses;
+        if (pauses == 5) {
             EXPECT_EQ(write(fds[1], "aaaaaaaaaaaaaaaaaaaa", 20), 20);
+        } else if (pauses == 6) {
+            // The upload holds here until the window has taken the events (or gives up).
+            const auto until = std::chrono::steady_clock::now() + 2s;
+            while (changes < 20 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+            takenDuringUpload = changes;
         }
     };
     const size_t before = keyboard.firmware().setCount();
-    Upload(false);
+    Upload();
+    QTest::qWait(20);
+    Settle();
     pacer.onSleep = nullptr;
+    EXPECT_EQ(takenDuringUpload, 20) << "the window answers while the keyboard is written";
     const size_t arrived = keyboard.firmware().setCount() - before;
     EXPECT_EQ(keyboard.firmware().profile(0).macros[0].owner, kKeyA);
-    EXPECT_EQ(changes, 0) << "nothing runs in the middle of the upload";
-    log.clear();
-    QTest::qWait(50);
     EXPECT_EQ(changes, 20);
     int selects = 0;
     for (const std::string& s : Sets()) selects += s.rfind("07 FC", 0) == 0;
     EXPECT_EQ(selects, 1) << "twenty events, one reopen";
+    const auto firstSelect = std::find(log.begin(), log.end(), "set 07 FC 01 00 00 00 00 00");
+    int chunksBefore = 0;
+    for (auto it = log.begin(); it != firstSelect; ++it) chunksBefore += *it == "sleep 8";
+    EXPECT_EQ(chunksBefore, 28) << "nothing runs in the middle of the upload";
     EXPECT_EQ(ConnectionText(), "Connected");
     const bool truthful = PictureIsTruthful();
     EXPECT_TRUE(truthful);
@@ -246,6 +255,7 @@ TEST_F(DeviceFaultTest, AnotherProcessHoldsTheGatePastItsBound) {
     holder.Release();
     EXPECT_TRUE(Responsive());
     window->ReadBack();
+    Settle();
     const bool truthful = PictureIsTruthful();
     EXPECT_TRUE(truthful);
     const bool retried = UploadAgainSucceeds();

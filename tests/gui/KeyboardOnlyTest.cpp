@@ -48,16 +48,16 @@ protected:
         ASSERT_TRUE(TabTo("chk_macro_realy_delay"));
         for (int i = 0; i < 4 && Focus()->objectName() != "chk_macro_no_delay"; ++i) Key(Qt::Key_Right);
         ASSERT_EQ(Focus()->objectName(), "chk_macro_no_delay");
-        if (!dlg.findChild<QCheckBox*>("chk_macro_no_delay")->isChecked()) Key(Qt::Key_Space);
+        if (!dlg.findChild<QAbstractButton*>("chk_macro_no_delay")->isChecked()) Key(Qt::Key_Space);
         ASSERT_TRUE(TabTo("chk_macro_record"));
         Key(Qt::Key_Space);
-        ASSERT_TRUE(dlg.findChild<QCheckBox*>("chk_macro_record")->isChecked());
+        ASSERT_TRUE(dlg.findChild<QAbstractButton*>("chk_macro_record")->isChecked());
         Press(dlg, QEvent::KeyPress, Qt::Key_A, 30);
         Press(dlg, QEvent::KeyRelease, Qt::Key_A, 30);
         // Escape ends the recording and is not recorded.
         Press(dlg, QEvent::KeyPress, Qt::Key_Escape, 1);
         Press(dlg, QEvent::KeyRelease, Qt::Key_Escape, 1);
-        EXPECT_FALSE(dlg.findChild<QCheckBox*>("chk_macro_record")->isChecked());
+        EXPECT_FALSE(dlg.findChild<QAbstractButton*>("chk_macro_record")->isChecked());
         EXPECT_TRUE(dlg.isVisible());
         ASSERT_TRUE(TabTo("btnOK"));
         Key(Qt::Key_Space);
@@ -96,6 +96,7 @@ TEST_F(KeyboardOnlyTest, TabArrowsEnterRecordAndOkAssignAMacro) {
     });
     Key(Qt::Key_Return);
     EXPECT_TRUE(ran);
+    Settle();
     constexpr uint8_t kQ = 0x14;
     const KeyboardFirmware::MacroSlot& slot = keyboard.firmware().profile(0).macros[0];
     EXPECT_EQ(slot.owner, kQ);
@@ -125,7 +126,7 @@ TEST_F(KeyboardOnlyTest, EveryKeyIsAFocusableButtonWithAPressAction) {
         if (key->text(QAccessible::Name) == "F1") f1 = i;
     }
     ASSERT_GE(f1, 0);
-    picture->SetKeyDescription(0x3A, "macro \"Reload\"");
+    picture->SetKeyDetails(0x3A, KeyMark::Macro, "macro \"Reload\"");
     EXPECT_EQ(iface->child(f1)->text(QAccessible::Description), "macro \"Reload\"");
 
     // The press comes back queued (a screen reader's call must not wait for the dialog).

@@ -136,10 +136,10 @@ TEST_F(KeystrokePrivacyTest, TheKeyFilterIsThereOnlyWhileTheDialogIsOpen) {
     bool installedWhileOpen = false;
     int pressesWhileRecording = -1;
     ClickKey(0x3A, [&](MacroRecordDlg& dlg) {
-        installedWhileOpen = KeyboardHook::Instance().IsInstalled();
         ClickIn(dlg, "groupAdd");
         QTest::mouseClick(dlg.groupList()->Row(0)->FindChild("group_name", "edit"), Qt::LeftButton);
         ClickIn(dlg, "chk_macro_record");
+        installedWhileOpen = KeyboardHook::Instance().IsInstalled();
         PressOnMainWindow(Qt::Key_W, 17);  // heard in any of the program's windows, and swallowed
         pressesWhileRecording = probe.presses;
         ClickIn(dlg, "chk_macro_record");

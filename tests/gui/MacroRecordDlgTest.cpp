@@ -1,6 +1,8 @@
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTreeView>
 
 #include "MacroDialogFixture.h"
@@ -20,14 +22,16 @@ TEST_F(MacroDialogTest, FirstOpeningShowsTheDefaults) {
     EXPECT_EQ(Text(W("edit_macro_repeat_times")), "1");
     EXPECT_EQ(Text(W("edit_macro_delay_time")), "10");
     EXPECT_FALSE(W("edit_macro_delay_time")->isEnabled());
-    EXPECT_TRUE(W<QCheckBox>("chk_macro_realy_delay")->isChecked());
-    EXPECT_FALSE(W<QCheckBox>("chk_macro_fixed_delay")->isChecked());
+    EXPECT_TRUE(W<QAbstractButton>("chk_macro_realy_delay")->isChecked());
+    EXPECT_FALSE(W<QAbstractButton>("chk_macro_fixed_delay")->isChecked());
     EXPECT_FALSE(W<QCheckBox>("chk_macro_record")->isChecked());
     EXPECT_EQ(Text(W("chk_macro_record")), "Start record");
     EXPECT_EQ(Text(W("text_recording_keys")), "F1");
     EXPECT_EQ(dlg->eventList()->RowCount(), 0);
     EXPECT_EQ(W<QComboBox>("cmb_media_keys")->currentIndex(), 0);
-    EXPECT_TRUE(KeyboardHook::Instance().IsInstalled());
+    // Listening, but the keys go their ordinary way until recording starts.
+    EXPECT_TRUE(KeyboardHook::Instance().HasListeners());
+    EXPECT_FALSE(KeyboardHook::Instance().IsInstalled());
     // Showing the remembered group is the only thing opening writes, and it changes no value.
     EXPECT_EQ(StoredState().Serialize(), AssignmentDialogState().Serialize());
 }
@@ -79,20 +83,22 @@ TEST_F(MacroDialogTest, TheRecordBoxNeedsASelectedGroup) {
     EXPECT_TRUE(Events().empty());
 }
 
-TEST_F(MacroDialogTest, LeavingForTheMediaTabTurnsRecordingOff) {
+TEST_F(MacroDialogTest, LeavingTheMacroTabEndsTheRecordingAndTheControlSaysSo) {
     WriteLibrary({{"g", {}}});
     Open();
     SelectGroup(0);
-    Click("chk_macro_record");
-    ShowTab(AssignmentPageMediaKey);
-    EXPECT_FALSE(KeyboardHook::Instance().IsInstalled());
-    ShowTab(AssignmentPageMacro);
-    EXPECT_FALSE(KeyboardHook::Instance().IsInstalled());
-    TypeA();
-    EXPECT_TRUE(Events().empty());
+    for (AssignmentPage away : {AssignmentPageMediaKey, AssignmentPageFunction, AssignmentPageSingleKey}) {
+        Click("chk_macro_record");
+        ShowTab(away);
+        ShowTab(AssignmentPageMacro);
+        EXPECT_FALSE(KeyboardHook::Instance().IsInstalled()) << away;
+        EXPECT_FALSE(W<QCheckBox>("chk_macro_record")->isChecked()) << away;
+        EXPECT_EQ(Text(W("chk_macro_record")), "Start record") << away;
+        TypeA();
+        EXPECT_TRUE(Events().empty()) << away;
+    }
     EXPECT_EQ(StoredState().page, 0);
-    // Unchecking and checking again records.
-    Click("chk_macro_record");
+    // One click, as the control shows, records again.
     Click("chk_macro_record");
     TypeA();
     EXPECT_EQ(Events().size(), 2u);
@@ -149,36 +155,77 @@ TEST_F(MacroDialogTest, TheSingleKeyTabTakesOneKeyAfterPressAKeyAndRemembersIt) 
     EXPECT_EQ(dlg->result(), MacroRecordDlg::kResultCancel);
 }
 
-TEST_F(MacroDialogTest, TheEightyFirstEventWarnsOnceAndTheKeyGoesThrough) {
-    std::vector<std::string> full;
-    for (int i = 0; i < 40; ++i) full.insert(full.end(), {"4:0:10", "4:1:10"});
-    WriteLibrary({{"g", full}});
+TEST_F(MacroDialogTest, RecordingStopsAtFortyKeysAndLaterKeysChangeNoSetting) {
+    std::vector<std::string> almost;
+    for (int i = 0; i < 39; ++i) almost.insert(almost.end(), {"4:0:10", "4:1:10"});
+    WriteLibrary({{"g", almost}});
     Open();
     SelectGroup(0);
+    EXPECT_EQ(Text(W("macro_meter")), "39 of 41 keys");
     Click("chk_macro_record");
     auto* repeat = W<QLineEdit>("edit_macro_repeat_times");
     repeat->setFocus();
     repeat->selectAll();
-    Press(Qt::Key_7, 8, "7");
+    TypeA();
     const auto questions = ModalSeam::TakeQuestions();
     ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].text, "Insufficient space, recording up to 40 buttons!");
+    EXPECT_EQ(questions[0].text, "Recording stopped: a macro holds up to 40 keys.");
     EXPECT_EQ(questions[0].caption, "Warning");
     EXPECT_EQ(Events().size(), 80u);
-    EXPECT_EQ(repeat->text(), "7");  // it reached the focused edit
+    EXPECT_EQ(Text(W("macro_meter")), "40 of 41 keys");
+    EXPECT_FALSE(W<QCheckBox>("chk_macro_record")->isChecked());
+    EXPECT_EQ(Text(W("chk_macro_record")), "Start record");
+    // The user types on, believing it still records: nothing of the dialog changes.
+    Press(Qt::Key_2, 3, "2");
+    Release(Qt::Key_2, 3, "2");
+    Press(Qt::Key_7, 8, "7");
+    Release(Qt::Key_7, 8, "7");
+    EXPECT_EQ(repeat->text(), "1");
+    EXPECT_EQ(StoredState().repeat, 1);
+    EXPECT_EQ(Events().size(), 80u);
+    // Started again on the full group, the first key ends it at once and goes nowhere.
+    Click("chk_macro_record");
+    repeat->setFocus();
+    Press(Qt::Key_7, 8, "7");
+    EXPECT_EQ(repeat->text(), "1");
+    EXPECT_FALSE(W<QCheckBox>("chk_macro_record")->isChecked());
+    EXPECT_EQ(ModalSeam::TakeQuestions().size(), 1u);
+}
+
+TEST_F(MacroDialogTest, ASecondRecordingAppendsWithoutThePauseOrAStrayRelease) {
+    WriteLibrary({{"g", {"5:0:30", "5:1:0"}}});
+    Open();
+    SelectGroup(0);
+    // Shift is held down before Start record and let go after the first key.
+    Press(Qt::Key_Shift, 42);
+    Click("chk_macro_record");
+    clock.now += 75'000;
+    Press(Qt::Key_A, 30, "a");
+    clock.now += 40;
+    Release(Qt::Key_Shift, 42);
+    clock.now += 60;
+    Release(Qt::Key_A, 30, "a");
+    EXPECT_EQ(Events(), (std::vector<std::string>{"5/B/0/30", "5/B/1/0", "4/A/0/100", "4/A/1/0"}));
+    EXPECT_EQ(OnDisk().groups[0], dlg->library().groups[0]);
 }
 
 TEST_F(MacroDialogTest, GroupButtonsMoveTheSelectionAsSpecified) {
     WriteLibrary({{"a", {}}, {"b", {}}, {"c", {"5:0:0"}}, {"d", {}}, {"e", {}}});
     Open();
     auto* list = dlg->groupList();
-    SelectGroup(1);
+    SelectGroup(2);
     Click("groupAdd");
     EXPECT_EQ(dlg->library().GroupCount(), 6);
     EXPECT_EQ(dlg->library().groups[5].name, "Group 5");
-    EXPECT_EQ(list->SelectedRow(), 2);
-    EXPECT_EQ(dlg->eventList()->RowCount(), 1);  // group c is shown
-    EXPECT_EQ(StoredState().groupsel, 2);
+    // The new group is selected and shown, and the next recording goes into it.
+    EXPECT_EQ(list->SelectedRow(), 5);
+    EXPECT_EQ(dlg->eventList()->RowCount(), 0);
+    EXPECT_EQ(StoredState().groupsel, 5);
+    Click("chk_macro_record");
+    TypeA();
+    Click("chk_macro_record");
+    EXPECT_EQ(Events(5).size(), 2u);
+    EXPECT_EQ(Events(2).size(), 1u);
 
     SelectGroup(5);
     Click("groupDel");
@@ -231,22 +278,36 @@ TEST_F(MacroDialogTest, EventButtonsWithAndWithoutASelection) {
     EXPECT_EQ(OnDisk().GroupCount(), 1);
 }
 
-TEST_F(MacroDialogTest, DelayEditsKeepNumbersAsTypedAndRevertTheRest) {
-    WriteLibrary({{"g", {"4:0:120"}}});
+TEST_F(MacroDialogTest, DelayCellsTakeWhatTheKeyboardHoldsAndShowWhatItPlays) {
+    MacroLibrary lib(Path("macro.xml"));
+    lib.AddGroup("g");
+    lib.groups[0].AddEvent(4, 0, "A", 120);
+    lib.groups[0].AddEvent(4, 1, "A", 0);
+    lib.groups[0].events[1].delay = "12ms";  // edited by hand
+    ASSERT_TRUE(lib.Save());
     Open();
     SelectGroup(0);
-    auto* delay = qobject_cast<QLineEdit*>(dlg->eventList()->Row(0)->FindChild("key_delay", "editex"));
+    auto cell = [&](int row, const char* name) { return dlg->eventList()->Row(row)->FindChild(name); };
+    auto* delay = qobject_cast<QLineEdit*>(cell(0, "key_delay"));
     ASSERT_NE(delay, nullptr);
     EXPECT_EQ(delay->text(), "120");
-    struct Case { const char* typed; const char* stored; const char* shown; };
-    for (Case c : {Case{"250", "250", "250"}, {"1x", "1x", "1x"}, {"x", "1x", "1x"}, {"", "", ""}}) {
+    EXPECT_EQ(Text(cell(0, "key_delay_played")), "");
+    // A text that is no number loads and stays; the cell says what the keyboard makes of it.
+    EXPECT_EQ(Text(cell(1, "key_delay")), "12ms");
+    EXPECT_EQ(Text(cell(1, "key_delay_played")), "→ 10 ms");
+    struct Case { const char* typed; const char* kept; const char* played; bool refused; };
+    for (Case c : {Case{"250", "250", "", false}, {"5", "5", "→ 10 ms", false}, {"333", "333", "→ 300 ms", false},
+                   {"4bc", "4", "→ 10 ms", true}, {"99999", "9999", "→ 9000 ms", true}, {"-3", "9999", "→ 9000 ms", true}}) {
         delay->setFocus();
         delay->selectAll();
-        if (*c.typed) QTest::keyClicks(delay, c.typed);
-        else QTest::keyClick(delay, Qt::Key_Backspace);
-        EXPECT_EQ(OnDisk().groups[0].events[0].delay, c.stored) << c.typed;
-        EXPECT_EQ(delay->text(), c.shown) << c.typed;
+        QTest::keyClicks(delay, c.typed);
+        EXPECT_EQ(OnDisk().groups[0].events[0].delay, c.kept) << c.typed;
+        EXPECT_EQ(delay->text(), c.kept) << c.typed;
+        EXPECT_EQ(Text(cell(0, "key_delay_played")), c.played) << c.typed;
+        EXPECT_EQ(delay->toolTip().isEmpty(), !c.refused) << c.typed;
     }
+    EXPECT_EQ(OnDisk().groups[0].events[1].delay, "12ms");
+    EXPECT_EQ(delay->toolTip(), "A delay is a whole number of milliseconds from 0 to 31000.");
 }
 
 TEST_F(MacroDialogTest, HeaderClicksMoveTheMarksButNeverTheRows) {
@@ -283,9 +344,11 @@ TEST_F(MacroDialogTest, ConfirmingEachTabFillsTheImage) {
     EXPECT_EQ(image[3], 0);
 
     image.Clear();
-    Open();  // the remembered single key is shown but not used
-    EXPECT_EQ(Text(W("edit_single_key")), "B");
+    Open();  // the remembered single key is a hint, not a choice: OK asks to disable the key
+    EXPECT_EQ(Text(W("edit_single_key")), "Press a key (last time: B)");
+    ModalSeam::QueueAnswer(ModalSeam::IdOk);
     Click("btnOK");
+    EXPECT_EQ(dlg->result(), MacroRecordDlg::kResultConfirmed);
     EXPECT_EQ(image[2], 0);
 
     image.Clear();
@@ -325,12 +388,31 @@ TEST_F(MacroDialogTest, ClosingTakesTheListenerAndTheHookAway) {
 }
 
 TEST_F(MacroDialogTest, DelayModesAndTheFixedDelay) {
+    // A mode no option stands for (a hand-edited store.xml): none is chosen, the box is off.
+    State().dlymode = -1;
+    Open();
+    for (const char* option : {"chk_macro_realy_delay", "chk_macro_fixed_delay", "chk_macro_no_delay"}) {
+        ASSERT_NE(W<QRadioButton>(option), nullptr) << option;  // one choice of three, and it looks so
+        EXPECT_FALSE(W<QRadioButton>(option)->isChecked()) << option;
+    }
+    EXPECT_FALSE(W("edit_macro_delay_time")->isEnabled());
+
     State().delay = 40;
     Open();
     auto* delay = W<QLineEdit>("edit_macro_delay_time");
     Click("chk_macro_fixed_delay");
     EXPECT_TRUE(delay->isEnabled());
+    EXPECT_TRUE(W<QRadioButton>("chk_macro_fixed_delay")->isChecked());
+    EXPECT_FALSE(W<QRadioButton>("chk_macro_realy_delay")->isChecked());
     EXPECT_EQ(delay->text(), "40");
+    delay->selectAll();
+    QTest::keyClicks(delay, "4bc");  // only what the keyboard can hold gets in
+    EXPECT_EQ(delay->text(), "4");
+    EXPECT_EQ(Text(W("macro_delay_played")), "→ 10 ms");  // what the keyboard will play
+    QTest::keyClicks(delay, "0000");
+    EXPECT_EQ(delay->text(), "4000");
+    EXPECT_EQ(StoredState().delay, 4000);
+    EXPECT_EQ(Text(W("macro_delay_played")), "");
     delay->selectAll();
     QTest::keyClicks(delay, "75");
     EXPECT_EQ(StoredState().delay, 75);
@@ -350,18 +432,41 @@ TEST_F(MacroDialogTest, ImportReplacesTheLibraryAndExportWritesItWhole) {
     WriteLibrary({{"a", {"4:0:0"}}, {"b", {"5:0:0"}}});
     Open();
     SelectGroup(1);
-    const QString exported = dir.filePath("out.mcr");
-    ModalSeam::QueueFileName(exported);
+    // A name typed without extension gets the macro files' one.
+    ModalSeam::QueueFileName(dir.filePath("out"));
     Click("groupExport");
+    const QString exported = dir.filePath("out.mcr");
     MacroLibrary copy(exported.toStdString());
     ASSERT_TRUE(copy.Load());
     EXPECT_EQ(copy.groups, dlg->library().groups);
-    EXPECT_EQ(ModalSeam::TakeQuestions().at(0).text, "mcr文件(mcr) (*.mcr)");
+    auto questions = ModalSeam::TakeQuestions();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text, "Macro files (*.mcr)");
 
-    // A wrong extension does nothing.
+    // Over an existing file only after a yes.
+    Click("groupAdd");
+    for (int answer : {ModalSeam::IdCancel, ModalSeam::IdOk}) {
+        ModalSeam::QueueFileName(exported);
+        ModalSeam::QueueAnswer(answer);
+        Click("groupExport");
+        questions = ModalSeam::TakeQuestions();
+        ASSERT_EQ(questions.size(), 2u);
+        EXPECT_EQ(questions[1].text, "“out.mcr” already exists. Replace it?");
+        ASSERT_TRUE(copy.Load());
+        EXPECT_EQ(copy.GroupCount(), answer == ModalSeam::IdOk ? 3 : 2);
+    }
+
+    // Another extension: nothing is written, and the user hears why.
     ModalSeam::QueueFileName(dir.filePath("out.MCR"));
     Click("groupExport");
     EXPECT_FALSE(QFile::exists(dir.filePath("out.MCR")));
+    EXPECT_EQ(ModalSeam::TakeQuestions().back().text, "Macro files end in .mcr: nothing was written.");
+
+    // The Chinese filter keeps its old text.
+    UiLanguage::Install(SourceResources(), "lang_cn");
+    Click("groupExport");
+    EXPECT_EQ(ModalSeam::TakeQuestions().at(0).text, "mcr文件(mcr) (*.mcr)");
+    UiLanguage::Install(SourceResources(), "lang_en");
 
     MacroLibrary other(dir.filePath("in.mcr").toStdString());
     other.AddGroup("only");
@@ -394,17 +499,32 @@ TEST_F(MacroDialogTest, ALibraryThatCannotBeWrittenIsReportedAndKeptInTheDialog)
     Click("groupAdd");
     EXPECT_EQ(dlg->library().GroupCount(), 1);
     EXPECT_EQ(Text(W("macro_status")), "The macro library could not be saved to macro.xml.");
+    // Once the folder is back, the next edit or undo saves everything, and the line clears.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("gone"));
+    Click("macroUndo");
+    EXPECT_EQ(Text(W("macro_status")), "");
+    MacroLibrary disk(dir.filePath("gone/macro.xml").toStdString());
+    ASSERT_TRUE(disk.Load());
+    EXPECT_EQ(disk.GroupCount(), 0);
 }
 
 TEST_F(MacroDialogTest, AMacroLongerThanTheImageIsCutAndSaidSo) {
     std::vector<std::string> events(90, "4:0:10");
-    WriteLibrary({{"long", events}});
+    WriteLibrary({{"long", events}, {"odd", {"4:0:10", "4:1:10", "5:0:10"}}});
     Open();
+    // The meter says it before OK does, in the one unit: keys.
+    SelectGroup(1);
+    EXPECT_EQ(Text(W("macro_meter")), "2 of 41 keys");
+    EXPECT_EQ(W("macro_meter")->property("role").toString(), "hint");
     SelectGroup(0);
+    EXPECT_EQ(Text(W("macro_meter")), "45 of 41 keys: only the first 41 are written to the key");
+    EXPECT_EQ(W("macro_meter")->property("role").toString(), "warningtext");
     Click("btnOK");
     EXPECT_EQ(dlg->result(), MacroRecordDlg::kResultConfirmed);
     EXPECT_EQ(image[166], 4);  // the 82nd step is the last
-    ASSERT_EQ(ModalSeam::TakeQuestions().size(), 1u);
+    const auto questions = ModalSeam::TakeQuestions();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text, "The macro is too long for the key: only its first 41 keys are written.");
 }
 
 }  // namespace
@@ -420,6 +540,179 @@ TEST_F(MacroDialogTest, EnterInARowEditDoesNotEndTheDialog) {
     QTest::keyClick(name, Qt::Key_Return);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(image.bytes, KeyAssignment().bytes);
+}
+
+}  // namespace
+
+namespace {
+
+// Opened on the remembered media or chord tab, the open list takes Enter at once, as it does
+// after a visit to another tab.
+TEST_F(MacroDialogTest, EnterPicksTheItemOfTheOpenListOnTheRememberedTab) {
+    struct Case { AssignmentPage page; const char* combo; int32_t AssignmentDialogState::*field; };
+    for (Case c : {Case{AssignmentPageMediaKey, "cmb_media_keys", &AssignmentDialogState::mediasel},
+                   Case{AssignmentPageFunction, "cmb_function_keys", &AssignmentDialogState::functsel}}) {
+        State().page = c.page;
+        Open();
+        auto* combo = W<QComboBox>(c.combo);
+        ASSERT_TRUE(combo->isVisible()) << c.combo;
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(list->isVisible());
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_EQ(combo->currentIndex(), 2) << c.combo;
+        EXPECT_FALSE(list->isVisible()) << c.combo;
+        EXPECT_EQ(StoredState().*c.field, 2) << c.combo;
+        dlg.reset();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every kind of edit is one step: Ctrl+Z takes it back, Ctrl+Shift+Z and Ctrl+Y repeat it, and
+// macro.xml follows each of them. Destructive steps ask nothing and say what they did.
+TEST_F(MacroDialogTest, EveryEditUndoesAndRedoesWithMacroXmlFollowing) {
+    WriteLibrary({{"Reload", {"4:0:10", "4:1:0", "5:0:10", "5:1:0"}}, {"b", {}}});
+    MacroLibrary other(Path("in.mcr"));
+    other.AddGroup("only");
+    ASSERT_TRUE(other.Save());
+    Open();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    EXPECT_FALSE(W("macroUndo")->isEnabled());
+    SelectGroup(0);
+    auto typeInto = [&](QWidget* w, const char* text) {
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> edit;
+        const char* notice;
+    };
+    const Step steps[] = {
+        {"new group", [&] { Click("groupAdd"); }, ""},
+        {"rename", [&] { typeInto(dlg->groupList()->Row(1)->FindChild("group_name"), "Fire"); }, ""},
+        {"record",
+         [&] {
+             SelectGroup(0);
+             Click("chk_macro_record");
+             TypeA();
+             TypeA();
+             Click("chk_macro_record");
+         },
+         ""},
+        {"move", [&] { dlg->eventList()->SetSelectedRow(1); Click("item_up"); }, ""},
+        {"delete", [&] { dlg->eventList()->SetSelectedRow(0); Click("item_delete"); }, ""},
+        {"delay", [&] { typeInto(dlg->eventList()->Row(0)->FindChild("key_delay"), "250"); }, ""},
+        {"clear", [&] { Click("item_clear"); }, "Keys of “Reload” cleared"},
+        {"delete group", [&] { SelectGroup(0); Click("groupDel"); }, "Group “Reload” deleted"},
+        {"import", [&] { ModalSeam::QueueFileName(dir.filePath("in.mcr")); Click("groupImport"); },
+         "Macros imported from “in.mcr”"},
+    };
+    auto keys = [&](QKeyCombination combo) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : dlg.get(), combo.key(), combo.keyboardModifiers());
+    };
+    for (const Step& step : steps) {
+        const std::string before = OnDisk().Serialize();
+        step.edit();
+        const std::string after = OnDisk().Serialize();
+        ASSERT_NE(before, after) << step.what;
+        EXPECT_EQ(ModalSeam::TakeQuestions().size(), std::string(step.what) == "import" ? 1u : 0u) << step.what;
+        if (*step.notice) {
+            EXPECT_EQ(Text(W("macro_notice")), QString::fromUtf8(step.notice) + " — <a href=\"undo\">Undo</a>");
+        }
+        keys(Qt::CTRL | Qt::Key_Z);
+        EXPECT_EQ(OnDisk().Serialize(), before) << step.what;
+        EXPECT_EQ(dlg->library().Serialize(), before) << step.what;
+        EXPECT_EQ(Text(W("macro_notice")), "") << step.what;
+        keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+        EXPECT_EQ(OnDisk().Serialize(), after) << step.what;
+        keys(Qt::CTRL | Qt::Key_Z);
+        EXPECT_EQ(OnDisk().Serialize(), before) << step.what;
+        keys(Qt::CTRL | Qt::Key_Y);
+        EXPECT_EQ(OnDisk().Serialize(), after) << step.what;
+    }
+    // The buttons and the notice's link do the same, and the list shows the restored library.
+    const std::string imported = OnDisk().Serialize();
+    Click("macroUndo");
+    EXPECT_EQ(dlg->groupList()->RowCount(), 2);
+    Click("macroRedo");
+    EXPECT_EQ(OnDisk().Serialize(), imported);
+    EXPECT_EQ(dlg->groupList()->RowCount(), 1);
+    Click("macroUndo");  // the import
+    Click("macroUndo");  // the deleted group comes back, selected and shown
+    EXPECT_EQ(dlg->library().groups[0].name, "Reload");
+    EXPECT_EQ(dlg->groupList()->SelectedRow(), 0);
+    EXPECT_EQ(dlg->eventList()->RowCount(), 0);  // it was cleared before it was deleted
+    Click("macroUndo");
+    EXPECT_EQ(dlg->eventList()->RowCount(), 7);  // four, four recorded, one deleted
+}
+
+}  // namespace
+
+namespace {
+
+std::string Codes(const MacroLibrary& lib) {
+    std::string out;
+    for (const MacroEvent& e : lib.groups.at(0).events) out += e.code;
+    return out;
+}
+
+TEST_F(MacroDialogTest, RowsMoveByDragAndDropAndGoWithDeleteOrBackspace) {
+    WriteLibrary({{"g", {"4:0:1", "5:0:2", "6:0:3", "7:0:4", "8:0:5"}}});
+    Open();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    SelectGroup(0);
+    auto* view = W<QTreeView>("key_info");
+    QAbstractItemModel* model = view->model();
+    ASSERT_TRUE(model->flags(model->index(0, 0)) & Qt::ItemIsDragEnabled);
+    ASSERT_EQ(view->dragDropMode(), QAbstractItemView::InternalMove);
+    // What the view does with a drop: the dragged row's data, the place it was let go.
+    auto drag = [&](int row, int before) {
+        std::unique_ptr<QMimeData> data(model->mimeData({model->index(row, 0)}));
+        model->dropMimeData(data.get(), Qt::MoveAction, before, 0, {});
+    };
+    drag(0, 3);  // between the third and the fourth row
+    EXPECT_EQ(Codes(OnDisk()), "56478");
+    EXPECT_EQ(dlg->eventList()->SelectedRow(), 2);
+    drag(4, 0);  // the last to the top
+    EXPECT_EQ(Codes(OnDisk()), "85647");
+    drag(1, 2);  // let go where it was
+    drag(2, -1);  // past the end
+    EXPECT_EQ(Codes(OnDisk()), "85476");
+    EXPECT_EQ(Text(dlg->eventList()->Row(4)->FindChild("key_code")), "6");
+    Click("macroUndo");  // each drop is one step
+    EXPECT_EQ(Codes(OnDisk()), "85647");
+
+    // Delete and Backspace on a selected row remove it; in a delay cell they edit the text.
+    dlg->eventList()->SetSelectedRow(1);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(Codes(OnDisk()), "8647");
+    dlg->eventList()->SetSelectedRow(0);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Backspace);
+    EXPECT_EQ(Codes(OnDisk()), "647");
+    auto* delay = qobject_cast<QLineEdit*>(dlg->eventList()->Row(0)->FindChild("key_delay"));
+    delay->setFocus();
+    delay->end(false);
+    QTest::keyClick(delay, Qt::Key_Backspace);
+    EXPECT_EQ(Codes(OnDisk()), "647");
+    EXPECT_EQ(OnDisk().groups[0].events[0].delay, "");
+    // Without a selected row the keys remove nothing.
+    dlg->eventList()->SetSelectedRow(-1);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(Codes(OnDisk()), "647");
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #pragma once
 // The real main window against the emulated keyboard, with every report and pause written into
-// one transcript ("set 07 FC 01 00 00 00 00 00", "get", "sleep 50").
+// one transcript ("set 07 FC 01 00 00 00 00 00", "get", "sleep 50"). The reports and pauses run on
+// the window's keyboard worker: the fakes count any that run on the window's thread, and the
+// helpers that act like a person wait for the keyboard afterwards (Settle).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -25,13 +29,22 @@
 
 using Transcript = std::vector<std::string>;
 
+// Reports, opens and pauses made on the window's (the application's) thread: there must be none.
+inline std::atomic<int> g_keyboardWorkOnWindowThread{0};
+inline void CountIfOnWindowThread() {
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) ++g_keyboardWorkOnWindowThread;
+}
+
 class TranscriptBackend : public HidBackend {
 public:
     TranscriptBackend(HidBackend& inner, Transcript& log) : inner_(inner), log_(log) {}
     bool failOpen = false;
+    int openErrno = 0;  // what a failed open reports
 
     std::vector<HidInterfaceInfo> Enumerate() override { return inner_.Enumerate(); }
+    int LastOpenErrno() const override { return openErrno; }
     std::unique_ptr<HidHandle> OpenPath(const std::string& path) override {
+        CountIfOnWindowThread();
         if (failOpen) return nullptr;
         std::unique_ptr<HidHandle> h = inner_.OpenPath(path);
         return h ? std::make_unique<Handle>(std::move(h), log_) : nullptr;
@@ -42,6 +55,7 @@ private:
     public:
         Handle(std::unique_ptr<HidHandle> inner, Transcript& log) : inner_(std::move(inner)), log_(log) {}
         int SendFeatureReport(const uint8_t* data, size_t length) override {
+            CountIfOnWindowThread();
             std::string line = "set";
             char b[4];
             for (size_t i = 0; i < length; ++i) {
@@ -52,6 +66,7 @@ private:
             return inner_->SendFeatureReport(data, length);
         }
         int GetFeatureReport(uint8_t* data, size_t length) override {
+            CountIfOnWindowThread();
             log_.push_back("get");
             return inner_->GetFeatureReport(data, length);
         }
@@ -69,6 +84,7 @@ class RecordingPacer : public Pacer {
 public:
     explicit RecordingPacer(Transcript& log) : log_(log) {}
     void Sleep(uint32_t ms) override {
+        CountIfOnWindowThread();
         log_.push_back("sleep " + std::to_string(ms));
         if (onSleep) onSleep();
     }
@@ -110,11 +126,25 @@ protected:
     void SetUp() override {
         ModalSeam::Reset();
         UiLanguage::Install(SourceResources(), "lang_en");
+        g_keyboardWorkOnWindowThread = 0;
+    }
+    void TearDown() override {
+        if (window) Settle();
+        EXPECT_EQ(g_keyboardWorkOnWindowThread.load(), 0) << "the window's thread transferred or paused";
+    }
+
+    // Waits, handling the window's events, until the keyboard worker is idle and what it handed
+    // to the window has arrived.
+    void Settle() {
+        window->WaitForKeyboard();
+        QApplication::processEvents();
     }
 
     // Builds and initialises the window; the transcript then starts empty.
     void Start(bool clearLog = true) {
-        window = std::make_unique<CMainDlg>(SourceResources(), backend, gateInUse ? *gateInUse : gate, pacer);
+        window = std::make_unique<CMainDlg>(SourceResources(), backendInUse ? *backendInUse : backend,
+                                            gateInUse ? *gateInUse : gate, pacer);
+        if (!recordPath.empty()) window->UseRecord(recordPath);
         QString error;
         ASSERT_TRUE(window->Create(SourceResources(), &error)) << error.toStdString();
         QString missing;
@@ -122,6 +152,7 @@ protected:
         window->SetUrlOpener([this](const QString& url) { openedUrls.push_back(url); });
         window->show();
         QApplication::processEvents();
+        Settle();
         if (clearLog) log.clear();
     }
 
@@ -133,12 +164,16 @@ protected:
     }
     QString ConnectionText() { return Widget<QLabel>("version", "text")->text(); }
     ShellNotifyIcon* Tray() { return window->trayIcon(); }
-    void Click(const char* name) { QTest::mouseClick(Widget(name), Qt::LeftButton, {}, QPoint(8, 8)); }
+    void Click(const char* name) {
+        QTest::mouseClick(Widget(name), Qt::LeftButton, {}, QPoint(8, 8));
+        Settle();
+    }
     // A pick in a combo box as the user makes it.
     void Pick(const char* combo, int index) {
         auto* c = Widget<QComboBox>(combo, "combobox");
         c->setCurrentIndex(index);
         emit c->activated(index);
+        Settle();
     }
     bool Sent(const std::string& report) const {
         return std::find(log.begin(), log.end(), "set " + report) != log.end();
@@ -155,6 +190,8 @@ protected:
     TranscriptBackend backend{keyboard, log};
     OpenGate gate;
     DeviceGate* gateInUse = nullptr;  // another gate for the window, set before Start()
+    HidBackend* backendInUse = nullptr;  // another backend for the window, set before Start()
+    std::string recordPath;              // the keyboard record's file; "" keeps it in memory
     RecordingPacer pacer{log};
     std::unique_ptr<CMainDlg> window;
     std::vector<QString> openedUrls;

@@ -66,6 +66,7 @@ TEST_F(MainWindowTest, EventMapDispatchesByNameBeforeIdAndChecksSliderClasses) {
     WidgetTree::SetId(&nameless, 65600);
     hub.Attach(&nameless);
     QTest::mouseClick(&nameless, Qt::LeftButton);
+    Settle();
     EXPECT_EQ(Sets(), std::vector<std::string>{"07 F7 00 01 01 03 03 00"});
     log.clear();
 
@@ -83,6 +84,7 @@ TEST_F(MainWindowTest, EventMapDispatchesByNameBeforeIdAndChecksSliderClasses) {
     // bar_color0 is in no group but still triggers the lighting steps (clicked in its middle:
     // its row is hidden in this mode, and hidden rows are laid out when they are shown).
     QTest::mouseClick(Widget("bar_color0"), Qt::LeftButton, {}, Widget("bar_color0")->rect().center());
+    Settle();
     EXPECT_EQ(Sets(), std::vector<std::string>{"07 F7 00 00 01 03 03 00"});
     log.clear();
 
@@ -90,10 +92,12 @@ TEST_F(MainWindowTest, EventMapDispatchesByNameBeforeIdAndChecksSliderClasses) {
     QPushButton fakeSlider(window.get());
     fakeSlider.setObjectName("bar_speed");
     EXPECT_TRUE(hub.Raise(&fakeSlider, EventSliderPos, 1));
+    Settle();
     EXPECT_TRUE(Sets().empty());
     // The real slider, moved by the user, sends.
     window->m_speedSlider->setFocus();
     QTest::keyClick(window->m_speedSlider, Qt::Key_Left);
+    Settle();
     EXPECT_EQ(Sets(), std::vector<std::string>{"07 F7 00 00 01 02 03 00"});
     // An unknown command is not handled.
     QPushButton other(window.get());
@@ -179,9 +183,11 @@ TEST_F(MainWindowTest, FactoryResetAfterOkSendsInOrderAndCancelSendsNothing) {
     ModalSeam::QueueAnswer(ModalSeam::IdOk);
     Click("btn_restore_factory");
     const auto asked = ModalSeam::TakeQuestions();
-    ASSERT_EQ(asked.size(), 1u);
+    // The reset, then the offer to write back the lighting chosen before it (answered Cancel).
+    ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].caption, "Warning");
     EXPECT_EQ(asked[0].text, "All settings will be restored, are you sure you want to continue?");
+    EXPECT_TRUE(asked[1].text.startsWith("The keyboard is back to its factory settings."));
     EXPECT_EQ(log, Join({{"sleep 50", "set 07 F0 AA 00 00 00 00 00"},
                          {"sleep 50", "set 07 F7 00 01 01 03 03 00"},
                          {"set 07 FC 01 00 00 00 00 00", "sleep 50"},
@@ -215,18 +221,21 @@ TEST_F(MainWindowTest, UnplugAndReplugFollowTheKeyboard) {
     Start();
     keyboard.Unplug();
     window->OnDeviceChange();
+    Settle();
     EXPECT_EQ(ConnectionText(), "Disconnected");
     EXPECT_TRUE(log.empty());  // nothing reopened, nothing read
     EXPECT_TRUE(window->m_keyboardImage->IsChecked(0x1E));  // the marks stay
 
     keyboard.Replug();
     window->OnDeviceChange();
+    Settle();
     EXPECT_EQ(ConnectionText(), "Connected");
     EXPECT_EQ(log, Join({{"set 07 FC 01 00 00 00 00 00", "sleep 50"}, ReadBackLines()}));
 
     // Any other device coming or going reopens and reads back again; the text stays.
     log.clear();
     window->OnDeviceChange();
+    Settle();
     EXPECT_EQ(ConnectionText(), "Connected");
     EXPECT_EQ(Sets().front(), "07 FC 01 00 00 00 00 00");
 
@@ -234,7 +243,9 @@ TEST_F(MainWindowTest, UnplugAndReplugFollowTheKeyboard) {
     backend.failOpen = true;
     const int before = Tray()->balloonCount();
     window->OnDeviceChange();
+    Settle();
     window->OnDeviceChange();
+    Settle();
     EXPECT_EQ(Tray()->balloonCount(), before + 2);
     EXPECT_EQ(Tray()->lastBalloon(), "Failed to open USB");
     EXPECT_EQ(ConnectionText(), "Disconnected");
@@ -253,6 +264,7 @@ TEST_F(MainWindowTest, ABurstOfDeviceEventsReopensOnce) {
     });
     ASSERT_EQ(write(fds[1], "aaaaa", 5), 5);  // five events at once
     QTest::qWait(50);
+    Settle();
     int selects = 0;
     for (const std::string& s : Sets()) selects += s.rfind("07 FC", 0) == 0;
     EXPECT_EQ(selects, 1);
@@ -349,6 +361,7 @@ TEST_F(MainWindowTest, TheTrayShowsTheWindowAndChoosesProfilesAndMenusMarkTheCho
     find(tray, "tray_show")->trigger();
     EXPECT_TRUE(window->isVisible());
     find(tray, "tray_profile3")->trigger();
+    Settle();
     EXPECT_EQ(window->m_state.m_profileIndex, 2);
     EXPECT_TRUE(Sent("07 FC 03 00 00 00 00 00"));
     emit tray->aboutToShow();
@@ -426,4 +439,42 @@ TEST(SelectedKeySet, OrdersBySignedCodeWithOneEntryPerCode) {
     std::vector<uint8_t> order;
     for (const SelectedKey& k : keys) order.push_back(k.keyCode);
     EXPECT_EQ(order, (std::vector<uint8_t>{0x80, 0xE0, 0x04, 0x29}));
+}
+
+TEST_F(MainWindowTest, CheckForUpdatesOnlyWithAnUpdaterBesideTheProgram) {
+    Start();
+    auto updateShown = [](QMenu* menu) {
+        for (QAction* a : menu->actions())
+            if (WidgetTree::Id(a) == 1) return a->isVisible();
+        return false;
+    };
+    ASSERT_TRUE(Tray()->menu());
+    EXPECT_FALSE(updateShown(Tray()->menu())) << "no update program beside the tests";
+    auto anyMenuShowsUpdate = [&] {
+        for (QMenu* m : window->findChildren<QMenu*>())
+            if (updateShown(m)) return true;
+        return false;
+    };
+    window->ShowMoreMenu();
+    EXPECT_FALSE(anyMenuShowsUpdate());
+
+    QTemporaryDir dir;
+    QFile updater(dir.filePath("update"));
+    ASSERT_TRUE(updater.open(QIODevice::WriteOnly));
+    updater.write("#!/bin/sh\n");
+    updater.close();
+    updater.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    window->SetUpdaterPath(dir.filePath("update"));
+    window->ShowMoreMenu();
+    EXPECT_TRUE(anyMenuShowsUpdate());
+}
+
+TEST_F(MainWindowTest, TheDemoSaysItIsADemo) {
+    Start();
+    window->SetConnectedText("Connected (emulated keyboard)");
+    window->OnDeviceChange();
+    Settle();
+    EXPECT_EQ(ConnectionText(), "Connected (emulated keyboard)");
+    UiLanguage::Install(SourceResources(), "lang_cn");
+    EXPECT_EQ(ConnectionText(), QString::fromUtf8("已连接（模拟键盘）"));
 }

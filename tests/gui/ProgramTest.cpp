@@ -135,3 +135,30 @@ TEST(Program, UnknownArgumentsAreRefused) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.errors.contains("--frobnicate"));
 }
+
+TEST(Program, LinuxManners) {
+    QTemporaryDir runtime;
+    QProcess p;
+    p.setProcessEnvironment(Environment(runtime.path()));
+    p.start(kProgram, {"--version"});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).startsWith("kbdconf 1.")) << "version";
+
+    // The rule it prints is the one the build generated from the shipped config.xml.
+    p.start(kProgram, {"--udev-rule"});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    QFile generated(KBDCONF_BIN_DIR "/../packaging/70-kbdconf.rules");
+    ASSERT_TRUE(generated.open(QIODevice::ReadOnly));
+    EXPECT_EQ(p.readAllStandardOutput(), generated.readAll());
+
+    // The device layer's lines only with --verbose.
+    const QString shot = runtime.filePath("shot.png");
+    const ProgramRun quiet = RunProgram(kProgram, {"--demo", "--screenshot=" + shot}, Environment(runtime.path()));
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_FALSE(quiet.errors.contains("open dev:")) << quiet.errors.toStdString();
+    const ProgramRun verbose =
+        RunProgram(kProgram, {"--demo", "--verbose", "--screenshot=" + shot}, Environment(runtime.path()));
+    EXPECT_EQ(verbose.exitCode, 0);
+    EXPECT_TRUE(verbose.errors.contains("open dev:")) << verbose.errors.toStdString();
+}

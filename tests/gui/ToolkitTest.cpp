@@ -313,7 +313,7 @@ TEST(UiMenu, NamedItemsRaiseCommandsAndNumberedItemsReportTheirId) {
     };
     collect(menu);
     for (QAction* a : all) a->trigger();
-    EXPECT_EQ(names, (std::vector<QString>{"zh_cn", "jp"}));
+    EXPECT_EQ(names, (std::vector<QString>{"zh_cn", "jp", "save_setup", "load_setup"}));
     EXPECT_EQ(ids, (std::vector<int>{1, 6}));
 
     EXPECT_EQ(UiMenu::Load(SourceResources(), "smenuex:absent", &owner, {}, &hub), nullptr);
@@ -359,7 +359,7 @@ TEST(UiLanguage, EveryTextOfTheLayoutsAndMenusHasAChineseTranslation) {
     for (const char* text : {"Connected", "Disconnected", "Warning", "Failed to open USB",
                              "Failed to start the upgrade exe", kFactoryResetQuestion, kNoSlotMessage})
         EXPECT_FALSE(cn.translate("kbdconf", text).isEmpty()) << text;
-    const char* resources[] = {"LAYOUT:XML_MAINWND", "LAYOUT:ledmode", "LAYOUT:SYS_XML_MSGBOX", "SMENUEX:menu_more",
+    const char* resources[] = {"LAYOUT:XML_MAINWND", "LAYOUT:ledmode", "LAYOUT:macro", "LAYOUT:SYS_XML_MSGBOX", "SMENUEX:menu_more",
                                "SMENU:menu_tray"};
     for (const char* name : resources) {
         pugi::xml_document file;

@@ -16,13 +16,19 @@
 #include <memory>
 
 #include "app/AppConfig.h"
+#include "app/RememberedLanguage.h"
 #include "app/gui/FirstPaintWatcher.h"
 #include "app/gui/ProgramClasses.h"
+#include "device/DeviceDiagnostics.h"
+#include "device/UdevRule.h"
 #include "device/hidapi/HidapiBackend.h"
 #include "macro/AssignmentDialogState.h"
 #include "macro/MacroLibrary.h"
 #include "mainwnd/CMainDlg.h"
+#include "mainwnd/KeyboardRecordFlows.h"
 #include "mainwnd/WindowSizeFile.h"
+#include "record/RecordFile.h"
+#include "platform/AppPaths.h"
 #include "platform/ApplicationFolder.h"
 #include "platform/AtomicFile.h"
 #include "platform/InstanceLock.h"
@@ -37,12 +43,15 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: kbdconf [--demo] [--lang=cn|en] [--screenshot=FILE]\n"
+    "Usage: kbdconf [--demo] [--lang=cn|en] [--screenshot=FILE] [--verbose]\n"
     "  --demo             use the emulated keyboard instead of the real one\n"
-    "  --lang=cn|en       start in this language instead of the one in config.xml\n"
+    "  --lang=cn|en       start in this language instead of the remembered one\n"
     "  --led-mode=N       choose LED mode N (0-9) at start\n"
     "  --screenshot=FILE  write a picture of the main window to FILE (PNG) and quit;\n"
-    "                     with --demo the emulated keyboard starts with a few keys assigned\n";
+    "                     with --demo the emulated keyboard starts with a few keys assigned\n"
+    "  --udev-rule        print the udev rule that lets the user at the seat open the keyboard\n"
+    "  --verbose          write the device layer's diagnostic lines to standard error\n"
+    "  --version          print the version\n";
 
 void PrintError(const QString& text) { std::fprintf(stderr, "kbdconf: %s\n", text.toUtf8().constData()); }
 
@@ -53,6 +62,22 @@ int Fatal(const QString& text) {
     if (qApp && platform != "offscreen" && platform != "minimal")
         QMessageBox::critical(nullptr, QStringLiteral("kbdconf"), text);
     return 1;
+}
+
+// Where the user's files cannot be saved, said once at start so that nobody trusts a save that
+// will fail. The program runs on: it reads what it can and each failed save says so again.
+QString UserFolderProblems() {
+    if (IsPortableMode()) return {};
+    QStringList lines;
+    const std::pair<std::string, const char*> folders[] = {{UserConfigFolder(), "settings (store.xml)"},
+                                                          {UserDataFolder(), "macros (macro.xml)"}};
+    for (const auto& [folder, what] : folders) {
+        const std::string problem = FolderSaveProblem(folder);
+        if (problem.empty()) continue;
+        lines << UiLanguage::Tr("Your %1 cannot be saved: %2 %3.")
+                     .arg(UiLanguage::Tr(what), QString::fromStdString(folder), QString::fromStdString(problem));
+    }
+    return lines.join('\n');
 }
 
 }  // namespace
@@ -75,6 +100,12 @@ StartOptions ParseStartOptions(int argc, char** argv) {
             o.exitAfterFirstPaint = true;
         else if (a == "--help" || a == "-h")
             o.help = true;
+        else if (a == "--version")
+            o.version = true;
+        else if (a == "--verbose")
+            o.verbose = true;
+        else if (a == "--udev-rule")
+            o.udevRule = true;
         else if (o.error.isEmpty())
             o.error = a;
     }
@@ -149,8 +180,18 @@ int RunApplication(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    // Every relative file of the program lives beside the executable.
-    const std::string folder = ApplicationFolder();
+    if (options.version) {
+        std::puts("kbdconf " KBDCONF_VERSION);
+        return 0;
+    }
+    if (options.udevRule) {
+        std::fputs(UdevRuleText(AppConfig::instance("config.xml")->identity).c_str(), stdout);
+        return 0;
+    }
+    SetDeviceDiagnosticsVerbose(options.verbose);
+    // Every relative file the program reads lives in its resource folder (beside the executable
+    // in portable mode, <exe>/../share/kbdconf when installed).
+    const std::string folder = ResourceFolder();
     if (chdir(folder.c_str()) != 0) PrintError(QStringLiteral("cannot enter %1").arg(QString::fromStdString(folder)));
 
     QString displayProblem;
@@ -161,18 +202,23 @@ int RunApplication(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("kbdconf");
+    QApplication::setApplicationVersion(KBDCONF_VERSION);
+    // Shells match the window to the desktop entry and its icon by this id.
+    QGuiApplication::setDesktopFileName(KBDCONF_APP_ID);
     QApplication::setQuitOnLastWindowClosed(false);
 
     UiResources resources;
     QString problem;
     if (!resources.Load(QDir::current().absoluteFilePath("uires"), &problem))
-        return Fatal(problem + QStringLiteral(" Reinstall kbdconf or restore the folder beside the program."));
+        return Fatal(problem + QStringLiteral(" Reinstall kbdconf or restore the folder %1.").arg(QDir::current().absoluteFilePath("uires")));
     UiResources::SetCurrent(&resources);
     app.setStyleSheet(resources.StyleSheet());
     app.setWindowIcon(resources.Icon("ICON:ICON_LOGO"));
 
     const AppConfig* config = AppConfig::instance("config.xml");
-    const bool chinese = options.language.isEmpty() ? config->isChinese : options.language == "cn";
+    const RememberedLanguage remembered(RememberedLanguage::DefaultPath());
+    const bool chinese =
+        options.language.isEmpty() ? remembered.Load().value_or(config->isChinese) : options.language == "cn";
     UiLanguage::Install(resources, chinese ? "lang_cn" : "lang_en");
 
     RegisterProgramClasses();
@@ -190,13 +236,16 @@ int RunApplication(int argc, char** argv) {
     // running copy may take it away.
     RemoveStaleTempFiles(MacroLibrary::DefaultPath());
     RemoveStaleTempFiles(AssignmentDialogState::DefaultPath());
+    RemoveStaleTempFiles(RecordFile::DefaultPath());
     RemoveStaleTempFiles(WindowSizeFile::DefaultPath());
+    if (!IsPortableMode()) RemoveStaleTempFiles(RememberedLanguage::DefaultPath());
+    const QString saveProblem = UserFolderProblems();
+    if (!saveProblem.isEmpty()) PrintError(saveProblem);
 
     std::unique_ptr<HidBackend> backend;
     if (options.demo) {
         backend = MakeDemoBackend();
         if (!backend) return Fatal(QStringLiteral("this build has no emulated keyboard for --demo."));
-        if (!options.screenshot.isEmpty()) SeedDemoAssignments(*backend);
     } else {
         backend = std::make_unique<HidapiBackend>();
     }
@@ -206,6 +255,13 @@ int RunApplication(int argc, char** argv) {
     int exitCode = 0;
     {
         CMainDlg window(resources, *backend, gate, pacer);
+        if (options.demo) window.SetConnectedText("Connected (emulated keyboard)");
+        // A picture of the window neither reads nor writes the user's record: it shows seeded keys.
+        if (!options.screenshot.isEmpty()) {
+            if (options.demo) SeedDemoAssignments(*backend, &window.record().keeper().record());
+        } else {
+            window.UseRecord(RecordFile::DefaultPath(), options.demo ? "emulated" : "");
+        }
         if (!window.Create(resources, &problem))
             return Fatal(problem + QStringLiteral(" Reinstall kbdconf or restore the folder uires beside the program."));
         QString missing;
@@ -234,7 +290,9 @@ int RunApplication(int argc, char** argv) {
             window.move(area.center() - window.rect().center());
         }
         FirstPaintWatcher paintWatcher(&window, options.exitAfterFirstPaint, options.screenshot);
+        paintWatcher.SetReadyForPicture([&window] { return window.IsKeyboardIdle(); });
         window.show();
+        if (!saveProblem.isEmpty()) window.ShowNotice(saveProblem);
         if (!runtime.isEmpty()) server.Listen(socketPath);
         exitCode = app.exec();
         if (rememberSize) window.SaveSize(WindowSizeFile::DefaultPath());

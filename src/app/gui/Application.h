@@ -9,6 +9,9 @@ struct StartOptions {
     int ledMode = -1;            // --led-mode=N: pick LED mode N at start, as the user would
     bool exitAfterFirstPaint = false;  // --exit-after-first-paint: for the start-up benchmark
     bool help = false;
+    bool version = false;        // --version: print the version and exit
+    bool verbose = false;        // --verbose: the device layer's diagnostic lines on standard error
+    bool udevRule = false;       // --udev-rule: print the rule that grants the seat's user access
     QString error;               // an argument we do not know
 };
 

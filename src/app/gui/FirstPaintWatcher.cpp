@@ -27,6 +27,11 @@ void FirstPaintWatcher::AfterFirstPaint() {
     window_->removeEventFilter(this);
     int code = 0;
     if (!screenshotPath_.isEmpty()) {
+        if (ready_ && !ready_()) {
+            QTimer::singleShot(10, this, &FirstPaintWatcher::AfterFirstPaint);
+            return;
+        }
+        QCoreApplication::sendPostedEvents();
         if (!window_->grab().save(screenshotPath_, "PNG")) {
             std::fprintf(stderr, "kbdconf: cannot write %s\n", screenshotPath_.toUtf8().constData());
             code = 1;

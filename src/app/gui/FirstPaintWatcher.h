@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -11,6 +12,9 @@ class FirstPaintWatcher : public QObject {
     Q_OBJECT
 public:
     FirstPaintWatcher(QWidget* window, bool exitAfterPaint, QString screenshotPath);
+    // The picture waits until this says the window shows everything (the keyboard's marks
+    // arrive after the first paint).
+    void SetReadyForPicture(std::function<bool()> ready) { ready_ = std::move(ready); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -22,4 +26,5 @@ private:
     bool exitAfterPaint_;
     QString screenshotPath_;
     bool done_ = false;
+    std::function<bool()> ready_;
 };

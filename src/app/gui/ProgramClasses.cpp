@@ -7,9 +7,10 @@
 #include <iterator>
 
 #include "emulator/EmulatedKeyboard.h"
+#include "record/KeyboardRecord.h"
 #include "mainwnd/CMainDlg.h"
 #include "mainwnd/CoordButtonImage.h"
-#include "platform/ApplicationFolder.h"
+#include "platform/AppPaths.h"
 #include "platform/linux/UdevDeviceWatcher.h"
 #include "ui/ShellNotifyIcon.h"
 #include "ui/UiLoader.h"
@@ -25,7 +26,7 @@ QString PictureImagePath(const QString& id) {
     const UiResources* resources = UiResources::Current();
     QString path = resources ? resources->Path(id) : QString();
     if (path.isEmpty()) {
-        const QString folder = QString::fromStdString(ApplicationFolder());
+        const QString folder = QString::fromStdString(ResourceFolder());
         for (const QString& candidate : {id, folder + "/uires/" + id, folder + '/' + id}) {
             if ((candidate == id) != QFileInfo(id).isAbsolute()) continue;
             if (QFileInfo(candidate).isFile()) return candidate;
@@ -63,14 +64,29 @@ void RegisterProgramClasses() {
 
 std::unique_ptr<HidBackend> MakeDemoBackend() { return std::make_unique<EmulatedKeyboard>(); }
 
-void SeedDemoAssignments(HidBackend& backend) {
+void SeedDemoAssignments(HidBackend& backend, KeyboardRecord* record) {
     auto* keyboard = dynamic_cast<EmulatedKeyboard*>(&backend);
     if (!keyboard) return;
+    // One key of each kind, and one assigned by some other program (F5).
     KeyboardFirmware::Profile& profile = keyboard->firmware().profile(0);
-    const uint8_t remapped[] = {0x1A, 0x04, 0x16, 0x07};  // W A S D
-    for (size_t i = 0; i < std::size(remapped); ++i) profile.remaps[i] = {remapped[i], static_cast<uint8_t>(0x52 + i)};
-    profile.macros[0].owner = 0x3A;  // F1
-    profile.macros[1].owner = 0x3B;  // F2
+    profile.macros[0].owner = 0x1A;                              // W: a macro
+    profile.macros[1].owner = 0x3B;                              // F2: a key chord
+    profile.remaps[0] = {0x39, 0xE0};                            // Caps Lock → Left Ctrl
+    profile.remaps[1] = {0x3A, 0xE9};                            // F1 → Volume up
+    profile.remaps[2] = {0x3E, 0x52};                            // F5, not in the record
+    if (!record) return;
+    RecordedSlot reload{0x1A, SlotKind::Macro, "Reload", 1, {}, {}, 0, 1};
+    for (int i = 0; i < 6; ++i) {
+        const std::string code = std::to_string(i % 2 ? 0x15 : 0xE0);  // Ctrl, R, …
+        reload.events.push_back({code, "", "0", "20"});
+        reload.events.push_back({code, "", "1", "20"});
+    }
+    KeyboardRecord::Profile& p = record->profiles[0];
+    p.macros[0] = reload;
+    p.macros[1] = RecordedSlot{0x3B, SlotKind::Chord, "Copy (Ctrl+C)", 0, {}, {224, 6}, 0, 2};
+    p.remaps[0] = RecordedSlot{0x39, SlotKind::Key, "", 0, {}, {}, 0xE0, 3};
+    p.remaps[1] = RecordedSlot{0x3A, SlotKind::Media, "Volume up", 0, {}, {}, 0xE9, 4};
+    record->nextSeq = 5;
 }
 
 std::unique_ptr<UdevDeviceWatcher> StartDeviceWatch(CMainDlg& window, bool demo) {

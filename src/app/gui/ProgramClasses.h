@@ -3,6 +3,7 @@
 
 class CMainDlg;
 class HidBackend;
+class KeyboardRecord;
 class UdevDeviceWatcher;
 
 // The program's widget classes, added to the layout loader in this order: shellnotifyicon,
@@ -14,9 +15,10 @@ void RegisterProgramClasses();
 // The emulated keyboard behind --demo.
 std::unique_ptr<HidBackend> MakeDemoBackend();
 
-// Gives the emulated keyboard a few assigned keys (W A S D remapped, F1 and F2 with macros), so
-// pictures of the window show marks. Does nothing to other backends.
-void SeedDemoAssignments(HidBackend& backend);
+// Gives the emulated keyboard a key of each kind (W a macro, F2 a key chord, Caps Lock remapped,
+// F1 a media key) and one assigned elsewhere (F5), and the record those details (when given), so
+// pictures of the window show the marks. Does nothing to other backends.
+void SeedDemoAssignments(HidBackend& backend, KeyboardRecord* record);
 
 // Connects the window to the system's device-change notices. nullptr (and nothing watched) with
 // --demo or when the kernel's device events cannot be had.

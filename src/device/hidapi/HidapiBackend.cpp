@@ -2,6 +2,10 @@
 
 #include <hidapi.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <map>
 
@@ -62,6 +66,14 @@ std::vector<HidInterfaceInfo> HidapiBackend::Enumerate() {
 
 std::unique_ptr<HidHandle> HidapiBackend::OpenPath(const std::string& openPath) {
     hid_device* device = hid_open_path(openPath.c_str());
-    if (!device) return nullptr;
+    if (!device) {
+        // hidapi keeps only a text; the node itself tells why (no permission, gone, busy).
+        errno = 0;
+        const int fd = open(openPath.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+        lastOpenErrno_ = fd < 0 ? errno : EIO;
+        if (fd >= 0) close(fd);
+        return nullptr;
+    }
+    lastOpenErrno_ = 0;
     return std::make_unique<HidapiHandle>(device);
 }

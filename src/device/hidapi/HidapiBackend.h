@@ -25,4 +25,8 @@ public:
     ~HidapiBackend() override;
     std::vector<HidInterfaceInfo> Enumerate() override;
     std::unique_ptr<HidHandle> OpenPath(const std::string& openPath) override;
+    int LastOpenErrno() const override { return lastOpenErrno_; }
+
+private:
+    int lastOpenErrno_ = 0;
 };

@@ -2,6 +2,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolTip>
+
+#include "app/NumberText.h"
+#include "protocol/KeyAssignmentCodec.h"
 
 #include "ui/ItemPanel.h"
 #include "ui/TemplateListView.h"
@@ -15,6 +19,13 @@ void SetLabel(const ItemPanel& item, const char* name, const QString& text) {
 }
 
 }  // namespace
+
+QString KeyAndDelayAdapter::PlayedText(const std::string& delay) {
+    const auto written = static_cast<uint32_t>(ParseDecimal32(delay));
+    const uint32_t played = PlayedDelayMs(written);
+    const bool exact = MacroEventEditor::IsDelayText(delay) && !delay.empty() && played == written;
+    return exact ? QString() : UiLanguage::Tr("→ %1 ms").arg(played);
+}
 
 void KeyAndDelayAdapter::Attach(TemplateListView& list, std::shared_ptr<KeyAndDelayAdapter> adapter) {
     std::weak_ptr<KeyAndDelayAdapter> weak = adapter;
@@ -45,6 +56,7 @@ void KeyAndDelayAdapter::GetView(int position, ItemPanel& item) {
         const QString text = UiLanguage::Tr(event->delay.c_str());
         if (delay->text() != text) delay->setText(text);
     }
+    SetLabel(item, "key_delay_played", PlayedText(event->delay));
 }
 
 QString KeyAndDelayAdapter::GetColumnName(int column) const { return QStringLiteral("col%1").arg(column + 1); }
@@ -86,6 +98,12 @@ void KeyAndDelayAdapter::OnDeleteButton(int selectedRow) {
     Changed();
 }
 
+int KeyAndDelayAdapter::OnMove(int from, int to) {
+    const bool moved = editor_.Move(from, to);
+    Changed();
+    return moved ? std::min(to, editor_.EventCount() - 1) : from;
+}
+
 void KeyAndDelayAdapter::OnClearButton() {
     editor_.Clear();
     Changed();
@@ -95,10 +113,20 @@ bool KeyAndDelayAdapter::OnDelayEdited(UiEvent& event) {
     auto* edit = qobject_cast<QLineEdit*>(event.sender.data());
     if (!edit) return false;
     const int index = ItemPanel::UserValueOf(edit);
-    if (editor_.EditDelay(index, edit->text().toStdString()) == MacroEventEditor::DelayEdit::Rejected) {
-        const MacroEvent* stored = editor_.currentGroup()->Event(index);
+    const MacroEventEditor::DelayEdit result = editor_.EditDelay(index, edit->text().toStdString());
+    const MacroEvent* stored = editor_.currentGroup() ? editor_.currentGroup()->Event(index) : nullptr;
+    if (result == MacroEventEditor::DelayEdit::Rejected) {
         edit->setText(QString::fromStdString(stored->delay));
+        // Put back, and the cell says why.
+        const QString why = UiLanguage::Tr("A delay is a whole number of milliseconds from 0 to 31000.");
+        edit->setToolTip(why);
+        if (edit->isVisible()) QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), why, edit);
+    } else if (result == MacroEventEditor::DelayEdit::Stored) {
+        edit->setToolTip({});
     }
+    // The row is not rebuilt for a delay (that would take the cursor away); its label is beside the edit.
+    auto* played = edit->parentWidget() ? edit->parentWidget()->findChild<QLabel*>("key_delay_played") : nullptr;
+    if (stored && played) played->setText(PlayedText(stored->delay));
     if (edited_) edited_();
     return true;
 }

@@ -38,8 +38,14 @@ public:
     int OnDownButton(int selectedRow);
     void OnDeleteButton(int selectedRow);
     void OnClearButton();
+    // A row dragged from one place to another: the row to select afterwards.
+    int OnMove(int from, int to);
 
     MacroEventEditor& editor() { return editor_; }
+
+    // "→ 10 ms" for a delay the keyboard cannot play as written (it keeps delays in coarse
+    // steps), empty for one it plays exactly.
+    static QString PlayedText(const std::string& delay);
 
     // Called after an edit typed into a row (a rename, a delay) was handled.
     void SetEditedHandler(std::function<void()> handler) { edited_ = std::move(handler); }

@@ -3,12 +3,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeView>
 #include <span>
@@ -22,6 +26,8 @@
 #include "macro/KeyboardHook.h"
 #include "macro/gui/CMacroGroupAdapter.h"
 #include "macro/gui/KeyAndDelayAdapter.h"
+#include "macro/gui/MacroHistoryBar.h"
+#include "macro/MacroLimits.h"
 #include "platform/linux/gui/QtKeyboardHookSource.h"
 #include "protocol/KeyAssignmentCodec.h"
 #include "ui/ItemTemplate.h"
@@ -37,7 +43,8 @@
 
 namespace {
 
-constexpr const char* kMacroFileFilter = "mcr文件(mcr) (*.mcr)";
+// "mcr文件(mcr) (*.mcr)" in Chinese, as it always read there.
+constexpr const char* kMacroFileFilter = "Macro files (*.mcr)";
 constexpr const char* kWarning = "Warning";
 
 int Id(const char* name) { return NamedIdForName(name); }
@@ -71,6 +78,13 @@ ItemTemplate::Builder RowBuilder(const UiResources& resources) {
     };
 }
 
+// A remembered key is shown in the hint style, a key captured now in the normal one.
+void MarkAsHint(QWidget* label, bool hint) {
+    label->setProperty("role", hint ? QVariant(QStringLiteral("hint")) : QVariant());
+    label->style()->unpolish(label);
+    label->style()->polish(label);
+}
+
 }  // namespace
 
 MacroRecordDlg::MacroRecordDlg(const SelectedKeySet& selectedKeys, KeyAssignment& assignment, QWidget* parent,
@@ -87,6 +101,7 @@ MacroRecordDlg::MacroRecordDlg(const SelectedKeySet& selectedKeys, KeyAssignment
       eventAdapter_(std::make_shared<KeyAndDelayAdapter>(library_)),
       recorder_(eventAdapter_->editor(), state_, clock, *this) {
     setObjectName("macrorecordlg");
+    eventAdapter_->editor().SetHistory(&history_);
     // A missing or broken macro.xml gives an empty library, silently.
     library_.Load();
 }
@@ -118,7 +133,8 @@ void MacroRecordDlg::BuildLists(const UiResources& resources) {
         groupList_ = new TemplateListView(groupView,
                                           ItemTemplate::FromLayout(layout, "macro_group_item", RowBuilder(resources)));
         groupAdapter_ = std::make_shared<CMacroGroupAdapter>(library_, this);
-        groupAdapter_->SetEditedHandler([this] { ShowSaveStatus(); });
+        groupAdapter_->SetEditedHandler([this] { ShowEditorState(); });
+        groupAdapter_->editor().SetHistory(&history_);
         CMacroGroupAdapter::Attach(*groupList_, groupAdapter_);
         // A row chosen with the arrow keys is chosen as a click chooses it.
         connect(groupView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -129,8 +145,21 @@ void MacroRecordDlg::BuildLists(const UiResources& resources) {
     if (eventView) {
         eventList_ =
             new TemplateListView(eventView, ItemTemplate::FromLayout(layout, "key_info_item", RowBuilder(resources)));
-        eventAdapter_->SetEditedHandler([this] { ShowSaveStatus(); });
+        eventAdapter_->SetEditedHandler([this] { ShowEditorState(); });
         KeyAndDelayAdapter::Attach(*eventList_, eventAdapter_);
+        eventList_->SetRowMoveHandler([this](int from, int to) {
+            eventList_->SetSelectedRow(eventAdapter_->OnMove(from, to));
+            ShowEditorState();
+        });
+        // Delete and Backspace on a selected row (the delay cells keep them for their text).
+        for (const QKeySequence& keys : {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)}) {
+            auto* shortcut = new QShortcut(keys, eventView, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, this, [this] {
+                if (eventList_->SelectedRow() < 0) return;
+                OnEventButton("item_delete");
+                ShowEditorState();
+            });
+        }
     }
 }
 
@@ -157,6 +186,16 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
     mediaCombo_ = Find<QComboBox>(*this, "cmb_media_keys", "combobox");
     functionCombo_ = Find<QComboBox>(*this, "cmb_function_keys", "combobox");
     status_ = qobject_cast<QLabel*>(host().FindByName("macro_status", "text"));
+    meter_ = qobject_cast<QLabel*>(host().FindByName("macro_meter", "text"));
+    fixedDelayPlayed_ = qobject_cast<QLabel*>(host().FindByName("macro_delay_played", "text"));
+    // The fixed delay takes only what a step of the keyboard can carry.
+    if (delayEdit_) delayEdit_->setValidator(new QIntValidator(0, static_cast<int>(kMaxStepDelayMs), delayEdit_));
+    historyBar_ = new MacroHistoryBar(
+        this, host(), history_, [this] { if (IsRecordChecked()) StopRecording(); },
+        [this](const MacroLibraryHistory::Result& result) {
+            ShowLibraryAgain(result.row);
+            ShowEditorState();
+        });
     singleCapture_ = qobject_cast<QPushButton*>(host().FindByName("btn_single_capture", "button"));
     if (singleCapture_)
         connect(singleCapture_, &QPushButton::toggled, this, [this](bool on) {
@@ -186,31 +225,39 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
     }
     if (delayEdit_) delayEdit_->setText(QString::number(state_.delay));
     if (repeatEdit_) repeatEdit_->setText(QString::number(state_.repeat));
-    if (delayEdit_ && state_.dlymode == DelayModeNone) {
-        delayEdit_->setText("0");
-        delayEdit_->setEnabled(false);
-    } else if (delayEdit_ && state_.dlymode == DelayModeReal) {
-        delayEdit_->setEnabled(false);
+    if (delayEdit_) {
+        if (state_.dlymode == DelayModeNone) delayEdit_->setText("0");
+        // Also for a mode from a hand-edited store.xml that selects none of the options.
+        delayEdit_->setEnabled(state_.dlymode == DelayModeFixed);
     }
+    ShowFixedDelayPlayed();
     if (recordCheck_) recordCheck_->setChecked(false);
     UiEventHub::SelectComboItem(functionCombo_, state_.functsel, false);
     UiEventHub::SelectComboItem(mediaCombo_, state_.mediasel, false);
     if (singleRecordCheck_) singleRecordCheck_->setChecked(false);
     if (singleKeyText_) {
         const char* name = NameForUsage(static_cast<uint8_t>(state_.sgcode));
-        // Only a key captured in this dialog counts when confirming; the remembered one is shown.
-        singleKeyText_->setText(name && state_.sgcode > 0 && state_.sgcode < 256 ? QString::fromUtf8(name) : QString());
+        // Only a key captured in this dialog counts when confirming; the remembered one is a hint.
+        MarkAsHint(singleKeyText_, true);
+        singleKeyText_->setText(name && state_.sgcode > 0 && state_.sgcode < 256
+                                    ? UiLanguage::Tr("Press a key (last time: %1)").arg(QString::fromUtf8(name))
+                                    : QString());
     }
     capturedUsage_ = 0;
 
     if (groupList_) groupList_->SetSelectedRow(state_.groupsel);
     OnMacroGroupClicked(state_.groupsel, {});
+    if (opening_) ApplyOpening();
 
     QtKeyboardHookSource::Shared();
     KeyboardHook& hook = KeyboardHook::Instance();
     hook.Install();
     hook.RemoveListener(this);
     listening_ = hook.AddListener(this);
+    // The listener stays registered; the hook itself is on only where the shown tab needs it, as
+    // after any tab change. Left on, it would take the keys that the open media or chord list and
+    // the editor's shortcuts expect (their shortcut stage) until the first tab change.
+    ApplyHookRule(CurrentPage());
 }
 
 // ---- hook listener and recorder view
@@ -229,15 +276,11 @@ bool MacroRecordDlg::OnKeyboardHookEvent(int&, uint32_t& message, KeyboardHookEv
     // Escape ends a recording, so that the keyboard alone can leave it; it is not recorded.
     constexpr uint32_t kVkEscape = 0x1B;
     if (data.virtualKey == kVkEscape && CurrentPage() == AssignmentPageMacro && IsRecordChecked()) {
-        if (message == kMsgKeyDown || message == kMsgSysKeyDown) {
-            recordCheck_->setChecked(false);
-            UiLanguage::SetText(recordCheck_, "Start record");
-            ApplyHookRule(AssignmentPageMacro);
-        }
+        if (message == kMsgKeyDown || message == kMsgSysKeyDown) StopRecording();
         return true;
     }
     const bool swallow = recorder_.OnKey(message, data.virtualKey);
-    ShowSaveStatus();
+    ShowEditorState();
     return swallow;
 }
 
@@ -250,7 +293,10 @@ void MacroRecordDlg::ShowRecordLimitWarning(const char* text, const char* captio
 }
 
 void MacroRecordDlg::ShowSingleKey(const std::string& name, uint8_t usage) {
-    if (singleKeyText_) singleKeyText_->setText(QString::fromStdString(name));
+    if (singleKeyText_) {
+        MarkAsHint(singleKeyText_, false);
+        singleKeyText_->setText(QString::fromStdString(name));
+    }
     capturedUsage_ = usage;
 }
 
@@ -263,6 +309,15 @@ void MacroRecordDlg::EndSingleCapture() {
     singleCapture_->setFocus(Qt::OtherFocusReason);
 }
 
+void MacroRecordDlg::StopRecording() {
+    if (!recordCheck_) return;
+    recordCheck_->setChecked(false);
+    UiLanguage::SetText(recordCheck_, "Start record");
+    ApplyHookRule(CurrentPage());
+    // Keys typed on after the end must not land in whatever edit had the focus.
+    if (recordCheck_->isVisible()) recordCheck_->setFocus();
+}
+
 void MacroRecordDlg::RefreshEvents() {
     eventAdapter_->NotifyDataSetChanged();
     if (eventList_) eventList_->view()->scrollToBottom();
@@ -273,7 +328,16 @@ void MacroRecordDlg::RefreshEvents() {
 void MacroRecordDlg::OnMacroGroupClicked(int row, const std::string&) {
     state_.groupsel = row;
     state_.Save();
+    // Another group is another recording: nothing of the old one carries over.
+    if (IsRecordChecked() && eventAdapter_->currentGroup() != library_.Group(row)) recorder_.StartRecording();
     eventAdapter_->ShowGroup(library_.Group(row));
+    ShowMeter();
+}
+
+void MacroRecordDlg::ShowLibraryAgain(int row) {
+    if (groupAdapter_) groupAdapter_->NotifyDataSetChanged();
+    if (groupList_) groupList_->SetSelectedRow(std::min(row, library_.GroupCount() - 1));
+    OnMacroGroupClicked(SelectedGroupRow(), {});
 }
 
 int MacroRecordDlg::SelectedGroupRow() const { return groupList_ ? groupList_->SelectedRow() : -1; }
@@ -281,9 +345,13 @@ int MacroRecordDlg::SelectedGroupRow() const { return groupList_ ? groupList_->S
 void MacroRecordDlg::OnGroupButton(bool add) {
     if (!groupAdapter_) return;
     const int selected = SelectedGroupRow();
+    const MacroGroup* doomed = add ? nullptr : library_.Group(selected < 0 ? library_.GroupCount() - 1 : selected);
+    const QString name = doomed ? QString::fromStdString(doomed->name) : QString();
+    const bool hadGroup = doomed != nullptr;
     const int next = add ? groupAdapter_->OnAddButton(selected) : groupAdapter_->OnDeleteButton(selected);
     if (next != selected) groupList_->SetSelectedRow(next);
     OnMacroGroupClicked(SelectedGroupRow(), {});
+    if (hadGroup) historyBar_->Notify("Group “%1” deleted", name);
 }
 
 void MacroRecordDlg::OnEventButton(const QString& name) {
@@ -296,29 +364,50 @@ void MacroRecordDlg::OnEventButton(const QString& name) {
     } else if (name == "item_delete") {
         eventAdapter_->OnDeleteButton(selected);
     } else {
+        const MacroGroup* group = eventAdapter_->currentGroup();
+        const bool hadEvents = group && group->EventCount() > 0;
+        const QString name = group ? QString::fromStdString(group->name) : QString();
         eventAdapter_->OnClearButton();
+        if (hadEvents) historyBar_->Notify("Keys of “%1” cleared", name);
     }
     if (eventList_ && next != selected) eventList_->SetSelectedRow(next);
 }
 
 void MacroRecordDlg::Import() {
-    const QString path = ModalSeam::OpenFileName(this, UiLanguage::Tr("Import macros"), kMacroFileFilter);
+    const QString path = ModalSeam::OpenFileName(this, UiLanguage::Tr("Import macros"), UiLanguage::Tr(kMacroFileFilter));
     if (path.isEmpty() || !ExtensionMatches(path.toStdString())) return;
-    if (!library_.LoadMacroFile(path.toStdString())) {
+    // Asks nothing: the import is one step that Undo takes back.
+    const bool loaded = history_.Edit("Import", SelectedGroupRow(), [&] {
+        if (!library_.LoadMacroFile(path.toStdString())) return false;
+        library_.Save();
+        return true;
+    });
+    if (!loaded) {
         // The library is as it was; say why nothing changed.
         ModalSeam::MessageBox(this, UiLanguage::Tr("The file is not a macro file that can be read."),
                               UiLanguage::Tr(kWarning), ModalSeam::Buttons::Ok);
         return;
     }
-    library_.Save();
     if (groupAdapter_) groupAdapter_->NotifyDataSetChanged();
     // The group shown before is gone with the old groups.
     OnMacroGroupClicked(SelectedGroupRow(), {});
+    historyBar_->Notify("Macros imported from “%1”", QFileInfo(path).fileName());
 }
 
 void MacroRecordDlg::Export() {
-    const QString path = ModalSeam::SaveFileName(this, UiLanguage::Tr("Export macros"), kMacroFileFilter);
-    if (path.isEmpty() || !ExtensionMatches(path.toStdString())) return;
+    const QString path =
+        ModalSeam::SaveFileName(this, UiLanguage::Tr("Export macros"), UiLanguage::Tr(kMacroFileFilter), "mcr");
+    if (path.isEmpty()) return;
+    if (!ExtensionMatches(path.toStdString())) {
+        // Written anyway, Import could never read it back: say so instead of nothing.
+        ModalSeam::MessageBox(this, UiLanguage::Tr("Macro files end in .mcr: nothing was written."),
+                              UiLanguage::Tr(kWarning), ModalSeam::Buttons::Ok);
+        return;
+    }
+    if (QFileInfo::exists(path) &&
+        ModalSeam::MessageBox(this, UiLanguage::Tr("“%1” already exists. Replace it?").arg(QFileInfo(path).fileName()),
+                              UiLanguage::Tr("Export macros"), ModalSeam::Buttons::OkCancel) != ModalSeam::IdOk)
+        return;
     if (!library_.SaveMacroFile(path.toStdString())) {
         ModalSeam::MessageBox(this, UiLanguage::Tr("The macro file could not be written."), UiLanguage::Tr(kWarning),
                               ModalSeam::Buttons::Ok);
@@ -333,6 +422,7 @@ bool MacroRecordDlg::OnRecordClicked(UiEvent&) {
         recordCheck_->setChecked(false);
     } else {
         UiLanguage::SetText(recordCheck_, recordCheck_->isChecked() ? "Stop record" : "Start record");
+        if (recordCheck_->isChecked()) recorder_.StartRecording();
     }
     return false;  // the command itself turns the hook on or off
 }
@@ -341,6 +431,9 @@ bool MacroRecordDlg::OnTabChanged(UiEvent& event) {
     state_.page = event.value;
     state_.Save();
     if (singleCapture_) singleCapture_->setChecked(false);
+    // A recording belongs to the macro tab: leaving it ends the recording, and the record
+    // control says so.
+    if (event.value != AssignmentPageMacro && IsRecordChecked()) StopRecording();
     ApplyHookRule(event.value);
     return true;
 }
@@ -360,8 +453,14 @@ bool MacroRecordDlg::OnEditChanged(UiEvent& event) {
         state_.repeat = value;
         state_.Save();
     } else if (edit == delayEdit_ && state_.dlymode == DelayModeFixed) {
+        // The validator keeps letters out but lets a number grow past the range while typing.
+        if (value > static_cast<int32_t>(kMaxStepDelayMs)) {
+            edit->setText(QString::number(state_.delay));
+            return true;
+        }
         state_.delay = value;
         state_.Save();
+        ShowFixedDelayPlayed();
     }
     return true;
 }
@@ -382,12 +481,15 @@ void MacroRecordDlg::OnDelayMode(int mode) {
         if (mode == DelayModeFixed) delayEdit_->setText(QString::number(state_.delay));
         if (mode == DelayModeNone) delayEdit_->setText("0");
     }
+    ShowFixedDelayPlayed();
     state_.Save();
 }
 
 bool MacroRecordDlg::OnEvent(UiEvent& event) {
+    // The notice is about the step just taken; the next command makes it old news.
+    if (event.id == EventCmd && historyBar_) historyBar_->Notify(nullptr);
     const bool handled = event.id == EventCmd && OnCommand(event);
-    ShowSaveStatus();
+    ShowEditorState();
     return handled;
 }
 
@@ -400,6 +502,7 @@ bool MacroRecordDlg::OnCommand(const UiEvent& event) {
     } else if (name == "btnMin") {
         showMinimized();
     } else if (name == "btnOK") {
+        if (!MayConfirm()) return true;
         Confirm();
         EndDialog(kResultConfirmed);
     } else if (name == "btnDelete") {
@@ -436,6 +539,9 @@ void MacroRecordDlg::changeEvent(QEvent* event) {
     if (event->type() != QEvent::LanguageChange) return;
     eventAdapter_->NotifyDataSetChanged();
     if (eventList_) eventList_->RetranslateHeader();
+    ShowMeter();
+    ShowFixedDelayPlayed();
+    if (historyBar_) historyBar_->Retranslate();
 }
 
 void MacroRecordDlg::Confirm() {
@@ -452,7 +558,7 @@ void MacroRecordDlg::Confirm() {
             if (group) events = std::span<const MacroStepText>(steps);
             if (FillMacroPage(assignment_, key, state_.repeat, events).dropped > 0) {
                 // Only hand-made or imported files get here: the recorder stops at 80 events.
-                ModalSeam::MessageBox(this, UiLanguage::Tr("The macro is too long for the key: only its first 82 steps are written."),
+                ModalSeam::MessageBox(this, UiLanguage::Tr("The macro is too long for the key: only its first 41 keys are written."),
                                       UiLanguage::Tr(kWarning), ModalSeam::Buttons::Ok);
             }
             break;
@@ -471,9 +577,99 @@ void MacroRecordDlg::Confirm() {
     }
 }
 
-void MacroRecordDlg::ShowSaveStatus() {
+void MacroRecordDlg::ShowEditorState() {
+    if (historyBar_) historyBar_->Update();
+    ShowMeter();
     if (!status_) return;
-    const bool ok = eventAdapter_->editor().lastSaveOk() && (!groupAdapter_ || groupAdapter_->editor().lastSaveOk());
-    const QString text = ok ? QString() : UiLanguage::Tr("The macro library could not be saved to macro.xml.");
+    // Whatever saved last (an edit, an undo, an import) tells whether the file mirrors the dialog.
+    const QString text =
+        library_.lastSaveOk() ? QString() : UiLanguage::Tr("The macro library could not be saved to macro.xml.");
     if (status_->text() != text) status_->setText(text);
+}
+
+void MacroRecordDlg::ShowFixedDelayPlayed() {
+    if (!fixedDelayPlayed_) return;
+    const QString text =
+        state_.dlymode == DelayModeFixed ? KeyAndDelayAdapter::PlayedText(std::to_string(state_.delay)) : QString();
+    if (fixedDelayPlayed_->text() != text) fixedDelayPlayed_->setText(text);
+}
+
+void MacroRecordDlg::ShowMeter() {
+    if (!meter_) return;
+    const MacroGroup* group = eventAdapter_->currentGroup();
+    const int events = group ? group->EventCount() : 0;
+    const bool cut = IsCutOnConfirm(events);
+    const char* role = cut ? "warningtext" : "hint";
+    const QString text =
+        !group ? QString()
+               : UiLanguage::Tr(cut ? "%1 of %2 keys: only the first %2 are written to the key" : "%1 of %2 keys")
+                     .arg(KeysOfEvents(events))
+                     .arg(kKeyboardKeys);
+    if (meter_->text() != text) meter_->setText(text);
+    if (meter_->property("role").toString() != QLatin1String(role)) {
+        meter_->setProperty("role", role);
+        meter_->style()->unpolish(meter_);
+        meter_->style()->polish(meter_);
+    }
+}
+// ---- opening on the key's assignment, and the rules of OK
+
+void MacroRecordDlg::SetOpening(const DialogOpening& opening, const RecordedSlot* slot) {
+    opening_ = opening;
+    if (slot) openedSlot_ = *slot;
+}
+
+void MacroRecordDlg::ApplyOpening() {
+    const DialogOpening& o = *opening_;
+    if (tabs_) {
+        const QSignalBlocker quiet(tabs_.data());
+        tabs_->setCurrentIndex(o.page);
+    }
+    int row = o.groupRow;
+    if (o.offerAddGroup && openedSlot_ &&
+        ModalSeam::MessageBox(this,
+                              UiLanguage::Tr("This key holds the macro “%1”, which is no longer in the library. Add it "
+                                             "to the library as a group?")
+                                  .arg(QString::fromStdString(openedSlot_->name)),
+                              UiLanguage::Tr("Macro"), ModalSeam::Buttons::OkCancel) == ModalSeam::IdOk) {
+        library_.groups.push_back(GroupOfSlot(*openedSlot_));
+        library_.Save();
+        if (groupAdapter_) groupAdapter_->NotifyDataSetChanged();
+        row = library_.GroupCount() - 1;
+    }
+    if (groupList_) groupList_->SetSelectedRow(row);
+    eventAdapter_->ShowGroup(library_.Group(row));
+    if (o.mediaRow >= 0) UiEventHub::SelectComboItem(mediaCombo_, o.mediaRow, false);
+    if (o.functionRow >= 0) UiEventHub::SelectComboItem(functionCombo_, o.functionRow, false);
+    if (o.page == AssignmentPageSingleKey && o.singleKey != 0) {
+        const char* name = NameForUsage(o.singleKey);
+        ShowSingleKey(name ? name : std::to_string(o.singleKey), o.singleKey);
+    }
+}
+
+bool MacroRecordDlg::MayConfirm() {
+    switch (RuleForConfirm(CurrentPage(), SelectedGroupRow(), capturedUsage_)) {
+    case ConfirmRule::Write: return true;
+    case ConfirmRule::ChooseGroup:
+        ModalSeam::MessageBox(this, UiLanguage::Tr("Choose a macro group for the key first."), UiLanguage::Tr(kWarning),
+                              ModalSeam::Buttons::Ok);
+        return false;
+    case ConfirmRule::AskDisable:
+        return ModalSeam::MessageBox(this,
+                                     UiLanguage::Tr("No key was pressed to send instead. Disable the key, so that it "
+                                                    "sends nothing?"),
+                                     UiLanguage::Tr(kWarning), ModalSeam::Buttons::OkCancel) == ModalSeam::IdOk;
+    }
+    return true;
+}
+
+ConfirmedChoice MacroRecordDlg::Choice() const {
+    const AppConfig* config = AppConfig::instance();
+    ConfirmedChoice choice;
+    choice.page = CurrentPage();
+    choice.group = library_.Group(SelectedGroupRow());
+    if (choice.page == AssignmentPageMediaKey) choice.entry = EntryAt(config ? &config->mediaKeys : nullptr, mediaCombo_);
+    if (choice.page == AssignmentPageFunction)
+        choice.entry = EntryAt(config ? &config->functionKeys : nullptr, functionCombo_);
+    return choice;
 }

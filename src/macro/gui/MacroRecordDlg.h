@@ -1,22 +1,27 @@
 #pragma once
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 #include "macro/AssignmentDialogState.h"
 #include "macro/IKeyboardHookListener.h"
 #include "macro/IMacroRecorderView.h"
 #include "macro/IOnMacroGroupClickedListener.h"
 #include "macro/MacroLibrary.h"
+#include "macro/MacroLibraryHistory.h"
 #include "macro/MacroRecorder.h"
 #include "macro/ProgramClock.h"
 #include "mainwnd/SelectedKey.h"
 #include "protocol/KeyAssignment.h"
+#include "record/AssignmentContent.h"
+#include "record/DialogOpening.h"
 #include "ui/CheckGroup.h"
 #include "ui/TemplateListView.h"
 #include "ui/UiHostDialog.h"
 
 class CMacroGroupAdapter;
 class KeyAndDelayAdapter;
+class MacroHistoryBar;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -61,11 +66,19 @@ public:
     void OnMacroGroupClicked(int row, const std::string& name) override;
 
     MacroLibrary& library() { return library_; }
+    MacroLibraryHistory& history() { return history_; }
+    MacroHistoryBar* historyBar() const { return historyBar_; }
     const MacroRecorder& recorder() const { return recorder_; }
     // The usage captured on the single-key tab in this dialog (0 for none).
     int capturedSingleKey() const { return capturedUsage_; }
     TemplateListView* groupList() const { return groupList_; }
     TemplateListView* eventList() const { return eventList_; }
+
+    // Before Create: open on the key's own assignment (slot: what the record knows of the key)
+    // rather than on the last tab and choices of the settings.
+    void SetOpening(const DialogOpening& opening, const RecordedSlot* slot);
+    // After kResultConfirmed, while the dialog lives: what the confirmed tab chose.
+    ConfirmedChoice Choice() const;
 
 protected:
     bool OnEvent(UiEvent& event) override;
@@ -90,13 +103,23 @@ private:
     void Confirm();
     // The hook is on for the single-key tab and while recording.
     void ApplyHookRule(int page);
-    void ShowSaveStatus();
+    // After every edit: the save status, the meter, the undo buttons.
+    void ShowEditorState();
+    void ShowMeter();
+    // What the keyboard plays for the fixed delay, beside its box.
+    void ShowFixedDelayPlayed();
+    // After the groups were replaced (undo, redo, import): rebuild and show the group at row.
+    void ShowLibraryAgain(int row);
     int SelectedGroupRow() const;
+    void ApplyOpening();
+    // The rules of OK: false keeps the dialog open.
+    bool MayConfirm();
 
     // IMacroRecorderView
     int CurrentPage() const override;
     bool IsRecordChecked() const override;
     void ShowRecordLimitWarning(const char* text, const char* caption) override;
+    void StopRecording() override;
     void ShowSingleKey(const std::string& name, uint8_t usage) override;
     void ForgetSingleKey() override;
     // The single key is taken (or the capture was left): the "Press a key…" button is up again
@@ -107,6 +130,7 @@ private:
     QPointer<TemplateListView> groupList_;
     QPointer<TemplateListView> eventList_;
     MacroLibrary library_;
+    MacroLibraryHistory history_{library_};
     KeyAssignment& assignment_;
     const SelectedKeySet& selectedKeys_;
     AssignmentDialogState& state_;
@@ -123,8 +147,13 @@ private:
     QPointer<QComboBox> mediaCombo_;
     QPointer<QComboBox> functionCombo_;
     QPointer<QLabel> status_;
+    QPointer<QLabel> meter_;
+    QPointer<QLabel> fixedDelayPlayed_;
+    MacroHistoryBar* historyBar_ = nullptr;  // a child of the dialog
     QPointer<QPushButton> singleCapture_;
     uint32_t captureKey_ = 0;  // the key being captured, until its release
     int capturedUsage_ = 0;
+    std::optional<DialogOpening> opening_;
+    std::optional<RecordedSlot> openedSlot_;
     bool listening_ = false;
 };

@@ -1,0 +1,28 @@
+# Puts the shipped config.xml (SRC) beside the program (DST) without overwriting a copy the user
+# has edited there: DST is replaced only while it still equals what was last shipped (STAMP).
+# Usage: cmake -DSRC=... -DDST=... -DSTAMP=... -P CopyShippedConfig.cmake
+set(replace FALSE)
+if(NOT EXISTS "${DST}")
+  set(replace TRUE)
+else()
+  # A build tree from before the stamp: a copy equal to the shipped file is not the user's.
+  set(last "${SRC}")
+  if(EXISTS "${STAMP}")
+    set(last "${STAMP}")
+  endif()
+  file(SHA256 "${DST}" dst_hash)
+  file(SHA256 "${last}" last_hash)
+  if(dst_hash STREQUAL last_hash)
+    set(replace TRUE)
+  endif()
+endif()
+if(replace)
+  configure_file("${SRC}" "${DST}" COPYONLY)
+  configure_file("${SRC}" "${STAMP}" COPYONLY)
+else()
+  file(SHA256 "${DST}" dst_hash)
+  file(SHA256 "${SRC}" src_hash)
+  if(NOT dst_hash STREQUAL src_hash)
+    message(STATUS "Keeping the edited ${DST}; the shipped one is ${SRC}")
+  endif()
+endif()

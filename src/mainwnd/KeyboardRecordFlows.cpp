@@ -1,0 +1,241 @@
+#include "mainwnd/KeyboardRecordFlows.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPointer>
+#include <QProgressDialog>
+#include <atomic>
+#include <memory>
+
+#include "app/AppConfig.h"
+#include "app/KeyCodeTable.h"
+#include "mainwnd/CMainDlg.h"
+#include "mainwnd/KeyDetailsText.h"
+#include "protocol/AssignmentCommands.h"
+#include "protocol/LightingCommands.h"
+#include "record/SetupFile.h"
+#include "ui/ModalSeam.h"
+#include "ui/UiEventHub.h"
+#include "ui/UiLanguage.h"
+
+namespace {
+
+KeyboardId ConfiguredKeyboard(const std::string& serial) {
+    const AppConfig* config = AppConfig::instance();
+    return {config ? config->identity.vid : 0, config ? config->identity.pid : 0, serial};
+}
+
+QString SetupFilter() { return UiLanguage::Tr("Keyboard setup (*.xml)"); }
+
+bool ValidProfile(int p) { return p >= 0 && p < kProfileCount; }
+
+// The pauses of one slot written with its read-back, for the progress the window shows.
+constexpr uint32_t kRestoreSlotPausesMs = 28 * 8 + 20 + 100;
+
+}  // namespace
+
+KeyboardRecordFlows::KeyboardRecordFlows(CMainDlg& window) : window_(window) { UseRecord({}, {}); }
+
+KeyboardRecordFlows::~KeyboardRecordFlows() = default;
+
+QString KeyboardRecordFlows::UseRecord(const std::string& path, const std::string& serial) {
+    keeper_ = std::make_unique<RecordKeeper>(path, ConfiguredKeyboard(serial), window_.m_state);
+    keeper_->changed = [this](bool saved) { KeeperChanged(saved); };
+    const RecordFile::LoadReport report = keeper_->Load();
+    if (!report.keptAside) return {};
+    if (report.keptAs.empty())
+        return UiLanguage::Tr("The keyboard record %1 could not be read whole.").arg(QString::fromStdString(path));
+    return UiLanguage::Tr("The keyboard record could not be read whole; it was kept as %1.")
+        .arg(QString::fromStdString(report.keptAs));
+}
+
+void KeyboardRecordFlows::KeeperChanged(bool saved) {
+    ShowDetails();
+    if (saved || saveFailureShown_) return;
+    saveFailureShown_ = true;
+    window_.ShowMessage(UiLanguage::Tr("The keyboard record could not be saved. What kbdconf wrote to the keyboard "
+                                       "is still on the keyboard, but its details will not be known after a restart.")
+                            .toStdString(),
+                        "Warning");
+}
+
+const RecordedSlot* KeyboardRecordFlows::SlotOfKey(uint8_t key) const {
+    return keeper_->record().SlotOfKey(window_.m_state.m_profileIndex, key);
+}
+
+QString KeyboardRecordFlows::KeyName(int, uint8_t code) const {
+    if (CoordButtonImage* picture = window_.m_keyboardImage; picture && picture->HasKey(code)) {
+        for (const CoordKey& k : picture->Keys())
+            if (k.id == code) return QString::fromStdString(k.name);
+    }
+    if (const char* name = NameForUsage(code); name && *name) return QString::fromUtf8(name);
+    return QString::number(code);
+}
+
+void KeyboardRecordFlows::ShowDetails() {
+    CoordButtonImage* picture = window_.m_keyboardImage;
+    if (!picture) return;
+    picture->ClearKeyDetails();
+    const KeyboardState& state = window_.m_state;
+    const auto nameOf = [this](uint8_t code) { return KeyName(0, code); };
+    for (const auto* table : {&state.m_macroKeyCodes, &state.m_remapKeyCodes}) {
+        for (uint8_t code : *table) {
+            if (code == 0 || picture->MarkOf(code) != KeyMark::None) continue;
+            RecordedSlot unknown;
+            unknown.owner = code;
+            const RecordedSlot* slot = SlotOfKey(code);
+            if (!slot) slot = &unknown;
+            picture->SetKeyDetails(code, KeyDetailsText::MarkFor(slot->kind),
+                                   KeyDetailsText::Words(KeyName(0, code), *slot, nameOf));
+        }
+    }
+}
+
+void KeyboardRecordFlows::StartAsLeft() {
+    const KeyboardRecord& r = keeper_->record();
+    if (ValidProfile(r.activeProfile) && window_.m_profileCombo && r.activeProfile < window_.m_profileCombo->count()) {
+        UiEventHub::SelectComboItem(window_.m_profileCombo, r.activeProfile, false);
+        window_.m_state.m_profileIndex = r.activeProfile;
+    }
+    if (r.ledMode >= 0 && r.ledMode < kLedModeCount && window_.m_ledModeCombo &&
+        r.ledMode < window_.m_ledModeCombo->count()) {
+        window_.m_state.m_lightingModes = r.lighting;
+        UiEventHub::SelectComboItem(window_.m_ledModeCombo, r.ledMode, false);
+    }
+}
+
+void KeyboardRecordFlows::SaveSetup() {
+    QString path = ModalSeam::SaveFileName(&window_, UiLanguage::Tr("Save keyboard setup…"), SetupFilter());
+    if (path.isEmpty()) return;
+    if (!path.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) path += QStringLiteral(".xml");
+    if (!SaveSetupFile(path.toStdString(), keeper_->record())) {
+        window_.ShowMessage(UiLanguage::Tr("The keyboard setup could not be saved in %1.").arg(path).toStdString(),
+                            "Warning");
+        return;
+    }
+    window_.ShowNotice(UiLanguage::Tr("Keyboard setup saved: %1").arg(path));
+}
+
+void KeyboardRecordFlows::LoadSetup() {
+    const QString path = ModalSeam::OpenFileName(&window_, UiLanguage::Tr("Load keyboard setup…"), SetupFilter());
+    if (path.isEmpty()) return;
+    const SetupLoad load = LoadSetupFile(path.toStdString());
+    QString problem;
+    switch (load.status) {
+    case SetupLoad::Status::Ok: break;
+    case SetupLoad::Status::Missing: problem = UiLanguage::Tr("The file %1 does not exist."); break;
+    case SetupLoad::Status::Unreadable: problem = UiLanguage::Tr("The file %1 cannot be read."); break;
+    case SetupLoad::Status::TooLarge: problem = UiLanguage::Tr("The file %1 is too large to be a keyboard setup."); break;
+    case SetupLoad::Status::NotASetup: problem = UiLanguage::Tr("The file %1 is not a keyboard setup."); break;
+    case SetupLoad::Status::OtherVersion:
+        problem = UiLanguage::Tr("The file %1 is a keyboard setup of a version this kbdconf does not read.");
+        break;
+    case SetupLoad::Status::Empty: problem = UiLanguage::Tr("The keyboard setup %1 holds no keyboard."); break;
+    }
+    if (!problem.isEmpty()) {
+        window_.ShowMessage(problem.arg(path).toStdString(), "Warning");
+        return;
+    }
+    const KeyboardRecord& setup = *load.keyboard;
+    if (!setup.id.SameModel(keeper_->id())) {
+        const QString question =
+            UiLanguage::Tr("This setup was saved from another keyboard model (%1:%2); this keyboard is %3:%4. Keys "
+                           "and lighting may not mean the same on it. Write it onto this keyboard anyway?")
+                .arg(setup.id.vid, 4, 16, QLatin1Char('0'))
+                .arg(setup.id.pid, 4, 16, QLatin1Char('0'))
+                .arg(keeper_->id().vid, 4, 16, QLatin1Char('0'))
+                .arg(keeper_->id().pid, 4, 16, QLatin1Char('0'));
+        if (!window_.AskOkCancel(question.toStdString(), "Warning")) return;
+    }
+    if (load.skipped > 0) {
+        const QString question = UiLanguage::Tr("%1 entries of this setup file are not valid and will be left out. "
+                                                "Write the rest onto the keyboard?")
+                                     .arg(load.skipped);
+        if (!window_.AskOkCancel(question.toStdString(), "Warning")) return;
+    }
+    Restore(setup);
+}
+
+void KeyboardRecordFlows::OfferRestoreAfterReset() {
+    const std::optional<KeyboardRecord> before = keeper_->setupBeforeReset();
+    if (!before) return;
+    keeper_->ForgetSetupBeforeReset();
+    const QString question = UiLanguage::Tr("The keyboard is back to its factory settings. Write back the setup it "
+                                            "held before (%1 assigned keys and the lighting)?")
+                                 .arg(before->KnownSlotCount());
+    if (window_.AskOkCancel(question.toStdString(), "Warning")) Restore(*before);
+}
+
+// The worker's side of a restore's progress: each step is shown in the window, and Cancel there
+// stops the restore before its next step.
+class KeyboardRecordFlows::RestoreProgress : public IRestoreProgress {
+public:
+    RestoreProgress(CMainDlg& window, QProgressDialog* dialog) : window_(window), dialog_(dialog) {
+        QObject::connect(dialog, &QProgressDialog::canceled, dialog, [c = cancelled_] { c->store(true); });
+    }
+    bool Continue(int done, int total) override {
+        window_.RunInWindow([d = dialog_, done, total] {
+            if (!d) return;
+            d->setMaximum(std::max(total, 1));
+            d->setValue(done);
+        });
+        return !cancelled_->load();
+    }
+
+private:
+    CMainDlg& window_;
+    QPointer<QProgressDialog> dialog_;
+    std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+void KeyboardRecordFlows::Restore(const KeyboardRecord& setup) {
+    // Not modal to the thread: the window keeps answering while the keyboard is written.
+    auto* dialog = new QProgressDialog(UiLanguage::Tr("Writing the keyboard setup…"), UiLanguage::Tr("Cancel"), 0,
+                                       std::max(setup.KnownSlotCount(), size_t{1}), &window_);
+    dialog->setWindowTitle(UiLanguage::Tr("Load keyboard setup…"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setMinimumDuration(0);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    auto progress = std::make_shared<RestoreProgress>(window_, dialog);
+    const uint32_t pausesMs = static_cast<uint32_t>(setup.KnownSlotCount()) * kRestoreSlotPausesMs;
+    window_.RunOnKeyboard(
+        [this, setup, progress, dialog = QPointer<QProgressDialog>(dialog)](ProtocolContext& ctx) {
+            const RestoreSummary summary = RestoreSetup(ctx, setup, *progress, [this](uint8_t key, const RecordedSlot& slot) {
+                window_.RunInWindow([this, key, slot] { keeper_->RecordRestored(key, slot); });
+            });
+            window_.RunInWindow([this, summary, dialog] {
+                if (dialog) dialog->close();
+                ShowSummary(summary);
+            });
+        },
+        pausesMs);
+}
+
+void KeyboardRecordFlows::ShowSummary(const RestoreSummary& summary) {
+    const bool complete = summary.failures.empty() && !summary.cancelled && !summary.keyboardGone;
+    window_.ShowMessage(SummaryText(summary).toStdString(), complete ? "Keyboard setup" : "Warning");
+}
+
+QString KeyboardRecordFlows::SummaryText(const RestoreSummary& s) const {
+    QStringList lines;
+    lines << UiLanguage::Tr("%1 of %2 keys written and confirmed by the keyboard.").arg(s.written).arg(s.slotCount);
+    for (const RestoreSummary::Failure& f : s.failures) {
+        const QString key = KeyName(f.profile, f.key);
+        lines << (f.why == RestoreSummary::Failure::Why::NoSpace
+                      ? UiLanguage::Tr("Profile %1, %2: no free slot.")
+                      : UiLanguage::Tr("Profile %1, %2: written, but the keyboard does not show it."))
+                     .arg(f.profile + 1)
+                     .arg(key);
+    }
+    if (s.unknownLeftOut > 0)
+        lines << UiLanguage::Tr("%1 keys were assigned elsewhere when the setup was saved; their details are not "
+                                "known, so they were not written.")
+                     .arg(s.unknownLeftOut);
+    if (s.lightingWritten) lines << UiLanguage::Tr("Lighting written.");
+    if (s.cancelled) lines << UiLanguage::Tr("Cancelled: the rest was not written.");
+    if (s.keyboardGone) lines << UiLanguage::Tr("The keyboard stopped answering: the rest was not written.");
+    return lines.join(u'\n');
+}

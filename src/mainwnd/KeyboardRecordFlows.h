@@ -1,0 +1,50 @@
+#pragma once
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "record/RecordKeeper.h"
+#include "record/SetupRestore.h"
+
+class CMainDlg;
+
+// The main window's side of the keyboard record: the picture's marks and words, the start as
+// the user left the keyboard, saving and loading a keyboard setup, and the offer to restore the
+// setup held before a factory reset. Works on the window's public state and its protocol context.
+class KeyboardRecordFlows {
+public:
+    explicit KeyboardRecordFlows(CMainDlg& window);
+    ~KeyboardRecordFlows();
+
+    // Keeps the record in path (read now) for the keyboard with that serial number; "" keeps it
+    // in memory only. Returns a problem to tell the user ("" when none).
+    QString UseRecord(const std::string& path, const std::string& serial);
+    RecordKeeper& keeper() { return *keeper_; }
+
+    // Marks and words of every key that owns a slot by the last read-back.
+    void ShowDetails();
+    // Before the first profile switch: the recorded profile and lighting into the selectors and
+    // the state, without sending anything.
+    void StartAsLeft();
+    // The words for the key, "" when it owns no slot.
+    const RecordedSlot* SlotOfKey(uint8_t key) const;
+
+    void SaveSetup();
+    void LoadSetup();
+    // After a factory reset: asks whether to write back the setup held before it.
+    void OfferRestoreAfterReset();
+    // Writes setup onto the keyboard, on the keyboard's worker, with a progress dialog (Cancel stops
+    // it before its next step) and ends with the summary.
+    void Restore(const KeyboardRecord& setup);
+
+private:
+    class RestoreProgress;
+    void ShowSummary(const RestoreSummary& summary);
+    QString KeyName(int profile, uint8_t code) const;
+    QString SummaryText(const RestoreSummary& summary) const;
+    void KeeperChanged(bool saved);
+
+    CMainDlg& window_;
+    std::unique_ptr<RecordKeeper> keeper_;
+    bool saveFailureShown_ = false;
+};

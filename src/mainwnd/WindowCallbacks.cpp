@@ -1,0 +1,49 @@
+#include "mainwnd/WindowCallbacks.h"
+
+#include <chrono>
+#include <future>
+#include <memory>
+
+WindowCallbacks::WindowCallbacks(QObject* window, IKeyPicture& picture, IUserPrompt& prompt,
+                                 ILightingControls& lighting, WindowSnapshot& view, std::function<bool()> abandoned)
+    : window_(window), picture_(picture), prompt_(prompt), lighting_(lighting), view_(view),
+      abandoned_(std::move(abandoned)) {}
+
+void WindowCallbacks::ToWindow(std::function<void()> call) const {
+    if (QObject* w = window_.data()) QMetaObject::invokeMethod(w, std::move(call), Qt::QueuedConnection);
+}
+
+void WindowCallbacks::UncheckAllKeys() {
+    ToWindow([&p = picture_] { p.UncheckAllKeys(); });
+}
+
+void WindowCallbacks::CheckKey(uint8_t code) {
+    ToWindow([&p = picture_, code] { p.CheckKey(code); });
+}
+
+void WindowCallbacks::ShowMessage(const std::string& text, const std::string& caption) {
+    // Nothing waits on a message: the command goes on (or ends) while it is read.
+    ToWindow([&p = prompt_, text, caption] { p.ShowMessage(text, caption); });
+}
+
+bool WindowCallbacks::AskOkCancel(const std::string& text, const std::string& caption) {
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> future = answer->get_future();
+    ToWindow([&p = prompt_, answer, text, caption] { answer->set_value(p.AskOkCancel(text, caption)); });
+    // A window that closes meanwhile, or a worker told to stop, must not leave us waiting.
+    using namespace std::chrono_literals;
+    while (future.wait_for(10ms) != std::future_status::ready)
+        if (abandoned_()) return false;
+    return future.get();
+}
+
+LightingControlValues WindowCallbacks::Values() const { return view_.controls; }
+
+void WindowCallbacks::SetValues(const LightingControlValues& values) {
+    view_.controls = values;
+    ToWindow([&l = lighting_, values] { l.SetValues(values); });
+}
+
+void WindowCallbacks::ShowPanels(const LightingPanels& panels) {
+    ToWindow([&l = lighting_, panels] { l.ShowPanels(panels); });
+}
