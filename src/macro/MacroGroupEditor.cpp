@@ -17,7 +17,7 @@ bool MacroGroupEditor::AddNamedGroup(const std::string& name) {
 
 void MacroGroupEditor::AddDefaultGroup() {
     Step("New group", m_library.GroupCount(), [&] {
-        m_library.AddDefaultGroup();
+        m_library.AddDefaultGroup(m_newGroupPrefix);
         Save();
         return true;
     });

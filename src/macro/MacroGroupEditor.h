@@ -20,6 +20,8 @@ public:
     bool AddNamedGroup(const std::string& name);
     // AddDefaultGroup ("Group N") and save.
     void AddDefaultGroup();
+    // The word new groups are named with ("Group" unless set).
+    void SetNewGroupPrefix(std::string prefix) { m_newGroupPrefix = std::move(prefix); }
     // RemoveGroup (−1 = last) and save, also when nothing was removed.
     void RemoveGroup(int index);
     // A keystroke in a row's name box: when the group exists and its name differs, take the text
@@ -43,4 +45,5 @@ private:
 
     MacroLibrary& m_library;
     MacroLibraryHistory* m_history = nullptr;
+    std::string m_newGroupPrefix = "Group";
 };

@@ -153,7 +153,7 @@ bool MacroLibrary::AddGroup(const std::string& name) {
     return true;
 }
 
-void MacroLibrary::AddDefaultGroup() { AddGroup("Group " + std::to_string(groups.size())); }
+void MacroLibrary::AddDefaultGroup(const std::string& prefix) { AddGroup(prefix + " " + std::to_string(groups.size())); }
 
 void MacroLibrary::RemoveGroup(int index) {
     if (groups.empty()) return;

@@ -59,8 +59,9 @@ public:
 
     // Appends a group with no events; an empty name adds nothing. Returns whether it added one.
     bool AddGroup(const std::string& name);
-    // Appends "Group N", N being the number of groups before the addition.
-    void AddDefaultGroup();
+    // Appends "Group N", N being the number of groups before the addition; the window gives the
+    // word in the user's language.
+    void AddDefaultGroup(const std::string& prefix = "Group");
     // Removes the group at index; −1 is the last one. Nothing happens for other indices outside
     // the list or when it is empty.
     void RemoveGroup(int index);

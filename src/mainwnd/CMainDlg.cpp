@@ -7,9 +7,11 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
+#include <QSizeGrip>
 #include <QSlider>
 #include <QSocketNotifier>
 #include <QStyle>
@@ -27,8 +29,10 @@
 #include "mainwnd/KeyboardRecordFlows.h"
 #include "mainwnd/DeviceAccessBanner.h"
 #include "mainwnd/MakerSite.h"
+#include "mainwnd/WindowSizeFile.h"
 #include "protocol/AssignmentCommands.h"
 #include "protocol/FactoryReset.h"
+#include "protocol/LightingRecord.h"
 #include "protocol/LightingCommands.h"
 #include "protocol/ProfileCommands.h"
 #include "platform/ApplicationFolder.h"
@@ -187,6 +191,8 @@ bool CMainDlg::OnInitDialog(QString* missing) {
         tray->Init(resources_, &hub());
         connect(tray, &ShellNotifyIcon::command, this, [this](int id) { OnCommand(0, id); });
         connect(tray, &ShellNotifyIcon::noticeWithoutTray, this, &CMainDlg::ShowNotice);
+        if (QMenu* menu = tray->menu())
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { MarkChoices(menu); });
         HideUpdateWithoutUpdater(tray->menu(), updaterPath_);
     }
 
@@ -194,6 +200,9 @@ bool CMainDlg::OnInitDialog(QString* missing) {
     record_->StartAsLeft();
     UpdateLightingView(kRecordToControls);
     worker_->SetState(m_state);
+    FitEveryLightingMode();
+    // Keyboard users start at the first choice of the window, not on the title bar's menu.
+    m_profileCombo->setFocus(Qt::OtherFocusReason);
 
     accessBanner_ = new DeviceAccessBanner(m_keyboardImage, findChild<QWidget*>("lighting_card"), ConfiguredIdentity());
     connect(accessBanner_, &DeviceAccessBanner::reopenRequested, this, &CMainDlg::OnDeviceChange);
@@ -203,6 +212,51 @@ bool CMainDlg::OnInitDialog(QString* missing) {
     QTimer::singleShot(300, this, &CMainDlg::StartKeyboard);
     if (!recordProblem_.isEmpty()) QTimer::singleShot(0, this, [this] { ShowNotice(recordProblem_); });
     return true;
+}
+
+void CMainDlg::FitEveryLightingMode() {
+    // The window is as large as the largest mode needs, so that choosing a mode never changes
+    // its size; the smallest it may become also holds every mode.
+    const int shown = m_ledModeCombo ? m_ledModeCombo->currentIndex() : 0;
+    // Sizes count with the style sheet's paddings and borders, which apply once polished.
+    ensurePolished();
+    QSize least(0, 0);
+    QWidget* lighting = host().FindByName("lighting_card", "window");
+    int lightingHeight = 0;
+    for (int mode = 0; mode < kLedModeCount; ++mode) {
+        // Measured only: laying the panels out at a size smaller than they need would squeeze
+        // the hidden ones for good.
+        ShowPanels(PanelsForMode(mode));
+        // Before the first showing nothing tells the layouts that their items came or went.
+        for (QWidget* w : findChildren<QWidget*>()) w->updateGeometry();
+        least = least.expandedTo(minimumSizeHint());
+        if (lighting) lightingHeight = std::max(lightingHeight, lighting->minimumSizeHint().height());
+    }
+    // The lighting panel keeps its height too, so that the picture above it never moves.
+    if (lighting) lighting->setMinimumHeight(lightingHeight);
+    ShowPanels(PanelsForMode(shown));
+    setMinimumSize(least);
+    resize(size().expandedTo(least));
+    if (QWidget* footer = host().FindByName("footer", "window"); footer && footer->layout()) {
+        // Frameless, the window has no border to drag: the corner grip resizes it.
+        auto* grip = new QSizeGrip(footer);
+        grip->setObjectName("size_grip");
+        footer->layout()->addWidget(grip);
+        footer->layout()->setAlignment(grip, Qt::AlignBottom | Qt::AlignRight);
+    }
+}
+
+void CMainDlg::RestoreSize(const std::string& path) {
+    QSize wanted = size();
+    if (const auto stored = WindowSizeFile(path).Load()) wanted = QSize(stored->width, stored->height);
+    // Never larger than the screen's free area, never smaller than the window can be.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) wanted = wanted.boundedTo(screen->availableGeometry().size());
+    resize(wanted.expandedTo(minimumSize()));
+}
+
+bool CMainDlg::SaveSize(const std::string& path) const {
+    const QSize s = isMaximized() ? normalGeometry().size() : size();
+    return WindowSizeFile(path).Save({s.width(), s.height()});
 }
 
 bool CMainDlg::event(QEvent* e) {
@@ -310,6 +364,12 @@ bool CMainDlg::HandleNamedCommand(const QString& name) {
         SwitchLanguage(false);
     } else if (name == "logo_link") {
         OpenMakerSite();
+    } else if (name == "tray_show") {
+        BringToFront();
+    } else if (name.startsWith("tray_profile")) {
+        const int profile = name.mid(12).toInt() - 1;
+        if (m_profileCombo && profile >= 0 && profile < m_profileCombo->count() && profile != m_profileCombo->currentIndex())
+            UiEventHub::SelectComboItem(m_profileCombo, profile, true);
     } else if (name == "save_setup") {
         record_->SaveSetup();
     } else if (name == "load_setup") {
@@ -536,7 +596,23 @@ void CMainDlg::ShowMoreMenu() {
     if (!menu) return;
     HideUpdateWithoutUpdater(menu, updaterPath_);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    MarkChoices(menu);
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+void CMainDlg::MarkChoices(QMenu* menu) const {
+    const QString language = UiLanguage::Current();
+    const int profile = m_profileCombo ? m_profileCombo->currentIndex() : -1;
+    for (QAction* action : menu->findChildren<QAction*>()) {
+        const QString name = action->objectName();
+        int chosen = -1;  // -1: not a choice
+        if (name == "zh_cn") chosen = language == "cn";
+        else if (name == "jp") chosen = language == "en";
+        else if (name.startsWith("tray_profile")) chosen = name.mid(12).toInt() - 1 == profile;
+        if (chosen < 0) continue;
+        action->setCheckable(true);
+        action->setChecked(chosen == 1);
+    }
 }
 
 void CMainDlg::SwitchLanguage(bool chinese) {

@@ -25,6 +25,7 @@
 
 class QComboBox;
 class QLabel;
+class QMenu;
 class QSlider;
 class QSocketNotifier;
 class QTimer;
@@ -73,6 +74,10 @@ public:
     void ShowBalloon(const char* text);
     // A second copy of the program asks for the window.
     void BringToFront();
+    // The size the user left the window at (WindowSizeFile), within the screen; without one,
+    // the window's natural size within the screen.
+    void RestoreSize(const std::string& path);
+    bool SaveSize(const std::string& path) const;
 
     int32_t OnCoordButtonClick(int32_t keyId, QString name, ClickAction action, uint32_t keyFlags, int32_t x,
                                int32_t y) override;
@@ -146,6 +151,9 @@ private:
     void ShowPanels(const LightingPanels& panels) override;
 
     bool HandleNamedCommand(const QString& name);
+    void FitEveryLightingMode();
+    // Check marks on the current language and profile in a menu.
+    void MarkChoices(QMenu* menu) const;
     static bool IsLightingCommandId(int id);
 
 public:

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPaintEngine>
@@ -76,6 +77,12 @@ QPoint PixelAt(const QMouseEvent* e) {
     return QPoint(qFloor(e->position().x()), qFloor(e->position().y()));
 }
 
+QPointF Centre(const CoordKey& key) {
+    return QPointF((qreal(key.left) + key.right) / 2, (qreal(key.top) + key.bottom) / 2);
+}
+
+bool InRowOf(const CoordKey& key, qreal y) { return y >= key.top && y < key.bottom; }
+
 uint32_t KeyFlags(const QMouseEvent* e) {
     uint32_t flags = 0;
     const Qt::MouseButtons b = e->buttons();
@@ -107,6 +114,7 @@ CoordButtonImage::CoordButtonImage(QWidget* parent) : QWidget(parent) {
     static const bool factoryInstalled = (QAccessible::installFactory(AccessibleFactory), true);
     (void)factoryInstalled;
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setAccessibleName(tr("Keyboard"));
 }
@@ -222,8 +230,9 @@ QRect CoordButtonImage::KeyRect(const CoordKey& key) {
     return QRect(QPoint(clamp(key.left), clamp(key.top)), QPoint(clamp(key.right - 1), clamp(key.bottom - 1)));
 }
 
-int CoordButtonImage::KeyIndexAt(const QPoint& pos) const {
+int CoordButtonImage::KeyIndexAt(const QPoint& widgetPos) const {
     EnsureKeys();
+    const QPoint pos = ToPicture(widgetPos);
     for (size_t i = 0; i < m_keys.size(); ++i)
         if (m_keys[i].Contains(pos.x(), pos.y())) return static_cast<int>(i);
     return -1;
@@ -345,6 +354,9 @@ void CoordButtonImage::paintEvent(QPaintEvent*) {
     EnsureKeys();
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QTransform transform = PictureTransform();
+    const QRectF pictureRect = transform.mapRect(QRectF(QPointF(0, 0), QSizeF(sizeHint())));
+    painter.setTransform(transform);
     for (const CoordKey& key : m_keys) {
         const QRectF r(key.left, key.top, qreal(key.right) - key.left, qreal(key.bottom) - key.top);
         if (!r.isEmpty()) painter.fillRect(r, ToQColor(key.color));
@@ -355,13 +367,16 @@ void CoordButtonImage::paintEvent(QPaintEvent*) {
         // engine's device: when the picture is rendered into an image, that is the image.
         const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
         const qreal dpr = target ? target->devicePixelRatioF() : devicePixelRatioF();
-        const QSize devicePixels = (QSizeF(size()) * dpr).toSize();
+        const bool natural = transform.isIdentity();
+        const QSize devicePixels = ((natural ? QSizeF(size()) : pictureRect.size()) * dpr).toSize();
         if (m_bgCache.isNull() || m_bgCache.size() != devicePixels || m_bgCache.devicePixelRatio() != dpr) {
             QImage scaled = m_bg.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             scaled.setDevicePixelRatio(dpr);
             m_bgCache = QPixmap::fromImage(std::move(scaled));
         }
-        painter.drawPixmap(QPointF(0, 0), m_bgCache);
+        painter.resetTransform();
+        painter.drawPixmap(natural ? QPointF(0, 0) : pictureRect.topLeft(), m_bgCache);
+        painter.setTransform(transform);
     }
     DecodePending(m_hover, m_hoverPending, &CoordKey::hover);
     DecodePending(m_checked, m_checkedPending, &CoordKey::checked);
@@ -373,6 +388,146 @@ void CoordButtonImage::paintEvent(QPaintEvent*) {
         KeyMarkPainter::Paint(painter, QRectF(key.left, key.top, qreal(key.right) - key.left, qreal(key.bottom) - key.top),
                               it->second.mark);
     }
+
+    if (hasFocus() && m_focusIndex >= 0 && m_focusIndex < static_cast<int>(m_keys.size())) {
+        // A ring in the focus colour with a dark rim on either side, so that it stands out from
+        // light and dark caps alike.
+        painter.resetTransform();
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(KeyRectInWidget(m_focusIndex)).adjusted(-2, -2, 2, 2);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(0x0b, 0x0d, 0x11), 5));
+        painter.drawRoundedRect(r, 5, 5);
+        painter.setPen(QPen(m_focusColor, 3));
+        painter.drawRoundedRect(r, 5, 5);
+    }
+}
+
+QTransform CoordButtonImage::PictureTransform() const {
+    const QSize natural = sizeHint();
+    if (natural.isEmpty() || (width() >= natural.width() && height() >= natural.height())) return {};
+    // Only ever smaller: the artwork is drawn for the natural size and twice its density.
+    const qreal scale = std::min(qreal(width()) / natural.width(), qreal(height()) / natural.height());
+    if (scale <= 0) return {};
+    const qreal dx = (width() - natural.width() * scale) / 2;
+    const qreal dy = (height() - natural.height() * scale) / 2;
+    return QTransform::fromTranslate(std::round(dx), std::round(dy)).scale(scale, scale);
+}
+
+QPoint CoordButtonImage::ToPicture(const QPoint& widgetPos) const {
+    const QTransform transform = PictureTransform();
+    if (transform.isIdentity()) return widgetPos;
+    const QPointF p = transform.inverted().map(QPointF(widgetPos) + QPointF(0.5, 0.5));
+    return QPoint(qFloor(p.x()), qFloor(p.y()));
+}
+
+QRect CoordButtonImage::KeyRectInWidget(int index) const {
+    EnsureKeys();
+    if (index < 0 || index >= static_cast<int>(m_keys.size())) return {};
+    const QRect natural = KeyRect(m_keys[index]);
+    if (natural.isNull()) return {};
+    const QTransform transform = PictureTransform();
+    if (transform.isIdentity()) return natural;
+    return transform.mapRect(QRectF(natural.topLeft(), QSizeF(natural.size()))).toAlignedRect();
+}
+
+// ---- keyboard
+
+void CoordButtonImage::SetFocusedKey(int index) {
+    EnsureKeys();
+    if (index < 0 || index >= static_cast<int>(m_keys.size()) || KeyRect(m_keys[index]).isNull()) return;
+    m_focusIndex = index;
+    update();
+    if (QAccessible::isActive() && hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(index);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void CoordButtonImage::ClickKey(int index) {
+    EnsureKeys();
+    if (index < 0 || index >= static_cast<int>(m_keys.size())) return;
+    const QPoint pos = KeyRectInWidget(index).center();
+    const int32_t keyId = m_keys[index].id;
+    if (Notify(index, ClickAction::Down, 0, pos) == 0) {
+        if (m_selectionMode == SelectSingle) {
+            SetChecked(ALL_KEYS, 0);
+            ToggleChecked(keyId);
+        } else if (m_selectionMode == SelectMultiple) {
+            ToggleChecked(keyId);
+        }
+    }
+    // The listener may run a whole dialog in between; the key list stays as it is.
+    Notify(index, ClickAction::Up, 0, pos);
+    update();
+}
+
+int CoordButtonImage::NeighbourOf(int index, int dx, int dy) const {
+    const CoordKey& from = m_keys[index];
+    const QPointF c = Centre(from);
+    int best = -1;
+    qreal bestScore = 0;
+    for (size_t j = 0; j < m_keys.size(); ++j) {
+        const CoordKey& key = m_keys[j];
+        if (static_cast<int>(j) == index || KeyRect(key).isNull()) continue;
+        const QPointF k = Centre(key);
+        const bool sameRow = InRowOf(from, k.y()) || InRowOf(key, c.y());
+        qreal score;
+        if (dx != 0) {
+            // Along the row only.
+            if (!sameRow || (k.x() - c.x()) * dx <= 0) continue;
+            score = std::abs(k.x() - c.x());
+        } else {
+            // The nearest row above or below, and in it the key nearest in x.
+            if (sameRow || (k.y() - c.y()) * dy <= 0) continue;
+            score = std::abs(k.y() - c.y()) + 2 * std::abs(k.x() - c.x());
+        }
+        if (best < 0 || score < bestScore) {
+            best = static_cast<int>(j);
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+void CoordButtonImage::keyPressEvent(QKeyEvent* e) {
+    EnsureKeys();
+    if (m_keys.empty()) return QWidget::keyPressEvent(e);
+    if (m_focusIndex < 0) SetFocusedKey(0);
+    int dx = 0, dy = 0;
+    switch (e->key()) {
+    case Qt::Key_Left: dx = -1; break;
+    case Qt::Key_Right: dx = 1; break;
+    case Qt::Key_Up: dy = -1; break;
+    case Qt::Key_Down: dy = 1; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (e->isAutoRepeat()) return;
+        ClickKey(m_focusIndex);
+        return;
+    default:
+        return QWidget::keyPressEvent(e);
+    }
+    if (m_focusIndex < 0) return;
+    const int next = NeighbourOf(m_focusIndex, dx, dy);
+    if (next >= 0) SetFocusedKey(next);
+}
+
+void CoordButtonImage::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    EnsureKeys();
+    if (m_focusIndex < 0) {
+        for (size_t i = 0; i < m_keys.size() && m_focusIndex < 0; ++i)
+            if (!KeyRect(m_keys[i]).isNull()) m_focusIndex = static_cast<int>(i);
+    }
+    SetFocusedKey(m_focusIndex);
+}
+
+void CoordButtonImage::focusOutEvent(QFocusEvent* e) {
+    QWidget::focusOutEvent(e);
+    update();
 }
 
 int32_t CoordButtonImage::Notify(int index, ClickAction action, uint32_t flags, const QPoint& pos) {
@@ -412,20 +567,22 @@ void CoordButtonImage::mouseReleaseEvent(QMouseEvent* e) {
     update();
 }
 
-void CoordButtonImage::UpdateHover(const QPoint& pos) {
+void CoordButtonImage::UpdateHover(const QPoint& widgetPos) {
     EnsureKeys();
-    const CoordKey* last = nullptr;
-    for (CoordKey& key : m_keys) {
+    const QPoint pos = ToPicture(widgetPos);
+    int last = -1;
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        CoordKey& key = m_keys[i];
         key.hover = key.Contains(pos.x(), pos.y()) ? 1 : 0;
-        if (key.hover) last = &key;
+        if (key.hover) last = static_cast<int>(i);
     }
-    const QString tip = last ? WordsOf(last->id) : QString();
+    const QString tip = last >= 0 ? WordsOf(m_keys[last].id) : QString();
     if (tip != toolTip()) {
         setToolTip(tip);
         // A tooltip already showing follows the mouse to the next key instead of going stale.
         if (QToolTip::isVisible()) {
             if (tip.isEmpty()) QToolTip::hideText();
-            else QToolTip::showText(mapToGlobal(pos), tip, this, KeyRect(*last));
+            else QToolTip::showText(mapToGlobal(widgetPos), tip, this, KeyRectInWidget(last));
         }
     }
     update();

@@ -1,7 +1,9 @@
 #pragma once
+#include <QColor>
 #include <QImage>
 #include <QPixmap>
 #include <QString>
+#include <QTransform>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -17,6 +19,15 @@
 // checked keys with the checked image, shows the key name as tooltip and reports presses and
 // releases to one listener. Layouts create it as the element "cbimg".
 //
+// It works without a mouse too: it takes focus in the Tab order, the arrow keys move a focus
+// mark between the keys along the rows, and Enter or Space click the focused key (a press and a
+// release, as the mouse gives them). Screen readers see every key as a button with a press
+// action, its name and the words that say what it is assigned (SetKeyDetails).
+//
+// The picture keeps its proportions and scales with the room it is given: the coordinate file
+// and the images describe it at its natural size (sizeHint), and every drawing and hit test maps
+// through one transform (PictureTransform).
+//
 // Images may carry more pixels than the picture has logical pixels (a 2x image for high-density
 // screens); their scale comes from an "@2x" style file name or from the resolution stored in the
 // file (192 dpi = 2x), and every drawing maps the logical rectangle onto the image's pixels.
@@ -27,6 +38,8 @@ class CoordButtonImage : public QWidget {
     Q_PROPERTY(QString chked READ CheckedId WRITE SetCheckedImage)
     Q_PROPERTY(QString type READ SelectionModeText WRITE SetSelectionModeText)
     Q_PROPERTY(QString crdxml READ CoordinateFileName WRITE SetCoordinateFileName)
+    // The focus mark's colour; the style sheet sets it (qproperty-focusColor).
+    Q_PROPERTY(QColor focusColor READ FocusColor WRITE SetFocusColor)
 
 public:
     static constexpr int32_t ALL_KEYS = 0x7fffffff;
@@ -96,10 +109,30 @@ public:
 
     // The keys in file order, for accessibility and tests.
     const std::vector<CoordKey>& Keys() const;
-    int KeyIndexAt(const QPoint& pos) const;  // first key containing pos, or -1
+    int KeyIndexAt(const QPoint& widgetPos) const;  // first key drawn at that point, or -1
     static QRect KeyRect(const CoordKey& key);
 
     QSize sizeHint() const override;
+
+    // Natural picture coordinates to widget coordinates: a uniform scale that fits the natural
+    // size into the widget, centred.
+    QTransform PictureTransform() const;
+    // A key's rectangle in widget coordinates, as drawn now.
+    QRect KeyRectInWidget(int index) const;
+
+    // The key that has the keyboard focus mark (-1: none yet; it goes to the first key when the
+    // picture first takes focus).
+    int FocusedKey() const { return m_focusIndex; }
+    void SetFocusedKey(int index);
+    // A click on the key at index: the listener hears a press and a release, with the position
+    // of the key's centre and no mouse buttons; the selection mode applies as for the mouse.
+    void ClickKey(int index);
+
+    QColor FocusColor() const { return m_focusColor; }
+    void SetFocusColor(const QColor& color) {
+        m_focusColor = color;
+        update();
+    }
 
 protected:
     bool event(QEvent* e) override;
@@ -108,6 +141,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void leaveEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     bool LoadImageInto(const QString& imageId, QImage& image, QString& storedId);
@@ -117,6 +153,8 @@ private:
     int FirstIndexOf(int32_t keyId) const;
     int32_t Notify(int index, ClickAction action, uint32_t flags, const QPoint& pos);
     void KeyStateChanged(int index);
+    int NeighbourOf(int index, int dx, int dy) const;
+    QPoint ToPicture(const QPoint& widgetPos) const;
 
     QImage m_bg;
     QImage m_hover;
@@ -136,6 +174,8 @@ private:
     int32_t m_selectionMode = SelectNone;
     QString m_crdxml;
     ICoordButtonClickListener* m_listener = nullptr;
+    int m_focusIndex = -1;
+    QColor m_focusColor{0x2d, 0xe2, 0xe6};
     struct KeyDetails {
         KeyMark mark = KeyMark::None;
         QString words;

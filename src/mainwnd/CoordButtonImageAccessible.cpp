@@ -34,3 +34,8 @@ QAccessibleInterface* CoordButtonImageAccessible::childAt(int x, int y) const {
     const int index = Picture()->KeyIndexAt(Picture()->mapFromGlobal(QPoint(x, y)));
     return index >= 0 ? child(index) : nullptr;
 }
+
+QAccessibleInterface* CoordButtonImageAccessible::focusChild() const {
+    const int index = Picture()->FocusedKey();
+    return Picture()->hasFocus() && index >= 0 ? child(index) : nullptr;
+}

@@ -25,9 +25,27 @@ QString CoordKeyAccessible::text(QAccessible::Text t) const {
     return {};
 }
 
+void* CoordKeyAccessible::interface_cast(QAccessible::InterfaceType type) {
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+}
+
+QStringList CoordKeyAccessible::actionNames() const { return {pressAction()}; }
+
+void CoordKeyAccessible::doAction(const QString& actionName) {
+    if (!isValid() || actionName != pressAction()) return;
+    // The click may run the assignment dialog modally: not inside the screen reader's call.
+    QMetaObject::invokeMethod(m_picture.data(), [picture = m_picture, index = m_index] {
+        if (picture) picture->ClickKey(index);
+    }, Qt::QueuedConnection);
+}
+
+QStringList CoordKeyAccessible::keyBindingsForAction(const QString& actionName) const {
+    return actionName == pressAction() ? QStringList{QStringLiteral("Return"), QStringLiteral("Space")} : QStringList{};
+}
+
 QRect CoordKeyAccessible::rect() const {
     if (!isValid()) return {};
-    const QRect local = CoordButtonImage::KeyRect(m_picture->Keys()[m_index]);
+    const QRect local = m_picture->KeyRectInWidget(m_index);
     if (local.isNull()) return {};
     return QRect(m_picture->mapToGlobal(local.topLeft()), local.size());
 }
@@ -40,6 +58,8 @@ QAccessible::State CoordKeyAccessible::state() const {
     }
     const CoordKey& key = m_picture->Keys()[m_index];
     s.checkable = true;
+    s.focusable = true;
+    s.focused = m_picture->hasFocus() && m_picture->FocusedKey() == m_index;
     s.checked = key.checked != 0;
     s.hotTracked = key.hover != 0;
     s.pressed = key.pressed != 0;

@@ -4,8 +4,9 @@
 
 class CoordButtonImage;
 
-// One key of the keyboard picture as an accessible button: its name, place and marks.
-class CoordKeyAccessible : public QAccessibleInterface {
+// One key of the keyboard picture as an accessible button: its name, what it is assigned (the
+// description), place and marks, and the press action, which clicks it.
+class CoordKeyAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     CoordKeyAccessible(CoordButtonImage* picture, int index);
 
@@ -24,6 +25,11 @@ public:
     QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::Button; }
     QAccessible::State state() const override;
+    void* interface_cast(QAccessible::InterfaceType type) override;
+
+    QStringList actionNames() const override;
+    void doAction(const QString& actionName) override;
+    QStringList keyBindingsForAction(const QString& actionName) const override;
 
 private:
     QPointer<CoordButtonImage> m_picture;

@@ -1,5 +1,6 @@
 #include "ui/UiMessageBox.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QLabel>
 
@@ -36,4 +37,20 @@ bool UiMessageBox::OnEvent(UiEvent& event) {
         return true;
     }
     return false;
+}
+
+void UiMessageBox::keyPressEvent(QKeyEvent* event) {
+    // Whatever has the focus inside the box (or nothing, when the window manager did not hand it
+    // one), Return answers OK and Escape answers Cancel.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        EndDialog(ModalSeam::IdOk);
+        return;
+    case Qt::Key_Escape:
+        EndDialog(ModalSeam::IdCancel);
+        return;
+    default:
+        UiHostDialog::keyPressEvent(event);
+    }
 }

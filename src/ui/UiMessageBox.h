@@ -4,7 +4,7 @@
 
 // The program's message box, from the layout SYS_XML_MSGBOX: caption in `msgtitle`, text in
 // `msgtext`, OK on `button1st`, Cancel on `button2nd` (hidden for OK-only boxes). Closing it
-// answers Cancel. Reached through ModalSeam::MessageBox.
+// answers Cancel, and so does Escape; Return answers OK. Reached through ModalSeam::MessageBox.
 class UiMessageBox : public UiHostDialog {
     Q_OBJECT
 public:
@@ -13,4 +13,5 @@ public:
 
 protected:
     bool OnEvent(UiEvent& event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };

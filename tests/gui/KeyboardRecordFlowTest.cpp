@@ -57,6 +57,7 @@ protected:
         });
         ClickKey(kCapsLock, [](MacroRecordDlg& dlg) {
             Tabs(dlg)->setCurrentIndex(AssignmentPageSingleKey);
+            ClickIn(dlg, "btn_single_capture");
             Press(dlg, QEvent::KeyPress, Qt::Key_Control, 29);
             Press(dlg, QEvent::KeyRelease, Qt::Key_Control, 29);
             ClickIn(dlg, "btnOK");
@@ -143,7 +144,9 @@ QColor BadgeColour(CoordButtonImage& picture, uint8_t code) {
     for (const CoordKey& k : picture.Keys())
         if (k.id == code) {
             const QRectF key(k.left, k.top, qreal(k.right) - k.left, qreal(k.bottom) - k.top);
-            return picture.grab().toImage().pixelColor(KeyMarkPainter::BadgeRect(key).center().toPoint() + QPoint(0, 3));
+            // Where the picture draws it: the picture scales with the window.
+            const QPointF at = picture.PictureTransform().map(KeyMarkPainter::BadgeRect(key).center() + QPointF(0, 3));
+            return picture.grab().toImage().pixelColor(at.toPoint());
         }
     return {};
 }

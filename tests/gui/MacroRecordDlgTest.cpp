@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTreeView>
 
@@ -103,24 +104,55 @@ TEST_F(MacroDialogTest, LeavingTheMacroTabEndsTheRecordingAndTheControlSaysSo) {
     EXPECT_EQ(Events().size(), 2u);
 }
 
-TEST_F(MacroDialogTest, TheSingleKeyTabSwallowsEverythingAndRemembersTheKey) {
+TEST_F(MacroDialogTest, NewGroupsAreNamedInTheUsersLanguage) {
+    WriteLibrary({});
+    UiLanguage::Install(SourceResources(), "lang_cn");
+    Open();
+    Click("groupAdd");
+    UiLanguage::Install(SourceResources(), "lang_en");
+    Click("groupAdd");
+    EXPECT_EQ(OnDisk().groups.at(0).name, "分组 0");
+    EXPECT_EQ(OnDisk().groups.at(1).name, "Group 1");
+}
+
+// No keyboard trap: the tab takes one key after "Press a key…", then gives the keys back.
+TEST_F(MacroDialogTest, TheSingleKeyTabTakesOneKeyAfterPressAKeyAndRemembersIt) {
     WriteLibrary({{"g", {}}});
     Open();
     ShowTab(AssignmentPageSingleKey);
     EXPECT_TRUE(KeyboardHook::Instance().IsInstalled());
+    auto* start = W<QPushButton>("btn_single_capture");
+    Press(Qt::Key_Control, 97);  // not started: not taken
+    Release(Qt::Key_Control, 97);
+    EXPECT_EQ(dlg->capturedSingleKey(), 0);
+
+    Click("btn_single_capture");
+    EXPECT_TRUE(start->isChecked());
     Press(Qt::Key_Control, 97);
     Release(Qt::Key_Control, 97);
     EXPECT_EQ(Text(W("edit_single_key")), "Ctrl Right");
     EXPECT_EQ(dlg->capturedSingleKey(), 0xE4);
     EXPECT_EQ(StoredState().sgcode, 0xE4);
-    // Escape would close the dialog; here it is just the key captured.
+    EXPECT_FALSE(start->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), start);
+
+    // Escape, once asked for, is just the key captured; a key without a name captures nothing.
+    Click("btn_single_capture");
     Press(Qt::Key_Escape, 1);
+    Release(Qt::Key_Escape, 1);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(Text(W("edit_single_key")), "Esc");
+    Click("btn_single_capture");
     Press(Qt::Key_unknown, 84);
+    Release(Qt::Key_unknown, 84);
     EXPECT_EQ(Text(W("edit_single_key")), "Esc");
     EXPECT_EQ(dlg->capturedSingleKey(), 0);
     EXPECT_TRUE(Events().empty());
+
+    // Not asked for, Escape leaves the dialog as everywhere.
+    QTest::keyClick(start, Qt::Key_Escape);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), MacroRecordDlg::kResultCancel);
 }
 
 TEST_F(MacroDialogTest, RecordingStopsAtFortyKeysAndLaterKeysChangeNoSetting) {
@@ -305,6 +337,7 @@ TEST_F(MacroDialogTest, ConfirmingEachTabFillsTheImage) {
     image.Clear();
     Open();
     ShowTab(AssignmentPageSingleKey);
+    Click("btn_single_capture");
     Press(Qt::Key_B, 48, "b");
     Click("btnOK");
     EXPECT_EQ(image[2], 5);

@@ -40,6 +40,7 @@ TEST_F(AssignmentFlowTest, ASingleKeyGoesIntoARemapSlotAndCancelSendsNothing) {
     Start();
     ClickKey(0x29, [](MacroRecordDlg& dlg) {
         dlg.findChild<QTabWidget*>("tab_macro_mode_selection")->setCurrentIndex(AssignmentPageSingleKey);
+        ClickIn(dlg, "btn_single_capture");
         Press(dlg, QEvent::KeyPress, Qt::Key_A, 30);
         Press(dlg, QEvent::KeyRelease, Qt::Key_A, 30);
         ClickIn(dlg, "btnOK");

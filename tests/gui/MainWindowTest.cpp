@@ -81,8 +81,10 @@ TEST_F(MainWindowTest, EventMapDispatchesByNameBeforeIdAndChecksSliderClasses) {
     ASSERT_TRUE(popup);
     popup->close();
 
-    // bar_color0 is in no group but still triggers the lighting steps.
-    Click("bar_color0");
+    // bar_color0 is in no group but still triggers the lighting steps (clicked in its middle:
+    // its row is hidden in this mode, and hidden rows are laid out when they are shown).
+    QTest::mouseClick(Widget("bar_color0"), Qt::LeftButton, {}, Widget("bar_color0")->rect().center());
+    Settle();
     EXPECT_EQ(Sets(), std::vector<std::string>{"07 F7 00 00 01 03 03 00"});
     log.clear();
 
@@ -343,6 +345,35 @@ TEST_F(MainWindowTest, TitleButtonsLinkAndTray) {
     EXPECT_EQ(commands.count(), 1);
     QApplication::processEvents();
     EXPECT_EQ(destroyed.count(), 1);
+}
+
+TEST_F(MainWindowTest, TheTrayShowsTheWindowAndChoosesProfilesAndMenusMarkTheChoice) {
+    Start();
+    QMenu* tray = Tray()->menu();
+    ASSERT_TRUE(tray);
+    auto find = [](QMenu* menu, const char* name) {
+        for (QAction* a : menu->findChildren<QAction*>())
+            if (a->objectName() == name) return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    window->hide();
+    ASSERT_TRUE(find(tray, "tray_show"));
+    find(tray, "tray_show")->trigger();
+    EXPECT_TRUE(window->isVisible());
+    find(tray, "tray_profile3")->trigger();
+    Settle();
+    EXPECT_EQ(window->m_state.m_profileIndex, 2);
+    EXPECT_TRUE(Sent("07 FC 03 00 00 00 00 00"));
+    emit tray->aboutToShow();
+    EXPECT_TRUE(find(tray, "tray_profile3")->isChecked());
+    EXPECT_FALSE(find(tray, "tray_profile1")->isChecked());
+
+    window->ShowMoreMenu();
+    auto* more = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(more);
+    EXPECT_TRUE(find(more, "jp")->isChecked());
+    EXPECT_FALSE(find(more, "zh_cn")->isChecked());
+    more->close();
 }
 
 TEST_F(MainWindowTest, TheCloseButtonEndsTheWindowAtOnce) {

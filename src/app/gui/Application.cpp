@@ -26,6 +26,7 @@
 #include "macro/MacroLibrary.h"
 #include "mainwnd/CMainDlg.h"
 #include "mainwnd/KeyboardRecordFlows.h"
+#include "mainwnd/WindowSizeFile.h"
 #include "record/RecordFile.h"
 #include "platform/AppPaths.h"
 #include "platform/ApplicationFolder.h"
@@ -256,6 +257,7 @@ int RunApplication(int argc, char** argv) {
     RemoveStaleTempFiles(MacroLibrary::DefaultPath());
     RemoveStaleTempFiles(AssignmentDialogState::DefaultPath());
     RemoveStaleTempFiles(RecordFile::DefaultPath());
+    RemoveStaleTempFiles(WindowSizeFile::DefaultPath());
     if (!IsPortableMode()) RemoveStaleTempFiles(RememberedLanguage::DefaultPath());
     const QString saveProblem = UserFolderProblems();
     if (!saveProblem.isEmpty()) PrintError(saveProblem);
@@ -301,6 +303,9 @@ int RunApplication(int argc, char** argv) {
             QCoreApplication::exit(0);
         });
 
+        // Pictures for the documentation show the window at its natural size.
+        const bool rememberSize = options.screenshot.isEmpty();
+        if (rememberSize) window.RestoreSize(WindowSizeFile::DefaultPath());
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
             window.move(area.center() - window.rect().center());
@@ -315,6 +320,7 @@ int RunApplication(int argc, char** argv) {
         if (!saveProblem.isEmpty()) window.ShowNotice(saveProblem);
         if (!runtime.isEmpty()) server.Listen(socketPath);
         exitCode = app.exec();
+        if (rememberSize) window.SaveSize(WindowSizeFile::DefaultPath());
     }
     UiResources::SetCurrent(nullptr);
     return exitCode;

@@ -5,6 +5,7 @@
 #include "ui/ItemPanel.h"
 #include "ui/TemplateListView.h"
 #include "ui/UiEventHub.h"
+#include "ui/UiLanguage.h"
 
 CMacroGroupAdapter::CMacroGroupAdapter(MacroLibrary& library, IOnMacroGroupClickedListener* listener)
     : library_(library), listener_(listener), editor_(library) {}
@@ -65,6 +66,7 @@ void CMacroGroupAdapter::AddNamedGroup(const std::string& name) {
 }
 
 void CMacroGroupAdapter::AddDefaultGroup() {
+    editor_.SetNewGroupPrefix(UiLanguage::Tr("Group").toStdString());
     editor_.AddDefaultGroup();
     NotifyDataSetChanged();
 }
@@ -75,6 +77,7 @@ void CMacroGroupAdapter::RemoveGroup(int index) {
 }
 
 int CMacroGroupAdapter::OnAddButton(int selectedRow) {
+    editor_.SetNewGroupPrefix(UiLanguage::Tr("Group").toStdString());
     const int next = editor_.AddButton(selectedRow);
     NotifyDataSetChanged();
     return next;

@@ -7,7 +7,9 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QItemSelectionModel>
 #include <QListView>
+#include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -134,6 +136,11 @@ void MacroRecordDlg::BuildLists(const UiResources& resources) {
         groupAdapter_->SetEditedHandler([this] { ShowEditorState(); });
         groupAdapter_->editor().SetHistory(&history_);
         CMacroGroupAdapter::Attach(*groupList_, groupAdapter_);
+        // A row chosen with the arrow keys is chosen as a click chooses it.
+        connect(groupView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this](const QModelIndex& current) {
+                    if (current.isValid() && current.row() != state_.groupsel) OnMacroGroupClicked(current.row(), {});
+                });
     }
     if (eventView) {
         eventList_ =
@@ -188,6 +195,11 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
         [this](const MacroLibraryHistory::Result& result) {
             ShowLibraryAgain(result.row);
             ShowEditorState();
+        });
+    singleCapture_ = qobject_cast<QPushButton*>(host().FindByName("btn_single_capture", "button"));
+    if (singleCapture_)
+        connect(singleCapture_, &QPushButton::toggled, this, [this](bool on) {
+            if (!on) captureKey_ = 0;
         });
 
     UiEventHub& events = hub();
@@ -251,6 +263,22 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
 // ---- hook listener and recorder view
 
 bool MacroRecordDlg::OnKeyboardHookEvent(int&, uint32_t& message, KeyboardHookEvent& data) {
+    // The single-key tab takes a key only once the user has asked for it, and one key only:
+    // otherwise Tab and Escape would never leave the tab.
+    if (CurrentPage() == AssignmentPageSingleKey) {
+        const bool down = message == kMsgKeyDown || message == kMsgSysKeyDown;
+        if (captureKey_ == 0 && (!down || !singleCapture_ || !singleCapture_->isChecked())) return false;
+        if (down && captureKey_ == 0) captureKey_ = data.virtualKey;
+        const bool swallow = recorder_.OnKey(message, data.virtualKey);
+        if (!down && data.virtualKey == captureKey_) EndSingleCapture();
+        return swallow;
+    }
+    // Escape ends a recording, so that the keyboard alone can leave it; it is not recorded.
+    constexpr uint32_t kVkEscape = 0x1B;
+    if (data.virtualKey == kVkEscape && CurrentPage() == AssignmentPageMacro && IsRecordChecked()) {
+        if (message == kMsgKeyDown || message == kMsgSysKeyDown) StopRecording();
+        return true;
+    }
     const bool swallow = recorder_.OnKey(message, data.virtualKey);
     ShowEditorState();
     return swallow;
@@ -273,6 +301,13 @@ void MacroRecordDlg::ShowSingleKey(const std::string& name, uint8_t usage) {
 }
 
 void MacroRecordDlg::ForgetSingleKey() { capturedUsage_ = 0; }
+
+void MacroRecordDlg::EndSingleCapture() {
+    captureKey_ = 0;
+    if (!singleCapture_) return;
+    singleCapture_->setChecked(false);
+    singleCapture_->setFocus(Qt::OtherFocusReason);
+}
 
 void MacroRecordDlg::StopRecording() {
     if (!recordCheck_) return;
@@ -395,6 +430,7 @@ bool MacroRecordDlg::OnRecordClicked(UiEvent&) {
 bool MacroRecordDlg::OnTabChanged(UiEvent& event) {
     state_.page = event.value;
     state_.Save();
+    if (singleCapture_) singleCapture_->setChecked(false);
     // A recording belongs to the macro tab: leaving it ends the recording, and the record
     // control says so.
     if (event.value != AssignmentPageMacro && IsRecordChecked()) StopRecording();
@@ -460,7 +496,9 @@ bool MacroRecordDlg::OnEvent(UiEvent& event) {
 bool MacroRecordDlg::OnCommand(const UiEvent& event) {
     const QString& name = event.senderName;
     if (name == "btnRestore") {
-        showNormal();
+        // Maximised, the lists take the room; the button toggles.
+        if (isMaximized()) showNormal();
+        else showMaximized();
     } else if (name == "btnMin") {
         showMinimized();
     } else if (name == "btnOK") {

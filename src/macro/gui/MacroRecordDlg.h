@@ -26,6 +26,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTabWidget;
 
 
@@ -36,8 +37,8 @@ class QTabWidget;
 // kResultCancel otherwise. Edits of the library (macro.xml) and of the settings (store.xml) are
 // saved as they happen, whatever the result.
 //
-// While it runs it listens to the keyboard hook: on the single-key tab every key is captured and
-// swallowed; on the macro tab, while "Start record" is checked, keys become events of the shown
+// While it runs it listens to the keyboard hook: on the single-key tab, once "Press a key…" is
+// pressed, the next key is captured and swallowed (other keys work as usual); on the macro tab, while "Start record" is checked, keys become events of the shown
 // group and reach nothing else.
 class MacroRecordDlg : public UiHostDialog,
                        public IKeyboardHookListener,
@@ -121,6 +122,9 @@ private:
     void StopRecording() override;
     void ShowSingleKey(const std::string& name, uint8_t usage) override;
     void ForgetSingleKey() override;
+    // The single key is taken (or the capture was left): the "Press a key…" button is up again
+    // and has the focus.
+    void EndSingleCapture();
     void RefreshEvents() override;
 
     QPointer<TemplateListView> groupList_;
@@ -146,6 +150,8 @@ private:
     QPointer<QLabel> meter_;
     QPointer<QLabel> fixedDelayPlayed_;
     MacroHistoryBar* historyBar_ = nullptr;  // a child of the dialog
+    QPointer<QPushButton> singleCapture_;
+    uint32_t captureKey_ = 0;  // the key being captured, until its release
     int capturedUsage_ = 0;
     std::optional<DialogOpening> opening_;
     std::optional<RecordedSlot> openedSlot_;
