@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QVariant>
@@ -86,8 +87,7 @@ bool InstanceServer::Listen(const QString& path) {
 }
 
 void InstanceServer::Close() {
-    for (QSocketNotifier* client : findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly))
-        if (client != listener_) DropClient(client);
+    for (QSocketNotifier* client : QSet<QSocketNotifier*>(clients_)) DropClient(client);
     if (listenFd_ < 0) return;
     delete listener_;
     listener_ = nullptr;
@@ -105,22 +105,22 @@ void InstanceServer::AcceptClients() {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             return;  // EAGAIN: all taken; anything else: the next connection will tell
         }
-        if (clients_ >= kMaxClients) {
+        if (clients_.size() >= kMaxClients) {
             ::close(fd);
             continue;
         }
-        ++clients_;
         // Each client is read only when it has written something: one that never does cannot
         // hold the window up, and is hung up on after a while.
         auto* client = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
         client->setProperty(kBufferProperty, QByteArray());
+        clients_.insert(client);
         connect(client, &QSocketNotifier::activated, this, [this, client] { ReadClient(client); });
         QTimer::singleShot(kSilentClientMs, client, [this, client] { DropClient(client); });
     }
 }
 
 void InstanceServer::ReadClient(QSocketNotifier* client) {
-    if (!client->isEnabled()) return;
+    if (!clients_.contains(client)) return;
     QByteArray line = client->property(kBufferProperty).toByteArray();
     char chunk[kMaxLine + 1];
     for (;;) {
@@ -137,19 +137,21 @@ void InstanceServer::ReadClient(QSocketNotifier* client) {
         }
         break;  // the client hung up (or failed) before its line ended
     }
-    // Hang up before acting on the line: what it asks for may take a while (a modal window).
-    DropClient(client);
+    // The line is acted on before the hang-up, which the client waits for: once it is gone, the
+    // window has done what it asked. Nothing more is read meanwhile, and a slot that runs an event
+    // loop of its own may see the client dropped (and deleted) by its time-out.
+    client->setEnabled(false);
     const qsizetype end = line.indexOf('\n');
-    if (end < 0 || end >= kMaxLine) return;
-    Handle(line.left(end + 1));
+    const QPointer<QSocketNotifier> guard(client);
+    if (end >= 0 && end < kMaxLine) Handle(line.left(end + 1));
+    if (guard) DropClient(client);
 }
 
 void InstanceServer::DropClient(QSocketNotifier* client) {
-    if (!client->isEnabled()) return;  // already dropped, its deletion pending
+    if (!clients_.remove(client)) return;  // already dropped, its deletion pending
     client->setEnabled(false);
     ::close(int(client->socket()));
     client->deleteLater();
-    --clients_;
 }
 
 void InstanceServer::Handle(const QByteArray& line) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class QSocketNotifier;
@@ -42,5 +43,5 @@ private:
     int listenFd_ = -1;
     QSocketNotifier* listener_ = nullptr;
     QString path_;
-    int clients_ = 0;
+    QSet<QSocketNotifier*> clients_;
 };
