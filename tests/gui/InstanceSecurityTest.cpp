@@ -71,4 +71,46 @@ TEST(InstanceServer, SocketIsTheUsersAloneEvenUnderAnOpenUmask) {
     EXPECT_TRUE(raised.count() == 1 || raised.wait(2000));
 }
 
+// A client that connects and says nothing, or says too much, must not hold up the window nor the
+// clients after it; the silent one is hung up on.
+TEST(InstanceServer, ASilentOrLongWindedClientHoldsNobodyUp) {
+    QTemporaryDir runtime;
+    const QString path = InstanceServer::SocketPath(runtime.path(), "kbdconf-test");
+    InstanceServer server;
+    ASSERT_TRUE(server.Listen(path));
+    QSignalSpy changed(&server, &InstanceServer::keyboardChanged);
+    const std::string socketPath = path.toStdString();
+    const auto open = [&] {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+        return fd;
+    };
+
+    const int silent = open();
+    const int half = open();
+    (void)!write(half, "changed", 7);  // a line begun and never ended
+    const int longWinded = open();
+    const std::string flood = "changed 1" + std::string(200, ' ') + "\n";
+    (void)!write(longWinded, flood.data(), flood.size());
+    const int kbdctl = open();
+    (void)!write(kbdctl, "changed 3\n", 10);
+
+    ASSERT_TRUE(changed.wait(1000));
+    QTest::qWait(50);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), 3);
+
+    // The window hangs up on the silent client by itself.
+    QTest::qWait(2500);
+    char c;
+    EXPECT_EQ(recv(silent, &c, 1, MSG_DONTWAIT), 0);
+    EXPECT_EQ(recv(half, &c, 1, MSG_DONTWAIT), 0);
+    for (const int fd : {silent, half, longWinded, kbdctl}) close(fd);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(server.IsListening());
+}
+
 }  // namespace
