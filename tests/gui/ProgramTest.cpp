@@ -120,9 +120,12 @@ TEST(Program, ASecondCopyBringsTheFirstForwardAndExitsWithZero) {
     EXPECT_TRUE(second.finished);
     EXPECT_EQ(second.exitCode, 0);
 
-    first.waitForReadyRead(3000);
-    QThread::msleep(200);
-    const QString firstErrors = QString::fromUtf8(first.readAllStandardError());
+    // Other lines (the platform's warnings) may come first: read until the answer or a bound.
+    QString firstErrors;
+    for (int i = 0; i < 100 && !firstErrors.contains("brought the window forward"); ++i) {
+        first.waitForReadyRead(100);
+        firstErrors += QString::fromUtf8(first.readAllStandardError());
+    }
     EXPECT_TRUE(firstErrors.contains("brought the window forward")) << firstErrors.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
     first.terminate();
