@@ -86,17 +86,10 @@ void Report(const char* operation, const std::vector<Measured>& runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The program's files sit in build/bin, beside kbdconf. This program, in build/bench, runs as
-    // an installed copy would: its config.xml is the user's copy in a private XDG folder, where
-    // any file it writes lands too.
+    // The program's files sit in build/bin, beside kbdconf; this program, in build/bench, reads
+    // them from there (and, in portable mode like kbdconf, writes nothing outside the build tree).
     const std::string bin = ApplicationFolder() + "/../bin";
     if (chdir(bin.c_str()) != 0) return 1;
-    QTemporaryDir home;
-    if (!home.isValid() || !QDir().mkpath(home.filePath("kbdconf")) ||
-        !QFile::copy("config.xml", home.filePath("kbdconf/config.xml")))
-        return 1;
-    for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
-        setenv(xdg, home.path().toUtf8().constData(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     UiResources resources;
