@@ -19,6 +19,7 @@
 #include "protocol/KeyAssignmentCodec.h"
 #include "protocol/LightingCommands.h"
 #include "protocol/ProfileCommands.h"
+#include "record/KeyboardId.h"
 #include "record/AssignmentContent.h"
 #include "record/RecordKeeper.h"
 #include "record/SetupFile.h"
@@ -61,10 +62,10 @@ std::string Hex(uint8_t b) {
     return buf;
 }
 
-// Whose record this is: the configured identity, and "emulated" for the emulated keyboard, as
+// Whose record this is: the configured identity, and the emulated keyboard's own serial, as
 // the window names it, so that both programs keep one record of one keyboard.
 KeyboardId KeyboardIdOf(const Run& run) {
-    return {run.config.identity.vid, run.config.identity.pid, run.options.demo ? "emulated" : ""};
+    return {run.config.identity.vid, run.config.identity.pid, run.options.demo ? kEmulatedKeyboardSerial : ""};
 }
 
 // Reads the record of the keyboard the session found. A dry run keeps no record.

@@ -27,6 +27,7 @@
 #include "mainwnd/CMainDlg.h"
 #include "mainwnd/KeyboardRecordFlows.h"
 #include "mainwnd/WindowSizeFile.h"
+#include "record/KeyboardId.h"
 #include "record/RecordFile.h"
 #include "platform/AppPaths.h"
 #include "platform/ApplicationFolder.h"
@@ -280,7 +281,7 @@ int RunApplication(int argc, char** argv) {
         if (!options.screenshot.isEmpty()) {
             if (options.demo) SeedDemoAssignments(*backend, &window.record().keeper().record());
         } else {
-            window.UseRecord(RecordFile::DefaultPath(), options.demo ? "emulated" : "");
+            window.UseRecord(RecordFile::DefaultPath(), options.demo ? kEmulatedKeyboardSerial : "");
         }
         if (!window.Create(resources, &problem))
             return Fatal(problem + QStringLiteral(" Reinstall kbdconf or restore the folder uires beside the program."));
