@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <vector>
@@ -223,12 +224,14 @@ void CMainDlg::FitEveryLightingMode() {
     QSize least(0, 0);
     QWidget* lighting = host().FindByName("lighting_card", "window");
     int lightingHeight = 0;
+    std::vector<LightingPanels> measured;
     for (int mode = 0; mode < kLedModeCount; ++mode) {
+        const LightingPanels panels = PanelsForMode(mode);
+        if (std::find(measured.begin(), measured.end(), panels) != measured.end()) continue;
+        measured.push_back(panels);
         // Measured only: laying the panels out at a size smaller than they need would squeeze
         // the hidden ones for good.
-        ShowPanels(PanelsForMode(mode));
-        // Before the first showing nothing tells the layouts that their items came or went.
-        for (QWidget* w : findChildren<QWidget*>()) w->updateGeometry();
+        ShowPanels(panels);
         least = least.expandedTo(minimumSizeHint());
         if (lighting) lightingHeight = std::max(lightingHeight, lighting->minimumSizeHint().height());
     }
@@ -580,11 +583,25 @@ void CMainDlg::ShowPanels(const LightingPanels& p) {
         {m_directionPanel, p.direction}, {m_speedPanel, p.speed},         {m_brightnessPanel, p.brightness},
         {m_colorPanel, p.colorRow1},     {m_colorPanelBlack, p.colorRow2}, {m_userAreaPanel, p.areas},
     };
-    for (const auto& [panel, shown] : panels)
-        if (panel) panel->setVisible(shown);
+    for (const auto& [panel, shown] : panels) SetPanelShown(panel, shown);
     // Modes without a colour to choose say so, rather than leave the colour column blank.
-    if (QWidget* hint = host().FindByName("lighting_colour_hint", "text"))
-        hint->setVisible(!p.colorRow1 && !p.colorRow2 && !p.areas);
+    SetPanelShown(host().FindByName("lighting_colour_hint", "text"), !p.colorRow1 && !p.colorRow2 && !p.areas);
+}
+
+void CMainDlg::SetPanelShown(QWidget* panel, bool shown) {
+    if (!panel || panel->isHidden() == !shown) return;
+    panel->setVisible(shown);
+    if (isVisible()) return;
+    // Before the first showing nothing tells the layouts that an item came or went: the layouts
+    // from the panel up to the window measure again, every other size stays as measured.
+    for (QWidget* w = panel->parentWidget(); w; w = w->parentWidget()) {
+        if (QLayout* layout = w->layout()) {
+            layout->invalidate();
+            for (QLayout* nested : layout->findChildren<QLayout*>()) nested->invalidate();
+        }
+        w->updateGeometry();
+        if (w == this) break;
+    }
 }
 
 // ---- chrome

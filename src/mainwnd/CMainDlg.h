@@ -152,6 +152,7 @@ private:
 
     bool HandleNamedCommand(const QString& name);
     void FitEveryLightingMode();
+    void SetPanelShown(QWidget* panel, bool shown);
     // Check marks on the current language and profile in a menu.
     void MarkChoices(QMenu* menu) const;
     static bool IsLightingCommandId(int id);
