@@ -76,7 +76,7 @@ QWidget* UiLoader::createWidget(const QString& className, QWidget* parent, const
     if (it != Registry().end()) {
         QWidget* w = it->second.factory(parent);
         w->setObjectName(name);
-        w->setProperty("kbd_class", className.toLower());
+        unhooked_.push_back({w, className.toLower()});
         return w;
     }
     return QUiLoader::createWidget(className, parent, name);
@@ -125,12 +125,17 @@ QWidget* UiLoader::LoadLayout(const QString& layoutName, QWidget* parent, QStrin
     --depth_;
 
     WidgetTree::AssignIds(root);
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        const QString cls = w->property("kbd_class").toString();
-        if (cls.isEmpty() || w->property("kbd_hooked").toBool()) continue;
-        w->setProperty("kbd_hooked", true);
-        const auto it = Registry().find(cls);
-        if (it != Registry().end() && it->second.hook) it->second.hook(w, resources_);
+    // Hooks run once the widget's layout is complete (nested layouts load before their holder's).
+    std::vector<Unhooked> outside;
+    for (Unhooked& u : unhooked_) {
+        if (!u.widget) continue;
+        if (u.widget != root && !root->isAncestorOf(u.widget)) {
+            outside.push_back(std::move(u));
+            continue;
+        }
+        const auto it = Registry().find(u.className);
+        if (it != Registry().end() && it->second.hook) it->second.hook(u.widget, resources_);
     }
+    unhooked_ = std::move(outside);
     return root;
 }

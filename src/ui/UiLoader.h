@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 #include <QString>
 #include <QUiLoader>
 #include <functional>
@@ -42,6 +43,13 @@ public:
 private:
     UiLoader(const UiResources& resources, QObject* parent, int);
 
+    // The program's own widgets made so far whose attribute hook has not run yet.
+    struct Unhooked {
+        QPointer<QWidget> widget;
+        QString className;
+    };
+
     const UiResources& resources_;
     int depth_ = 0;
+    std::vector<Unhooked> unhooked_;
 };

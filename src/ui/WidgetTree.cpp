@@ -1,13 +1,12 @@
 #include "ui/WidgetTree.h"
 
+#include <QHash>
 #include <QVariant>
 #include <cstring>
 
 #include "app/NamedIdTable.h"
 
 namespace {
-
-constexpr const char* kIdProperty = "kbd_id";
 
 struct ClassRow {
     const char* layoutName;
@@ -56,14 +55,26 @@ bool WidgetTree::IsClass(const QObject* object, const char* className) {
     return object->inherits(qt ? qt : className);
 }
 
-int WidgetTree::Id(const QObject* object) {
-    if (!object) return 0;
-    const QVariant v = object->property(kIdProperty);
-    return v.isValid() ? v.toInt() : 0;
+namespace {
+
+// Ids are looked up for every widget of a tree at each search, so they live in a table of their
+// own: a dynamic property costs a walk over all of the class's properties at each read. The table
+// is never destroyed, so widgets that outlive static destruction can still leave it.
+QHash<const QObject*, int>& IdTable() {
+    static auto* table = new QHash<const QObject*, int>;
+    return *table;
 }
 
+}  // namespace
+
+int WidgetTree::Id(const QObject* object) { return object ? IdTable().value(object, 0) : 0; }
+
 void WidgetTree::SetId(QObject* object, int id) {
-    if (object) object->setProperty(kIdProperty, id);
+    if (!object) return;
+    auto& table = IdTable();
+    if (!table.contains(object))
+        QObject::connect(object, &QObject::destroyed, [object] { IdTable().remove(object); });
+    table.insert(object, id);
 }
 
 void WidgetTree::AssignIds(QWidget* root) {

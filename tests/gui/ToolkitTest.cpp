@@ -134,6 +134,19 @@ TEST(WidgetTree, IdsComeFromTheExplicitPropertyOrTheNamedIdTable) {
     EXPECT_EQ(WidgetTree::FindByName(&root, "absent"), nullptr);
 }
 
+TEST(WidgetTree, AnIdEndsWithItsWidget) {
+    QWidget root;
+    auto* gone = new QWidget(&root);
+    WidgetTree::SetId(gone, 110);
+    WidgetTree::SetId(gone, 111);  // a second id replaces the first
+    EXPECT_EQ(WidgetTree::FindById(&root, 111), gone);
+    const QObject* address = gone;
+    delete gone;
+    // Whatever is made at the same address later starts without an id.
+    EXPECT_EQ(WidgetTree::Id(address), 0);
+    EXPECT_EQ(WidgetTree::FindById(&root, 111), nullptr);
+}
+
 // ---- events
 
 class EventHubTest : public ::testing::Test {
