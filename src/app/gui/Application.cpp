@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 
 #include "app/AppConfig.h"
@@ -225,6 +227,11 @@ int RunApplication(int argc, char** argv) {
     // Shells match the window to the desktop entry and its icon by this id.
     QGuiApplication::setDesktopFileName(KBDCONF_APP_ID);
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt reads the system's fonts from fontconfig when the first text is measured, milliseconds
+    // the window's thread would spend just before its first paint: another thread reads them
+    // while the layout loads (the font database is thread-safe; a measurement that comes first
+    // waits for it).
+    const std::future<void> fontsRead = std::async(std::launch::async, [] { QFontDatabase::families(); });
 
     UiResources resources;
     QString problem;
