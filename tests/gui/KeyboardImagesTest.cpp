@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QtEndian>
 #include <QImageReader>
 #include <QMouseEvent>
 
@@ -59,6 +61,65 @@ TEST(KeyboardImages, OverlaysCoverExactlyTheKeys) {
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) stray += !inside.pixelIndex(x, y) && image.pixelColor(x, y).alpha() > 0;
         EXPECT_EQ(stray, 0) << "pixels outside every key";
+    }
+}
+
+namespace {
+
+// The rows of a PNG as stored: each begins with its filter type (0: none).
+struct PngRows {
+    int width = 0, height = 0;
+    quint32 dotsPerMeter = 0;
+    QByteArray data;  // inflated image data, one filter byte and width * 4 bytes a row
+};
+
+PngRows ReadRows(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray png = file.readAll();
+    PngRows rows;
+    QByteArray compressed;
+    for (qsizetype at = 8; at + 8 <= png.size();) {
+        const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
+        const QByteArray type = png.mid(at + 4, 4);
+        const char* body = png.constData() + at + 8;
+        if (type == "IHDR") {
+            rows.width = int(qFromBigEndian<quint32>(body));
+            rows.height = int(qFromBigEndian<quint32>(body + 4));
+        } else if (type == "pHYs") {
+            rows.dotsPerMeter = qFromBigEndian<quint32>(body);
+        } else if (type == "IDAT") {
+            compressed += QByteArray(body, length);
+        }
+        at += 12 + qsizetype(length);
+    }
+    // qUncompress reads the expected size in front of the zlib stream.
+    const quint32 expected = quint32(rows.height) * (1 + quint32(rows.width) * 4);
+    QByteArray sized(4, '\0');
+    qToBigEndian(expected, sized.data());
+    rows.data = qUncompress(sized + compressed);
+    return rows;
+}
+
+}  // namespace
+
+// kbimage writes rows without filters, which makes the picture's decode at start-up several
+// times faster than the Paeth rows Qt's writer chooses, and keeps the resolution that tells the
+// picture whether it is 2x artwork.
+TEST(KeyboardImages, ShippedImagesAreUnfilteredAndCarryTheirResolution) {
+    for (const char* name : {"keyboard_normal.png", "keyboard_floating.png", "keyboard_checked.png", "keyboard_pressed.png"}) {
+        for (const int scale : {1, 2}) {
+            const QString path = scale == 2 ? ImagePath(name) : ImagePath("1x/") + name;
+            SCOPED_TRACE(path.toStdString());
+            const PngRows rows = ReadRows(path);
+            ASSERT_EQ(QSize(rows.width, rows.height), kLogicalSize * scale);
+            EXPECT_EQ(rows.dotsPerMeter, quint32(qRound(96.0 * scale / 0.0254)));
+            const qsizetype stride = 1 + qsizetype(rows.width) * 4;
+            ASSERT_EQ(rows.data.size(), stride * rows.height);
+            int filtered = 0;
+            for (int y = 0; y < rows.height; ++y) filtered += rows.data.at(y * stride) != 0;
+            EXPECT_EQ(filtered, 0) << "rows with a filter";
+        }
     }
 }
 

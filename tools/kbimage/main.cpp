@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "KeyboardArt.h"
+#include "PngWriter.h"
 #include "app/CoordinateFile.h"
 
 int main(int argc, char** argv) {
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     const KeyboardArt art(std::move(keys), size, scale);
     for (KeyboardArt::Layer layer : KeyboardArt::kLayers) {
         const QString path = QDir(files[1]).filePath(QString::fromLatin1(KeyboardArt::FileName(layer)));
-        if (!art.Render(layer).save(path, "PNG")) {
+        if (!WriteUnfilteredPng(art.Render(layer), path)) {
             std::fprintf(stderr, "kbimage: cannot write %s\n", qPrintable(path));
             return 1;
         }
