@@ -11,6 +11,7 @@
 UiHost::UiHost(QWidget* window) : QObject(window), window_(window), hub_(this) {}
 
 bool UiHost::Load(const UiResources& resources, const QString& layoutName, UiEventHub::Handler hook, QString* error) {
+    resources_ = &resources;
     UiLoader loader(resources);
     QWidget* root = loader.LoadLayout(layoutName, window_, error);
     if (!root) return false;
@@ -26,9 +27,41 @@ bool UiHost::Load(const UiResources& resources, const QString& layoutName, UiEve
 
     hub_.SetHook(std::move(hook));
     hub_.Attach(window_);
-    for (QWidget* w : window_->findChildren<QWidget*>())
-        if (w->property("caption").toBool()) w->installEventFilter(this);
+    WatchCaptions(window_);
     return true;
+}
+
+bool UiHost::LoadDeferred(QWidget* holder, QString* error) {
+    if (UiLoader::IsIncluded(holder)) return true;
+    if (!resources_ || !holder) {
+        if (error) *error = QStringLiteral("The window has no layout to load a part of.");
+        return false;
+    }
+    UiLoader loader(*resources_);
+    QWidget* content = loader.LoadInclude(holder, error);
+    if (!content) return false;
+    PlaceInTabOrder(holder, content);
+    hub_.Attach(content);
+    WatchCaptions(content);
+    return true;
+}
+
+void UiHost::PlaceInTabOrder(QWidget* holder, QWidget* content) {
+    // Widgets made later join the end of the Tab order; a part loaded late takes its holder's
+    // place instead, after the last stop before it.
+    QWidget* before = holder->previousInFocusChain();
+    while (before && before != holder && !(before->focusPolicy() & Qt::TabFocus)) before = before->previousInFocusChain();
+    if (!before || before == holder || holder->isAncestorOf(before)) return;
+    for (QWidget* w : content->findChildren<QWidget*>()) {
+        if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+        QWidget::setTabOrder(before, w);
+        before = w;
+    }
+}
+
+void UiHost::WatchCaptions(QWidget* under) {
+    for (QWidget* w : under->findChildren<QWidget*>())
+        if (w->property("caption").toBool()) w->installEventFilter(this);
 }
 
 bool UiHost::eventFilter(QObject* watched, QEvent* event) {

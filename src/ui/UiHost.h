@@ -25,6 +25,10 @@ public:
     bool Load(const UiResources& resources, const QString& layoutName, UiEventHub::Handler hook,
               QString* error = nullptr);
 
+    // Loads a deferred include of the layout (a holder with include and deferred=true) into its
+    // holder: ids, hooks and events as for the rest of the layout. True at once when it is loaded.
+    bool LoadDeferred(QWidget* holder, QString* error = nullptr);
+
     QWidget* root() const { return root_; }
     UiEventHub& hub() { return hub_; }
 
@@ -39,7 +43,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void WatchCaptions(QWidget* under);
+    static void PlaceInTabOrder(QWidget* holder, QWidget* content);
+
     QWidget* window_;
+    const UiResources* resources_ = nullptr;
     QPointer<QWidget> root_;
     UiEventHub hub_;
     QPoint dragOffset_;

@@ -82,6 +82,30 @@ QWidget* UiLoader::createWidget(const QString& className, QWidget* parent, const
     return QUiLoader::createWidget(className, parent, name);
 }
 
+QString UiLoader::IncludeOf(const QWidget* holder) { return holder ? holder->property("include").toString() : QString(); }
+
+bool UiLoader::IsDeferred(const QWidget* holder) { return holder && holder->property("deferred").toBool(); }
+
+QWidget* UiLoader::LoadInclude(QWidget* holder, QString* error) {
+    const QString include = IncludeOf(holder);
+    if (include.isEmpty()) {
+        if (error) *error = QStringLiteral("The widget %1 includes no layout.").arg(holder ? holder->objectName() : QString());
+        return nullptr;
+    }
+    const QString nested = include.section(':', 1);
+    QWidget* content = LoadLayout(nested.isEmpty() ? include : nested, holder, error);
+    if (!content) return nullptr;
+    if (!holder->layout()) {
+        auto* box = new QVBoxLayout(holder);
+        box->setContentsMargins(0, 0, 0, 0);
+    }
+    holder->layout()->addWidget(content);
+    holder->setProperty("included", true);
+    return content;
+}
+
+bool UiLoader::IsIncluded(const QWidget* holder) { return holder && holder->property("included").toBool(); }
+
 QWidget* UiLoader::LoadLayout(const QString& layoutName, QWidget* parent, QString* error) {
     const QString typeName = "LAYOUT:" + layoutName;
     const QString path = resources_.Path(typeName);
@@ -107,20 +131,12 @@ QWidget* UiLoader::LoadLayout(const QString& layoutName, QWidget* parent, QStrin
 
     ++depth_;
     for (QWidget* holder : root->findChildren<QWidget*>()) {
-        const QString include = holder->property("include").toString();
-        if (include.isEmpty()) continue;
-        const QString nested = include.section(':', 1);
-        QWidget* content = LoadLayout(nested.isEmpty() ? include : nested, holder, error);
-        if (!content) {
+        if (IncludeOf(holder).isEmpty() || IsDeferred(holder)) continue;
+        if (!LoadInclude(holder, error)) {
             --depth_;
             delete root;
             return nullptr;
         }
-        if (!holder->layout()) {
-            auto* box = new QVBoxLayout(holder);
-            box->setContentsMargins(0, 0, 0, 0);
-        }
-        holder->layout()->addWidget(content);
     }
     --depth_;
 

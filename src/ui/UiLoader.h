@@ -14,7 +14,8 @@ class UiResources;
 // element name (compared in lower case; a layout writes them as custom widgets, e.g.
 // <widget class="cbimg">). After building a layout it:
 //  - loads nested layouts: a widget with the property include="LAYOUT:ledmode" receives that
-//    layout as its content;
+//    layout as its content; with deferred=true as well it stays empty until LoadInclude is
+//    called for it (parts of a window that are seldom shown need not delay its first paint);
 //  - gives every widget its id (WidgetTree::AssignIds);
 //  - runs each registered class's attribute hook on its widgets, which turns the layout's
 //    properties (images by resource name, file names) into what the widget needs.
@@ -39,6 +40,13 @@ public:
     // Builds LAYOUT:<layoutName> under parent. nullptr, with the reason in `error`, when the index
     // has no such layout or the file cannot be read.
     QWidget* LoadLayout(const QString& layoutName, QWidget* parent, QString* error = nullptr);
+
+    // Loads the layout a holder names in its include property into it, as for a nested layout.
+    QWidget* LoadInclude(QWidget* holder, QString* error = nullptr);
+    static QString IncludeOf(const QWidget* holder);
+    static bool IsDeferred(const QWidget* holder);
+    // Whether the holder has received its layout.
+    static bool IsIncluded(const QWidget* holder);
 
 private:
     UiLoader(const UiResources& resources, QObject* parent, int);
