@@ -1,5 +1,9 @@
 #include "ui/UiResources.h"
 
+#include <QApplication>
+#include <QFont>
+#include <QPalette>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +30,10 @@ bool UiResources::Load(const QString& folder, QString* error) {
     strings_.clear();
     colors_.clear();
     styleSource_.clear();
+    icons_.clear();
+    baseFamilies_.clear();
+    baseFontPixels_ = 0;
+    baseColor_ = QColor();
     folder_ = QDir(folder).absolutePath();
 
     const QString indexPath = folder_ + "/uires.idx";
@@ -80,8 +88,15 @@ bool UiResources::LoadDefinition(QString* error) {
         }
     }
     pugi::xml_document skin;
-    if (LoadXml(QString::fromUtf8(uidef.child("skin").attribute("src").value()), skin))
+    if (LoadXml(QString::fromUtf8(uidef.child("skin").attribute("src").value()), skin)) {
         styleSource_ = QString::fromUtf8(skin.child("skin").child("style").text().get());
+        const pugi::xml_node base = skin.child("skin").child("base");
+        for (const QString& family : QString::fromUtf8(base.attribute("font-family").value()).split(','))
+            if (!family.trimmed().isEmpty()) baseFamilies_ << family.trimmed();
+        const int size = base.attribute("font-size").as_int();
+        baseFontPixels_ = size > 0 && size <= 200 ? size : 0;
+        baseColor_ = ExpandColor(QString::fromUtf8(base.attribute("color").value()));
+    }
     return true;
 }
 
@@ -123,8 +138,14 @@ QPixmap UiResources::Pixmap(const QString& typeName) const {
 }
 
 QIcon UiResources::Icon(const QString& typeName) const {
+    // One icon a resource: each new QIcon of an SVG file reads and parses the file again.
+    const QString key = Key(typeName);
+    const auto known = icons_.find(key);
+    if (known != icons_.end()) return known->second;
     const QString path = Path(typeName);
-    return path.isEmpty() ? QIcon() : QIcon(path);
+    const QIcon icon = path.isEmpty() ? QIcon() : QIcon(path);
+    icons_.emplace(key, icon);
+    return icon;
 }
 
 QString UiResources::String(const QString& name) const {
@@ -142,6 +163,29 @@ QString UiResources::ExpandString(const QString& value) const {
 QColor UiResources::Color(const QString& name) const {
     const auto it = colors_.find(name);
     return it == colors_.end() ? QColor() : it->second;
+}
+
+QColor UiResources::ExpandColor(const QString& value) const {
+    return value.startsWith('@') ? Color(value.mid(1)) : QColor::fromString(value);
+}
+
+void UiResources::ApplyLook(QApplication& app) const {
+    // The text every widget starts from is the application's: set on each widget by the style
+    // sheet instead, it made polishing every widget cost a font of its own.
+    if (!baseFamilies_.isEmpty() || baseFontPixels_ > 0) {
+        QFont font = QApplication::font();
+        if (!baseFamilies_.isEmpty()) font.setFamilies(baseFamilies_);
+        font.setStyleHint(QFont::SansSerif);
+        if (baseFontPixels_ > 0) font.setPixelSize(baseFontPixels_);
+        QApplication::setFont(font);
+    }
+    if (baseColor_.isValid()) {
+        QPalette palette = QApplication::palette();
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(QPalette::All, role, baseColor_);
+        QApplication::setPalette(palette);
+    }
+    app.setStyleSheet(StyleSheet());
 }
 
 QString UiResources::StyleSheet() const {

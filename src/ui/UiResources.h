@@ -17,6 +17,8 @@ class xml_document;
 // style sheet (`values:skin`).
 //
 // Resources are asked for as "type:name"; type and name are compared without regard to case.
+class QApplication;
+
 class UiResources {
 public:
     // Reads the index and the UI definition of the folder. On failure, says why in `error` (one
@@ -45,9 +47,13 @@ public:
     QString ExpandString(const QString& value) const;
 
     QColor Color(const QString& name) const;
+    // "@name" from the colour table, anything else as a colour name ("#e7e9ee").
+    QColor ExpandColor(const QString& value) const;
     // The style sheet of values:skin with "@colour" names replaced from the colour table and
     // "res(type:name)" replaced by the resource's path.
     QString StyleSheet() const;
+    // The skin on the application: its base font and text colour, and the style sheet.
+    void ApplyLook(QApplication& app) const;
 
     // The process-wide folder set up at start-up (nullptr before); widgets built by the loader
     // reach their images through it.
@@ -69,4 +75,8 @@ private:
     std::map<std::string, QString> strings_;
     std::map<QString, QColor> colors_;
     QString styleSource_;
+    mutable std::map<QString, QIcon> icons_;
+    QStringList baseFamilies_;
+    int baseFontPixels_ = 0;
+    QColor baseColor_;
 };
