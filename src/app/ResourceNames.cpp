@@ -7,6 +7,7 @@ const char* const ResourceNames[kResourceNameCount] = {
     "LAYOUT:macro",
     "LAYOUT:SYS_XML_MSGBOX",
     "LAYOUT:ledmode",
+    "LAYOUT:ledcolours",
     "values:string",
     "values:color",
     "values:skin",

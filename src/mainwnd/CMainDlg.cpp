@@ -159,18 +159,9 @@ bool CMainDlg::OnInitDialog(QString* missing) {
     m_brightnessSlider = qobject_cast<QSlider*>(h.FindByName("bar_brightness", "sliderbar"));
 
     m_directionGroup = BuildCheckGroup(this, Ids({"radio_direction_left", "radio_direction_right"}));
-    m_colorGroup1 = BuildCheckGroup(this, Ids({"bar_color1", "bar_color2", "bar_color3", "bar_color4", "bar_color5",
-                                               "bar_color6", "bar_color7"}));
-    m_colorGroup2 = BuildCheckGroup(this, Ids({"bar_color11", "bar_color22", "bar_color33", "bar_color44",
-                                               "bar_color55", "bar_color66", "bar_color77"}));
-    for (int area = 1; area <= 6; ++area) m_userAreaGroups[static_cast<size_t>(area - 1)] = BuildCheckGroup(this, AreaIds(area));
-
     m_speedPanel = h.FindByName("bar_speed_parent", "window");
     m_brightnessPanel = h.FindByName("bar_brightness_parent", "window");
     m_directionPanel = h.FindByName("radio_direction_parent", "window");
-    m_colorPanel = h.FindByName("bar_color_parent", "window");
-    m_colorPanelBlack = h.FindByName("bar_color_parent_black", "window");
-    m_userAreaPanel = h.FindByName("udef_area_parent", "window");
 
     // Without these the window would show but could not be used: say so instead.
     QStringList absent;
@@ -201,7 +192,25 @@ bool CMainDlg::OnInitDialog(QString* missing) {
     record_->StartAsLeft();
     UpdateLightingView(kRecordToControls);
     worker_->SetState(m_state);
-    FitEveryLightingMode();
+    const std::string language = UiLanguage::Current().toStdString();
+    if (rememberedFit_ && rememberedFit_->language == language && rememberedFit_->version == KBDCONF_VERSION &&
+        !coloursLoaded_) {
+        // Drawn at the fit of the last start; the rest follows the first paint.
+        ApplyFit(*rememberedFit_);
+        coloursPending_ = true;
+    } else {
+        LoadColourPanels();
+        fit_ = MeasureFit();
+        ApplyFit(*fit_);
+        KeepFit();
+    }
+    if (QWidget* footer = h.FindByName("footer", "window"); footer && footer->layout()) {
+        // Frameless, the window has no border to drag: the corner grip resizes it.
+        auto* grip = new QSizeGrip(footer);
+        grip->setObjectName("size_grip");
+        footer->layout()->addWidget(grip);
+        footer->layout()->setAlignment(grip, Qt::AlignBottom | Qt::AlignRight);
+    }
     // Keyboard users start at the first choice of the window, not on the title bar's menu.
     m_profileCombo->setFocus(Qt::OtherFocusReason);
 
@@ -215,14 +224,14 @@ bool CMainDlg::OnInitDialog(QString* missing) {
     return true;
 }
 
-void CMainDlg::FitEveryLightingMode() {
-    // The window is as large as the largest mode needs, so that choosing a mode never changes
-    // its size; the smallest it may become also holds every mode.
+WindowSizeFile::Fit CMainDlg::MeasureFit() {
     const int shown = m_ledModeCombo ? m_ledModeCombo->currentIndex() : 0;
     // Sizes count with the style sheet's paddings and borders, which apply once polished.
     ensurePolished();
     QSize least(0, 0);
     QWidget* lighting = host().FindByName("lighting_card", "window");
+    // The height it has now is one it was given, not one it needs.
+    if (lighting) lighting->setMinimumHeight(0);
     int lightingHeight = 0;
     std::vector<LightingPanels> measured;
     for (int mode = 0; mode < kLedModeCount; ++mode) {
@@ -235,18 +244,62 @@ void CMainDlg::FitEveryLightingMode() {
         least = least.expandedTo(minimumSizeHint());
         if (lighting) lightingHeight = std::max(lightingHeight, lighting->minimumSizeHint().height());
     }
-    // The lighting panel keeps its height too, so that the picture above it never moves.
-    if (lighting) lighting->setMinimumHeight(lightingHeight);
     ShowPanels(PanelsForMode(shown));
+    return {UiLanguage::Current().toStdString(), KBDCONF_VERSION, least.width(), least.height(), lightingHeight};
+}
+
+void CMainDlg::ApplyFit(const WindowSizeFile::Fit& fit) {
+    if (QWidget* lighting = host().FindByName("lighting_card", "window")) lighting->setMinimumHeight(fit.lighting);
+    const QSize least(fit.width, fit.height);
     setMinimumSize(least);
     resize(size().expandedTo(least));
-    if (QWidget* footer = host().FindByName("footer", "window"); footer && footer->layout()) {
-        // Frameless, the window has no border to drag: the corner grip resizes it.
-        auto* grip = new QSizeGrip(footer);
-        grip->setObjectName("size_grip");
-        footer->layout()->addWidget(grip);
-        footer->layout()->setAlignment(grip, Qt::AlignBottom | Qt::AlignRight);
+}
+
+void CMainDlg::RememberFitFrom(const std::string& path) {
+    fitPath_ = path;
+    rememberedFit_ = WindowSizeFile(path).LoadFit();
+}
+
+bool CMainDlg::LoadColourPanels() {
+    if (coloursLoaded_) return m_colorPanel || m_colorPanelBlack || m_userAreaPanel;
+    coloursLoaded_ = true;
+    UiHost& h = host();
+    QString problem;
+    if (QWidget* holder = h.FindByName("lighting_colour_panels", "window"); holder && !h.LoadDeferred(holder, &problem)) {
+        ShowNotice(UiLanguage::Tr("The lighting colours cannot be shown: %1").arg(problem));
+        return false;
     }
+    m_colorGroup1 = BuildCheckGroup(this, Ids({"bar_color1", "bar_color2", "bar_color3", "bar_color4", "bar_color5",
+                                               "bar_color6", "bar_color7"}));
+    m_colorGroup2 = BuildCheckGroup(this, Ids({"bar_color11", "bar_color22", "bar_color33", "bar_color44",
+                                               "bar_color55", "bar_color66", "bar_color77"}));
+    for (int area = 1; area <= 6; ++area) m_userAreaGroups[static_cast<size_t>(area - 1)] = BuildCheckGroup(this, AreaIds(area));
+    m_colorPanel = h.FindByName("bar_color_parent", "window");
+    m_colorPanelBlack = h.FindByName("bar_color_parent_black", "window");
+    m_userAreaPanel = h.FindByName("udef_area_parent", "window");
+    for (QWidget* panel : {m_colorPanel.data(), m_colorPanelBlack.data(), m_userAreaPanel.data()})
+        if (panel) panel->setVisible(false);
+    SetValues(shownValues_);
+    return true;
+}
+
+void CMainDlg::CompleteLightingPanels() {
+    if (!coloursPending_ || destroyed_) return;
+    coloursPending_ = false;
+    const int mode = ledModeSelector_.CurrentSelection();
+    LoadColourPanels();
+    if (mode >= 0 && mode < kLedModeCount) ShowPanels(PanelsForMode(mode));
+    // Fonts or the layouts may have changed since the fit was remembered: the window follows
+    // what it measures now (unchanged, nothing moves).
+    fit_ = MeasureFit();
+    ApplyFit(*fit_);
+    KeepFit();
+}
+
+void CMainDlg::KeepFit() {
+    // Kept as soon as it is measured: a start that is ended by force still leaves it for the next.
+    if (fitPath_.empty() || !fit_ || (rememberedFit_ && *fit_ == *rememberedFit_)) return;
+    if (WindowSizeFile(fitPath_).SaveFit(*fit_, {width(), height()})) rememberedFit_ = fit_;
 }
 
 void CMainDlg::RestoreSize(const std::string& path) {
@@ -259,13 +312,16 @@ void CMainDlg::RestoreSize(const std::string& path) {
 
 bool CMainDlg::SaveSize(const std::string& path) const {
     const QSize s = isMaximized() ? normalGeometry().size() : size();
-    return WindowSizeFile(path).Save({s.width(), s.height()});
+    // A start that ended before it measured keeps the fit it was drawn at.
+    return WindowSizeFile(path).Save({s.width(), s.height()}, fit_ ? fit_ : rememberedFit_);
 }
 
 bool CMainDlg::event(QEvent* e) {
     const bool handled = UiHostWindow::event(e);
-    if (e->type() == QEvent::Paint && !keyboardStarted_)
+    if (e->type() == QEvent::Paint && !keyboardStarted_) {
         QTimer::singleShot(0, this, &CMainDlg::StartKeyboard);
+        if (coloursPending_) QTimer::singleShot(0, this, &CMainDlg::CompleteLightingPanels);
+    }
     return handled;
 }
 
@@ -562,6 +618,13 @@ LightingControlValues CMainDlg::Values() const {
     v.speed = m_speedSlider ? m_speedSlider->value() : 0;
     v.brightness = m_brightnessSlider ? m_brightnessSlider->value() : 0;
     v.direction = m_directionGroup.CheckedIndex();
+    if (!coloursLoaded_) {
+        // Not made yet: what they would show.
+        v.colorRow1 = shownValues_.colorRow1;
+        v.colorRow2 = shownValues_.colorRow2;
+        v.areas = shownValues_.areas;
+        return v;
+    }
     v.colorRow1 = m_colorGroup1.CheckedIndex();
     v.colorRow2 = m_colorGroup2.CheckedIndex();
     for (size_t i = 0; i < v.areas.size(); ++i) v.areas[i] = m_userAreaGroups[i].CheckedIndex();
@@ -570,6 +633,7 @@ LightingControlValues CMainDlg::Values() const {
 
 void CMainDlg::SetValues(const LightingControlValues& v) {
     // Values set from code raise no events, so nothing is sent from here.
+    shownValues_ = v;
     if (m_speedSlider) m_speedSlider->setValue(v.speed);
     if (m_brightnessSlider) m_brightnessSlider->setValue(v.brightness);
     m_directionGroup.CheckOnly(v.direction);
@@ -583,9 +647,13 @@ void CMainDlg::ShowPanels(const LightingPanels& p) {
         {m_directionPanel, p.direction}, {m_speedPanel, p.speed},         {m_brightnessPanel, p.brightness},
         {m_colorPanel, p.colorRow1},     {m_colorPanelBlack, p.colorRow2}, {m_userAreaPanel, p.areas},
     };
+    const bool colours = p.colorRow1 || p.colorRow2 || p.areas;
+    if (colours) LoadColourPanels();
+    // The holder of the colour rows and zones takes no room (nor spacing) when none is shown.
+    SetPanelShown(host().FindByName("lighting_colour_panels", "window"), colours);
     for (const auto& [panel, shown] : panels) SetPanelShown(panel, shown);
     // Modes without a colour to choose say so, rather than leave the colour column blank.
-    SetPanelShown(host().FindByName("lighting_colour_hint", "text"), !p.colorRow1 && !p.colorRow2 && !p.areas);
+    SetPanelShown(host().FindByName("lighting_colour_hint", "text"), !colours);
 }
 
 void CMainDlg::SetPanelShown(QWidget* panel, bool shown) {

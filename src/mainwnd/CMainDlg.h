@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "device/DeviceChangeHandler.h"
 #include "device/HidDevice.h"
@@ -16,6 +17,7 @@
 #include "mainwnd/KeyboardWorker.h"
 #include "mainwnd/WindowSnapshot.h"
 #include "mainwnd/SelectedKey.h"
+#include "mainwnd/WindowSizeFile.h"
 #include "protocol/IKeyPicture.h"
 #include "protocol/ILightingControls.h"
 #include "protocol/IUserPrompt.h"
@@ -65,6 +67,11 @@ public:
     // false when the layout lacks a widget the window cannot work without (`missing` names them);
     // the window must then not be shown.
     bool OnInitDialog(QString* missing = nullptr);
+    // Before OnInitDialog: the fit measured at an earlier start (WindowSizeFile). When it is of
+    // this version and language, the window is drawn at it first and the colour rows and zones of
+    // the lighting panel are made right after the first paint (at once if the mode shown needs
+    // them); the window then measures itself and corrects what changed.
+    void RememberFitFrom(const std::string& path);
     // One device-change message: presence test, reopen, and the outcome shown, between commands.
     void OnDeviceChange();
     // A menu command (ids 1 update, 6 exit); a non-zero notification code is ignored.
@@ -77,6 +84,7 @@ public:
     // The size the user left the window at (WindowSizeFile), within the screen; without one,
     // the window's natural size within the screen.
     void RestoreSize(const std::string& path);
+    // Saves the size and the fit measured at this start (when it was measured).
     bool SaveSize(const std::string& path) const;
 
     int32_t OnCoordButtonClick(int32_t keyId, QString name, ClickAction action, uint32_t keyFlags, int32_t x,
@@ -151,7 +159,19 @@ private:
     void ShowPanels(const LightingPanels& panels) override;
 
     bool HandleNamedCommand(const QString& name);
-    void FitEveryLightingMode();
+    // The smallest size that holds every lighting mode, and the lighting panel's height over
+    // all of them; the panels of the mode shown are shown again afterwards.
+    WindowSizeFile::Fit MeasureFit();
+    // The window is as large as the largest mode needs, so that choosing a mode never changes its
+    // size; the lighting panel keeps its height, so that the picture above it never moves.
+    void ApplyFit(const WindowSizeFile::Fit& fit);
+    // The deferred colour rows and zones of the lighting panel: made, their groups built and set
+    // to the values shown. false when they could not be loaded (said once in the window).
+    bool LoadColourPanels();
+    // After the first paint: the deferred panels, then the measured fit.
+    void CompleteLightingPanels();
+    // Saves a fit that differs from the remembered one beside the stored size.
+    void KeepFit();
     void SetPanelShown(QWidget* panel, bool shown);
     // Check marks on the current language and profile in a menu.
     void MarkChoices(QMenu* menu) const;
@@ -217,6 +237,13 @@ private:
     bool destroyed_ = false;
     std::unique_ptr<KeyboardRecordFlows> record_;
     QString recordProblem_;
+    // The lighting values last shown, for the controls that are not made yet.
+    LightingControlValues shownValues_;
+    bool coloursLoaded_ = false;
+    bool coloursPending_ = false;
+    std::optional<WindowSizeFile::Fit> rememberedFit_;
+    std::optional<WindowSizeFile::Fit> fit_;
+    std::string fitPath_;
     bool closing_ = false;
     bool connected_ = false;
     bool keyboardStarted_ = false;

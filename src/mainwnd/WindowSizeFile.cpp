@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <cctype>
+
 #include "app/NumberText.h"
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
@@ -9,19 +11,58 @@
 
 std::string WindowSizeFile::DefaultPath() { return UserConfigFolder() + "/window.xml"; }
 
-std::optional<WindowSizeFile::Size> WindowSizeFile::Load() const {
+namespace {
+
+bool LoadWindow(const std::string& path, pugi::xml_document& doc) {
     std::string text;
-    if (ReadFileBounded(path_, kMaxFileBytes, text) != FileReadResult::Ok) return std::nullopt;
+    if (ReadFileBounded(path, WindowSizeFile::kMaxFileBytes, text) != FileReadResult::Ok) return false;
+    return static_cast<bool>(doc.load_buffer(text.data(), text.size()));
+}
+
+bool ValidSide(int side) { return side > 0 && side <= WindowSizeFile::kMaxSide; }
+
+// Names and versions as this program writes them: short, of letters, digits, '.', '_' and '-'.
+bool ValidWord(const std::string& word) {
+    if (word.empty() || word.size() > 32) return false;
+    for (const char c : word)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-') return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<WindowSizeFile::Size> WindowSizeFile::Load() const {
     pugi::xml_document doc;
-    if (!doc.load_buffer(text.data(), text.size())) return std::nullopt;
+    if (!LoadWindow(path_, doc)) return std::nullopt;
     const pugi::xml_node window = doc.child("window");
     const Size size{ParseDecimal32(window.attribute("width").value()), ParseDecimal32(window.attribute("height").value())};
-    if (size.width <= 0 || size.height <= 0 || size.width > kMaxSide || size.height > kMaxSide) return std::nullopt;
+    if (!ValidSide(size.width) || !ValidSide(size.height)) return std::nullopt;
     return size;
 }
 
-bool WindowSizeFile::Save(Size size) const {
-    const std::string text = "<?xml version=\"1.0\"?>\n<window width=\"" + std::to_string(size.width) + "\" height=\"" +
-                             std::to_string(size.height) + "\"/>\n";
+std::optional<WindowSizeFile::Fit> WindowSizeFile::LoadFit() const {
+    pugi::xml_document doc;
+    if (!LoadWindow(path_, doc)) return std::nullopt;
+    const pugi::xml_node node = doc.child("window").child("fit");
+    Fit fit{node.attribute("language").value(), node.attribute("version").value(),
+            ParseDecimal32(node.attribute("width").value()), ParseDecimal32(node.attribute("height").value()),
+            ParseDecimal32(node.attribute("lighting").value())};
+    if (!ValidWord(fit.language) || !ValidWord(fit.version) || !ValidSide(fit.width) || !ValidSide(fit.height) ||
+        fit.lighting < 0 || fit.lighting > kMaxSide)
+        return std::nullopt;
+    return fit;
+}
+
+bool WindowSizeFile::Save(Size size, const std::optional<Fit>& fit) const {
+    std::string text = "<?xml version=\"1.0\"?>\n<window width=\"" + std::to_string(size.width) + "\" height=\"" +
+                       std::to_string(size.height) + "\"";
+    if (fit && ValidWord(fit->language) && ValidWord(fit->version))
+        text += ">\n  <fit language=\"" + fit->language + "\" version=\"" + fit->version + "\" width=\"" +
+                std::to_string(fit->width) + "\" height=\"" + std::to_string(fit->height) + "\" lighting=\"" +
+                std::to_string(fit->lighting) + "\"/>\n</window>\n";
+    else
+        text += "/>\n";
     return EnsureFolderFor(path_) && WriteFileAtomically(path_, text);
 }
+
+bool WindowSizeFile::SaveFit(const Fit& fit, Size size) const { return Save(Load().value_or(size), fit); }

@@ -120,7 +120,7 @@ protected:
         // The picture reads its coordinate file relative to the program's folder.
         CoordButtonImage::SetStringResolver(
             [](const QString& text) { return text == "keyboard.xml" ? QStringLiteral("../bin/keyboard.xml") : text; });
-        qApp->setStyleSheet(SourceResources().StyleSheet());
+        SourceResources().ApplyLook(*qApp);
     }
 
     void SetUp() override {
@@ -146,18 +146,25 @@ protected:
 
     // Builds and initialises the window; the transcript then starts empty.
     void Start(bool clearLog = true) {
+        Build();
+        if (HasFatalFailure()) return;
+        window->show();
+        QApplication::processEvents();
+        Settle();
+        if (clearLog) log.clear();
+    }
+
+    // Builds and initialises the window, not shown yet.
+    void Build() {
         window = std::make_unique<CMainDlg>(SourceResources(), backendInUse ? *backendInUse : backend,
                                             gateInUse ? *gateInUse : gate, pacer);
         if (!recordPath.empty()) window->UseRecord(recordPath);
+        if (!fitPath.empty()) window->RememberFitFrom(fitPath);
         QString error;
         ASSERT_TRUE(window->Create(SourceResources(), &error)) << error.toStdString();
         QString missing;
         ASSERT_TRUE(window->OnInitDialog(&missing)) << missing.toStdString();
         window->SetUrlOpener([this](const QString& url) { openedUrls.push_back(url); });
-        window->show();
-        QApplication::processEvents();
-        Settle();
-        if (clearLog) log.clear();
     }
 
     template <class T = QWidget>
@@ -196,6 +203,7 @@ protected:
     DeviceGate* gateInUse = nullptr;  // another gate for the window, set before Start()
     HidBackend* backendInUse = nullptr;  // another backend for the window, set before Start()
     std::string recordPath;              // the keyboard record's file; "" keeps it in memory
+    std::string fitPath;                 // a window.xml whose fit the window starts at; "" none
     RecordingPacer pacer{log};
     std::unique_ptr<CMainDlg> window;
     std::vector<QString> openedUrls;

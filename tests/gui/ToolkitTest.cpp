@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +22,7 @@
 #include "ui/CheckGroup.h"
 #include "ui/ModalSeam.h"
 #include "ui/UiEventHub.h"
+#include "ui/UiHost.h"
 #include "ui/UiLanguage.h"
 #include "ui/UiLoader.h"
 #include "ui/UiMenu.h"
@@ -54,6 +56,26 @@ TEST(UiResources, LoadsTheFolderAndFindsEntriesWithoutRegardToCase) {
     // The style sheet has every colour name and resource reference resolved.
     EXPECT_FALSE(r.StyleSheet().contains('@'));
     EXPECT_FALSE(r.StyleSheet().contains("res("));
+    // One icon a resource, however it is spelt: an SVG is parsed once.
+    EXPECT_EQ(r.Icon("ICON:ICON_LOGO").cacheKey(), r.Icon("icon:icon_logo").cacheKey());
+}
+
+// The text every widget starts from is the application's font and palette, from the skin's base;
+// the style sheet sets only what differs.
+TEST(UiResources, TheSkinsBaseIsTheApplicationsFontAndTextColour) {
+    const UiResources& r = SourceResources();
+    r.ApplyLook(*qApp);
+    const QFont font = QApplication::font();
+    ASSERT_FALSE(font.families().isEmpty());
+    EXPECT_EQ(font.families().first(), "DejaVu Sans");
+    EXPECT_TRUE(font.families().contains("Noto Sans CJK SC"));
+    EXPECT_EQ(font.pixelSize(), 13);
+    QLabel label;
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), r.Color("text"));
+    QLineEdit edit;
+    EXPECT_EQ(edit.palette().color(QPalette::Disabled, QPalette::Text), r.Color("text"));
+    EXPECT_EQ(qApp->styleSheet(), r.StyleSheet());
+    EXPECT_FALSE(r.StyleSheet().contains("* {"));
 }
 
 TEST(UiResources, TheIndexMirrorsTheProgramsListAndEveryFileExists) {
@@ -300,8 +322,53 @@ TEST(UiLoader, BuildsRegisteredClassesNestedLayoutsAndRunsAttributeHooksOnce) {
 
     EXPECT_EQ(loader.LoadLayout("absent", &parent, &error), nullptr);
     EXPECT_TRUE(error.contains("LAYOUT:absent"));
+
     EXPECT_EQ(loader.LoadLayout("loop", &parent, &error), nullptr);
     EXPECT_TRUE(error.contains("includes itself"));
+}
+
+TEST(UiHost, ADeferredIncludeIsLoadedWhenAskedWithIdsAndEvents) {
+    QTemporaryDir dir;
+    WriteMinimalFolder(dir.path(),
+                       "<LAYOUT><file name='outer' path='outer.ui'/><file name='inner' path='inner.ui'/></LAYOUT>");
+    WriteFile(dir.path(), "outer.ui",
+              "<ui version='4.0'><class>outer</class><widget class='QWidget' name='outer'>"
+              "<layout class='QVBoxLayout' name='l'><item><widget class='QWidget' name='holder'>"
+              "<property name='include' stdset='0'><string>LAYOUT:inner</string></property>"
+              "<property name='deferred' stdset='0'><bool>true</bool></property></widget></item>"
+              "</layout></widget></ui>");
+    WriteFile(dir.path(), "inner.ui",
+              "<ui version='4.0'><class>inner</class><widget class='QWidget' name='inner'>"
+              "<layout class='QVBoxLayout' name='l2'><item><widget class='QRadioButton' name='bar_color3'/></item>"
+              "</layout></widget></ui>");
+    UiResources r;
+    ASSERT_TRUE(r.Load(dir.path()));
+    QWidget window;
+    UiHost host(&window);
+    std::vector<int> commands;
+    ASSERT_TRUE(host.Load(r, "outer", [&commands](UiEvent& e) {
+        if (e.id == EventCmd) commands.push_back(e.senderId);
+        return true;
+    }));
+    QWidget* holder = host.FindByName("holder");
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(host.FindByName("bar_color3"), nullptr);
+
+    QString error;
+    ASSERT_TRUE(host.LoadDeferred(holder, &error)) << error.toStdString();
+    auto* swatch = qobject_cast<QRadioButton*>(host.FindById(65599, "radio"));
+    ASSERT_TRUE(swatch);
+    EXPECT_TRUE(holder->isAncestorOf(swatch));
+    swatch->click();
+    EXPECT_EQ(commands, std::vector<int>{65599});
+    EXPECT_TRUE(host.LoadDeferred(holder));  // once only
+    EXPECT_EQ(holder->findChildren<QRadioButton*>().size(), 1);
+
+    // A holder whose layout is missing says so.
+    QWidget stray(&window);
+    stray.setProperty("include", "LAYOUT:absent");
+    EXPECT_FALSE(host.LoadDeferred(&stray, &error));
+    EXPECT_TRUE(error.contains("LAYOUT:absent"));
 }
 
 // ---- menus
@@ -372,7 +439,7 @@ TEST(UiLanguage, EveryTextOfTheLayoutsAndMenusHasAChineseTranslation) {
     for (const char* text : {"Connected", "Disconnected", "Warning", "Failed to open USB",
                              "Failed to start the upgrade exe", kFactoryResetQuestion, kNoSlotMessage})
         EXPECT_FALSE(cn.translate("kbdconf", text).isEmpty()) << text;
-    const char* resources[] = {"LAYOUT:XML_MAINWND", "LAYOUT:ledmode", "LAYOUT:macro", "LAYOUT:SYS_XML_MSGBOX", "SMENUEX:menu_more",
+    const char* resources[] = {"LAYOUT:XML_MAINWND", "LAYOUT:ledmode", "LAYOUT:ledcolours", "LAYOUT:macro", "LAYOUT:SYS_XML_MSGBOX", "SMENUEX:menu_more",
                                "SMENU:menu_tray"};
     for (const char* name : resources) {
         pugi::xml_document file;

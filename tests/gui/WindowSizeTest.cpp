@@ -2,11 +2,22 @@
 // laptop with a taskbar, keeps its size whatever the LED mode, and comes back at the size the
 // user left it.
 #include <QScreen>
+#include <QSlider>
+#include <QTemporaryDir>
 
 #include "MainWindowFixture.h"
 #include "mainwnd/WindowSizeFile.h"
+#include "protocol/LightingRecord.h"
 
 namespace {
+
+// The names of the window's Tab stops in order, hidden ones included.
+QStringList TabOrder(QWidget* window) {
+    QStringList names;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus) names << w->objectName();
+    return names;
+}
 
 TEST_F(MainWindowTest, TheMinimumFitsALaptopAndModesNeverResize) {
     Start();
@@ -53,6 +64,101 @@ TEST_F(MainWindowTest, TheSizeIsRememberedWithinTheScreen) {
     EXPECT_EQ(WindowSizeFile(path).Load()->width, 100);
 }
 
+// A start after an earlier one is drawn at the fit that start measured, before the colour rows
+// and zones of the lighting panel exist; they follow the first paint and nothing moves.
+TEST_F(MainWindowTest, ARememberedFitDrawsTheWindowFirstAndTheColoursFollow) {
+    QTemporaryDir dir;
+    fitPath = dir.filePath("window.xml").toStdString();
+    Start();  // nothing remembered: measured before the first paint and kept at once
+    const QStringList tabOrder = TabOrder(window.get());
+    ASSERT_TRUE(tabOrder.contains("bar_color1"));
+    const QSize least = window->minimumSize();
+    const int lighting = Widget("lighting_card")->minimumHeight();
+    const auto kept = WindowSizeFile(fitPath).LoadFit();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(QSize(kept->width, kept->height), least);
+    EXPECT_EQ(kept->lighting, lighting);
+    EXPECT_EQ(kept->language, "en");
+
+    Build();
+    EXPECT_FALSE(window->m_colorPanel);  // not made before the first paint
+    EXPECT_EQ(window->minimumSize(), least);
+    EXPECT_EQ(Widget("lighting_card")->minimumHeight(), lighting);
+    window->show();
+    QApplication::processEvents();
+    Settle();
+    ASSERT_TRUE(window->m_colorPanel);
+    EXPECT_FALSE(window->m_colorPanel->isVisible());  // mode 0 shows no colour row
+    EXPECT_EQ(TabOrder(window.get()), tabOrder);  // the colours in their place, not last
+    EXPECT_EQ(window->minimumSize(), least);
+    EXPECT_EQ(Widget("lighting_card")->minimumHeight(), lighting);
+    for (int mode = 0; mode < 10; ++mode) {
+        const QSize size = window->size();
+        Pick("cmb_led_mode", mode);
+        QApplication::processEvents();
+        EXPECT_EQ(window->size(), size) << "LED mode " << mode;
+    }
+    Pick("cmb_led_mode", 8);
+    EXPECT_TRUE(window->m_userAreaPanel->isVisible());
+}
+
+// A fit of other fonts or layouts is corrected after the first paint and kept; one of another
+// version or language is not used at all.
+TEST_F(MainWindowTest, AStaleFitIsMeasuredAgainAndKept) {
+    QTemporaryDir dir;
+    fitPath = dir.filePath("window.xml").toStdString();
+    Start();
+    const WindowSizeFile::Fit measured = *WindowSizeFile(fitPath).LoadFit();
+
+    WindowSizeFile::Fit stale = measured;
+    stale.width -= 200;
+    stale.lighting = 40;
+    ASSERT_TRUE(WindowSizeFile(fitPath).Save({900, 600}, stale));
+    Start();
+    EXPECT_EQ(window->minimumSize(), QSize(measured.width, measured.height));
+    EXPECT_EQ(Widget("lighting_card")->minimumHeight(), measured.lighting);
+    EXPECT_EQ(*WindowSizeFile(fitPath).LoadFit(), measured);
+    EXPECT_EQ(WindowSizeFile(fitPath).Load()->width, 900);  // the user's size stays
+
+    for (const auto& [language, version] : {std::pair{"cn", "1.0.0"}, std::pair{"en", "0.9"}}) {
+        WindowSizeFile::Fit other = stale;
+        other.language = language;
+        other.version = version;
+        ASSERT_TRUE(WindowSizeFile(fitPath).Save({900, 600}, other));
+        Build();
+        EXPECT_TRUE(window->m_colorPanel) << language << " " << version;  // made and measured at once
+        EXPECT_EQ(window->minimumSize(), QSize(measured.width, measured.height));
+    }
+}
+
+// Before the colour rows exist, a lighting change sends the record the full panel would: the
+// colour the hidden row carries is written back unchanged, not as "no colour".
+TEST_F(MainWindowTest, LightingSentBeforeTheColoursExistKeepsTheirValues) {
+    QTemporaryDir dir;
+    fitPath = dir.filePath("window.xml").toStdString();
+    Start();
+    Build();
+    window->StartKeyboard();  // opened and read back, never painted: the colours wait
+    Settle();
+    ASSERT_FALSE(window->m_colorPanel);
+    const LightingRecord before = window->m_state.m_lightingModes[0];
+    ASSERT_NE(before[0] & 7, 0);
+    Widget<QSlider>("bar_brightness", "sliderbar")->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    Settle();
+    const LightingRecord after = window->m_state.m_lightingModes[0];
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_EQ(after[2], before[2]);
+    EXPECT_EQ(after[3], before[3] - 1);
+    EXPECT_FALSE(Sets().empty());
+
+    Pick("cmb_led_mode", 1);  // a mode with a colour row: made at once, showing the record
+    ASSERT_TRUE(window->m_colorPanel);
+    EXPECT_TRUE(window->m_colorPanel->isVisibleTo(window.get()));
+    const int shown = (window->m_state.m_lightingModes[1][0] & 7) - 1;
+    EXPECT_TRUE(Widget<QAbstractButton>(("bar_color" + std::to_string(shown + 1)).c_str())->isChecked());
+}
+
 TEST(WindowSizeFile, KeepsOnlySizesItCouldHaveWritten) {
     QTemporaryDir dir;
     const QString path = dir.filePath("window.xml");
@@ -79,6 +185,37 @@ TEST(WindowSizeFile, KeepsOnlySizesItCouldHaveWritten) {
         }
     }
     EXPECT_FALSE(WindowSizeFile(dir.filePath("missing.xml").toStdString()).Load());
+}
+
+TEST(WindowSizeFile, KeepsOnlyFitsItCouldHaveWritten) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("window.xml").toStdString();
+    const WindowSizeFile::Fit fit{"cn", "1.0.0", 1161, 688, 215};
+    ASSERT_TRUE(WindowSizeFile(path).Save({1200, 700}, fit));
+    EXPECT_EQ(*WindowSizeFile(path).LoadFit(), fit);
+    EXPECT_EQ(WindowSizeFile(path).Load()->width, 1200);
+    // A new fit keeps the stored size; without one the given size is stored.
+    ASSERT_TRUE(WindowSizeFile(path).SaveFit({"en", "1.0.0", 1000, 600, 200}, {5, 5}));
+    EXPECT_EQ(WindowSizeFile(path).Load()->width, 1200);
+    EXPECT_EQ(WindowSizeFile(path).LoadFit()->language, "en");
+    const std::string fresh = dir.filePath("fresh.xml").toStdString();
+    ASSERT_TRUE(WindowSizeFile(fresh).SaveFit(fit, {1161, 770}));
+    EXPECT_EQ(WindowSizeFile(fresh).Load()->height, 770);
+
+    const char* bad[] = {
+        "<fit version='1.0.0' width='1161' height='688' lighting='215'/>",
+        "<fit language='' version='1.0.0' width='1161' height='688' lighting='215'/>",
+        "<fit language='c&quot;n' version='1.0.0' width='1161' height='688' lighting='215'/>",
+        "<fit language='cn' version='1.0.0' width='0' height='688' lighting='215'/>",
+        "<fit language='cn' version='1.0.0' width='1161' height='99999' lighting='215'/>",
+        "<fit language='cn' version='1.0.0' width='1161' height='688' lighting='-1'/>",
+        "<fit language='cn' version='1.0.0' width='x' height='688' lighting='215'/>",
+    };
+    for (const char* node : bad) {
+        WriteFile(dir.path(), "window.xml", QString("<window width='1100' height='690'>%1</window>").arg(node).toUtf8());
+        EXPECT_FALSE(WindowSizeFile(path).LoadFit()) << node;
+        EXPECT_TRUE(WindowSizeFile(path).Load()) << node;  // the size is still good
+    }
 }
 
 }  // namespace
