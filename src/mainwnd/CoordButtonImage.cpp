@@ -36,6 +36,10 @@ QImage LoadImageFile(const QString& path) {
     QImageReader reader(path);
     QImage image = reader.read();
     ApplyImageScale(image);
+    // In the format the painter draws from: converted here, where the decode happens (ahead, on
+    // another thread, for the background), instead of at the first paint.
+    if (!image.isNull())
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     return image;
 }
 

@@ -34,6 +34,7 @@
 #include "platform/AppPaths.h"
 #include "platform/ApplicationFolder.h"
 #include "platform/AtomicFile.h"
+#include "platform/BackgroundThread.h"
 #include "platform/InstanceLock.h"
 #include "platform/linux/FlockDeviceGate.h"
 #include "platform/linux/UdevDeviceWatcher.h"
@@ -227,18 +228,23 @@ int RunApplication(int argc, char** argv) {
     // Shells match the window to the desktop entry and its icon by this id.
     QGuiApplication::setDesktopFileName(KBDCONF_APP_ID);
     QApplication::setQuitOnLastWindowClosed(false);
-    // Qt reads the system's fonts from fontconfig when the first text is measured, milliseconds
-    // the window's thread would spend just before its first paint: another thread reads them
-    // while the layout loads (the font database is thread-safe; a measurement that comes first
-    // waits for it).
-    const std::future<void> fontsRead = std::async(std::launch::async, [] { QFontDatabase::families(); });
 
     UiResources resources;
     QString problem;
     if (!resources.Load(QDir::current().absoluteFilePath("uires"), &problem))
         return Fatal(problem + QStringLiteral(" Reinstall kbdconf or restore the folder %1.").arg(QDir::current().absoluteFilePath("uires")));
     UiResources::SetCurrent(&resources);
-    app.setStyleSheet(resources.StyleSheet());
+    // Work ahead on other threads, in the order the window needs it. The keyboard picture is the
+    // largest image of the first paint: decoded while the layout loads. Qt reads the system's
+    // fonts from fontconfig when the first text is measured, milliseconds the window's thread
+    // would spend just before its first paint: another thread reads them meanwhile, behind the
+    // window's thread (the font database is thread-safe; a measurement that comes first waits).
+    PreloadPictureImage("main:img_keboard_normal_png");
+    resources.ApplyLook(app);
+    const std::future<void> fontsRead = std::async(std::launch::async, [] {
+        LowerThisThreadsPriority();
+        QFontDatabase::families();
+    });
     app.setWindowIcon(resources.Icon("ICON:ICON_LOGO"));
 
     const AppConfig* config = AppConfig::instance("config.xml");
@@ -248,8 +254,6 @@ int RunApplication(int argc, char** argv) {
     UiLanguage::Install(resources, chinese ? "lang_cn" : "lang_en");
 
     RegisterProgramClasses();
-    // The keyboard picture is the largest image of the first paint: decoded while the layout loads.
-    PreloadPictureImage("main:img_keboard_normal_png");
 
     // One copy at a time: a second start brings the first one's window forward.
     const QString instanceName = resources.InstanceName();
@@ -290,6 +294,9 @@ int RunApplication(int argc, char** argv) {
         } else {
             window.UseRecord(RecordFile::DefaultPath(), options.demo ? kEmulatedKeyboardSerial : "");
         }
+        // Pictures for the documentation show the window at its natural size.
+        const bool rememberSize = options.screenshot.isEmpty();
+        if (rememberSize) window.RememberFitFrom(WindowSizeFile::DefaultPath());
         if (!window.Create(resources, &problem))
             return Fatal(problem + QStringLiteral(" Reinstall kbdconf or restore the folder uires beside the program."));
         QString missing;
@@ -311,8 +318,6 @@ int RunApplication(int argc, char** argv) {
             QCoreApplication::exit(0);
         });
 
-        // Pictures for the documentation show the window at its natural size.
-        const bool rememberSize = options.screenshot.isEmpty();
         if (rememberSize) window.RestoreSize(WindowSizeFile::DefaultPath());
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
