@@ -5,7 +5,9 @@
 //
 // Targets: kbdconf's whole time at most 1.5 x the bare program's (the keyboard is opened and read
 // back after the first paint, on the keyboard worker, so no pause comes before it); peak memory
-// at most 40 MiB.
+// at most 40 MiB. kbdconf is measured as it usually starts, after an earlier start has left the
+// window's measured fit in window.xml (the colour rows and zones of the lighting panel then follow
+// the first paint), and on its very first start, without window.xml, for comparison.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -72,13 +74,16 @@ Sample RunToExit(const std::string& program, const std::vector<std::string>& arg
 }
 
 std::string Kbdconf() { return ApplicationFolder() + "/../bin/kbdconf"; }
+// Where kbdconf keeps its window size in portable mode, beside itself.
+std::string WindowFile() { return ApplicationFolder() + "/../bin/window.xml"; }
 std::string Self() { return ApplicationFolder() + "/bench_gui_startup"; }
 
-std::vector<Sample> g_kbdconf, g_bare;
+std::vector<Sample> g_kbdconf, g_firstStart, g_bare;
 
 void Measure(benchmark::State& state, const std::string& program, const std::vector<std::string>& args,
-             std::vector<Sample>& samples) {
+             std::vector<Sample>& samples, bool firstStart = false) {
     for (auto _ : state) {
+        if (firstStart) std::remove(WindowFile().c_str());
         const Sample s = RunToExit(program, args);
         if (!s.ok) {
             state.SkipWithError("the program did not start and end cleanly");
@@ -91,17 +96,41 @@ void Measure(benchmark::State& state, const std::string& program, const std::vec
 }
 
 void BM_KbdconfToFirstPaint(benchmark::State& state) {
+    // One start first, which measures the window and keeps its fit.
+    if (!RunToExit(Kbdconf(), {"--demo", "--exit-after-first-paint"}).ok) {
+        state.SkipWithError("the program did not start and end cleanly");
+        return;
+    }
     Measure(state, Kbdconf(), {"--demo", "--exit-after-first-paint"}, g_kbdconf);
+}
+void BM_KbdconfFirstStartToFirstPaint(benchmark::State& state) {
+    Measure(state, Kbdconf(), {"--demo", "--exit-after-first-paint"}, g_firstStart, true);
 }
 void BM_BareQtToFirstPaint(benchmark::State& state) { Measure(state, Self(), {"--bare"}, g_bare); }
 
 BENCHMARK(BM_KbdconfToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_KbdconfFirstStartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_BareQtToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 double Median(std::vector<Sample> v, double Sample::*field) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end(), [field](const Sample& a, const Sample& b) { return a.*field < b.*field; });
     return v[v.size() / 2].*field;
+}
+
+bool ReadWhole(const std::string& path, std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    return true;
+}
+
+void WriteWhole(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) std::fprintf(stderr, "cannot restore %s\n", path.c_str());
+    if (f) std::fclose(f);
 }
 
 // The comparison program: a window of ordinary widgets, gone at its first paint.
@@ -142,15 +171,23 @@ int RunBare(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) return RunBare(argc, argv);
+    // The developer's own window.xml beside the program comes back afterwards.
+    std::string kept;
+    const bool hadWindowFile = ReadWhole(WindowFile(), kept);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (hadWindowFile) WriteWhole(WindowFile(), kept);
+    else std::remove(WindowFile().c_str());
 
     const double kbd = Median(g_kbdconf, &Sample::ms), bare = Median(g_bare, &Sample::ms);
-    const double peak = Median(g_kbdconf, &Sample::peakMiB);
-    std::printf("\nkbdconf to first paint: %.1f ms median\n", kbd);
+    const double first = Median(g_firstStart, &Sample::ms);
+    std::printf("\nkbdconf to first paint: %.1f ms median (started before)\n", kbd);
+    std::printf("kbdconf to first paint on its first start: %.1f ms median, peak memory %.1f MiB\n", first,
+                Median(g_firstStart, &Sample::peakMiB));
     std::printf("bare Qt Widgets program (%d widgets): %.1f ms median\n", kBareWidgets, bare);
     std::printf("ratio %.2f (target <= 1.5)\n", bare > 0 ? kbd / bare : 0.0);
-    std::printf("peak memory %.1f MiB (target <= 40)\n", peak);
+    std::printf("first start: ratio %.2f\n", bare > 0 ? first / bare : 0.0);
+    std::printf("peak memory %.1f MiB (target <= 40)\n", Median(g_kbdconf, &Sample::peakMiB));
     return 0;
 }
