@@ -643,12 +643,12 @@ void CMainDlg::SetValues(const LightingControlValues& v) {
 }
 
 void CMainDlg::ShowPanels(const LightingPanels& p) {
+    const bool colours = p.colorRow1 || p.colorRow2 || p.areas;
+    if (colours) LoadColourPanels();
     const std::pair<QWidget*, bool> panels[] = {
         {m_directionPanel, p.direction}, {m_speedPanel, p.speed},         {m_brightnessPanel, p.brightness},
         {m_colorPanel, p.colorRow1},     {m_colorPanelBlack, p.colorRow2}, {m_userAreaPanel, p.areas},
     };
-    const bool colours = p.colorRow1 || p.colorRow2 || p.areas;
-    if (colours) LoadColourPanels();
     // The holder of the colour rows and zones takes no room (nor spacing) when none is shown.
     SetPanelShown(host().FindByName("lighting_colour_panels", "window"), colours);
     for (const auto& [panel, shown] : panels) SetPanelShown(panel, shown);

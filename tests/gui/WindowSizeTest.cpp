@@ -7,6 +7,7 @@
 
 #include "MainWindowFixture.h"
 #include "mainwnd/WindowSizeFile.h"
+#include "protocol/LightingCommands.h"
 #include "protocol/LightingRecord.h"
 
 namespace {
@@ -152,8 +153,13 @@ TEST_F(MainWindowTest, LightingSentBeforeTheColoursExistKeepsTheirValues) {
     EXPECT_EQ(after[3], before[3] - 1);
     EXPECT_FALSE(Sets().empty());
 
-    Pick("cmb_led_mode", 1);  // a mode with a colour row: made at once, showing the record
+    // A mode with a colour row: made at once and shown by the window itself, before the
+    // keyboard has answered.
+    window->m_ledModeCombo->setCurrentIndex(1);
+    window->UpdateLightingView(kRecordToControls);
     ASSERT_TRUE(window->m_colorPanel);
+    EXPECT_TRUE(window->m_colorPanel->isVisibleTo(window.get()));
+    Settle();
     EXPECT_TRUE(window->m_colorPanel->isVisibleTo(window.get()));
     const int shown = (window->m_state.m_lightingModes[1][0] & 7) - 1;
     EXPECT_TRUE(Widget<QAbstractButton>(("bar_color" + std::to_string(shown + 1)).c_str())->isChecked());
