@@ -52,7 +52,6 @@ constexpr int kUpdateCommandId = 1;
 // macro slot (28 chunks of 8, 20, a read-back), a remap slot, a lighting send, a factory reset.
 constexpr uint32_t kReadBackPausesMs = CMainDlg::kReadBackPausesMs;
 constexpr uint32_t kSwitchPausesMs = 50 + kReadBackPausesMs;
-constexpr uint32_t kMacroSlotPausesMs = CMainDlg::kMacroSlotPausesMs;
 constexpr uint32_t kLightingPausesMs = 50;
 constexpr uint32_t kResetPausesMs = 50 + kLightingPausesMs + kSwitchPausesMs + 800 + kReadBackPausesMs;
 // From here on the window says the keyboard is being written; from a second on, how far.
