@@ -17,8 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (pugi::xml_node message : context.children("message")) {
             const char* source = message.child("source").text().get();
             const QString got = translator.translate(context.attribute("name").value(), source);
-            // Every message with both texts is answered; empty ones are never learnt.
-            if (*source && *message.child("translation").text().get() && got.isEmpty()) __builtin_trap();
+            // Every message with both texts is answered; empty ones are never learnt. Empty as
+            // text, not as bytes: a lone byte order mark is no text.
+            const bool both = !QString::fromUtf8(source).isEmpty() &&
+                              !QString::fromUtf8(message.child("translation").text().get()).isEmpty();
+            if (both && got.isEmpty()) __builtin_trap();
         }
     }
     if (!translator.translate("mainwnd", "").isEmpty()) __builtin_trap();
