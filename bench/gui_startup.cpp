@@ -80,37 +80,33 @@ std::string Self() { return ApplicationFolder() + "/bench_gui_startup"; }
 
 std::vector<Sample> g_kbdconf, g_firstStart, g_bare;
 
-void Measure(benchmark::State& state, const std::string& program, const std::vector<std::string>& args,
-             std::vector<Sample>& samples, bool firstStart = false) {
-    for (auto _ : state) {
-        if (firstStart) std::remove(WindowFile().c_str());
-        const Sample s = RunToExit(program, args);
-        if (!s.ok) {
-            state.SkipWithError("the program did not start and end cleanly");
-            return;
-        }
-        samples.push_back(s);
-        state.SetIterationTime(s.ms / 1000.0);
-        state.counters["peak_MiB"] = s.peakMiB;
-    }
-}
-
-void BM_KbdconfToFirstPaint(benchmark::State& state) {
+// The three programs take turns within each iteration, so that a load that comes and goes on the
+// machine falls on all of them alike instead of on whichever ran at that moment.
+void BM_ToFirstPaint(benchmark::State& state) {
+    const std::vector<std::string> args{"--demo", "--exit-after-first-paint"};
     // One start first, which measures the window and keeps its fit.
-    if (!RunToExit(Kbdconf(), {"--demo", "--exit-after-first-paint"}).ok) {
+    if (!RunToExit(Kbdconf(), args).ok) {
         state.SkipWithError("the program did not start and end cleanly");
         return;
     }
-    Measure(state, Kbdconf(), {"--demo", "--exit-after-first-paint"}, g_kbdconf);
+    for (auto _ : state) {
+        const Sample usual = RunToExit(Kbdconf(), args);
+        const Sample bare = RunToExit(Self(), {"--bare"});
+        std::remove(WindowFile().c_str());
+        const Sample first = RunToExit(Kbdconf(), args);  // writes the fit again for the next turn
+        if (!usual.ok || !bare.ok || !first.ok) {
+            state.SkipWithError("a program did not start and end cleanly");
+            return;
+        }
+        g_kbdconf.push_back(usual);
+        g_bare.push_back(bare);
+        g_firstStart.push_back(first);
+        state.SetIterationTime(usual.ms / 1000.0);
+        state.counters["peak_MiB"] = usual.peakMiB;
+    }
 }
-void BM_KbdconfFirstStartToFirstPaint(benchmark::State& state) {
-    Measure(state, Kbdconf(), {"--demo", "--exit-after-first-paint"}, g_firstStart, true);
-}
-void BM_BareQtToFirstPaint(benchmark::State& state) { Measure(state, Self(), {"--bare"}, g_bare); }
 
-BENCHMARK(BM_KbdconfToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK(BM_KbdconfFirstStartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK(BM_BareQtToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_ToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 double Median(std::vector<Sample> v, double Sample::*field) {
     if (v.empty()) return 0;
