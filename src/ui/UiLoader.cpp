@@ -1,7 +1,6 @@
 #include "ui/UiLoader.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +12,7 @@
 #include <map>
 
 #include "ui/EditEx.h"
+#include "ui/UiBuilder.h"
 #include "ui/UiResources.h"
 #include "ui/WidgetTree.h"
 
@@ -33,28 +33,7 @@ constexpr int kMaxIncludeDepth = 8;
 
 }  // namespace
 
-namespace {
-// QUiLoader loads every Designer plugin of the library paths when it is made (on this system
-// one that pulls in Qt Quick: tens of MiB and a slow start). Layouts use only Qt's widgets and
-// ours, so it is made with no library paths to search.
-class NoDesignerPlugins {
-public:
-    NoDesignerPlugins() : saved_(QCoreApplication::libraryPaths()) { QCoreApplication::setLibraryPaths({}); }
-    ~NoDesignerPlugins() { QCoreApplication::setLibraryPaths(saved_); }
-
-private:
-    QStringList saved_;
-};
-}  // namespace
-
-UiLoader::UiLoader(const UiResources& resources, QObject* parent)
-    : UiLoader(resources, parent, (NoDesignerPlugins(), 0)) {}
-
-UiLoader::UiLoader(const UiResources& resources, QObject* parent, int)
-    : QUiLoader(parent), resources_(resources) {
-    clearPluginPaths();
-    setLanguageChangeEnabled(true);
-}
+UiLoader::UiLoader(const UiResources& resources) : resources_(resources) {}
 
 bool UiLoader::RegisterClass(const QString& elementName, Factory factory, AttributeHook hook) {
     return Registry().emplace(elementName.toLower(), ClassEntry{std::move(factory), std::move(hook)}).second;
@@ -71,15 +50,29 @@ void UiLoader::RegisterToolkitClasses() {
     RegisterClass("checkex", [](QWidget* p) { return new QCheckBox(p); });
 }
 
-QWidget* UiLoader::createWidget(const QString& className, QWidget* parent, const QString& name) {
+QWidget* UiLoader::MakeRegistered(const QString& className, QWidget* parent) {
     const auto it = Registry().find(className.toLower());
-    if (it != Registry().end()) {
-        QWidget* w = it->second.factory(parent);
-        w->setObjectName(name);
-        unhooked_.push_back({w, className.toLower()});
-        return w;
+    if (it == Registry().end()) return nullptr;
+    QWidget* w = it->second.factory(parent);
+    unhooked_.push_back({w, className.toLower()});
+    return w;
+}
+
+QWidget* UiLoader::Build(const QByteArray& layout, const QDir& folder, QWidget* parent, QString* error) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(layout.constData(), static_cast<size_t>(layout.size()));
+    if (!parsed) {
+        if (error) *error = QStringLiteral("%1 at byte %2").arg(QString::fromUtf8(parsed.description())).arg(parsed.offset);
+        return nullptr;
     }
-    return QUiLoader::createWidget(className, parent, name);
+    UiBuilder builder([this](const QString& className, QWidget* p) { return MakeRegistered(className, p); }, folder);
+    return builder.Build(doc.child("ui"), parent, error);
+}
+
+QWidget* UiLoader::Load(const QByteArray& layout, QWidget* parent, QString* error) {
+    QWidget* root = Build(layout, QDir::current(), parent, error);
+    if (root) RunHooks(root);
+    return root;
 }
 
 QString UiLoader::IncludeOf(const QWidget* holder) { return holder ? holder->property("include").toString() : QString(); }
@@ -122,10 +115,10 @@ QWidget* UiLoader::LoadLayout(const QString& layoutName, QWidget* parent, QStrin
         if (error) *error = QStringLiteral("The layout %1 (%2) cannot be read.").arg(typeName, path);
         return nullptr;
     }
-    setWorkingDirectory(QFileInfo(path).absoluteDir());
-    QWidget* root = load(&file, parent);
+    QString problem;
+    QWidget* root = Build(file.readAll(), QFileInfo(path).absoluteDir(), parent, &problem);
     if (!root) {
-        if (error) *error = QStringLiteral("The layout %1 is damaged: %2").arg(typeName, errorString());
+        if (error) *error = QStringLiteral("The layout %1 is damaged: %2").arg(typeName, problem);
         return nullptr;
     }
 
@@ -141,6 +134,11 @@ QWidget* UiLoader::LoadLayout(const QString& layoutName, QWidget* parent, QStrin
     --depth_;
 
     WidgetTree::AssignIds(root);
+    RunHooks(root);
+    return root;
+}
+
+void UiLoader::RunHooks(QWidget* root) {
     // Hooks run once the widget's layout is complete (nested layouts load before their holder's).
     std::vector<Unhooked> outside;
     for (Unhooked& u : unhooked_) {
@@ -153,5 +151,4 @@ QWidget* UiLoader::LoadLayout(const QString& layoutName, QWidget* parent, QStrin
         if (it != Registry().end() && it->second.hook) it->second.hook(u.widget, resources_);
     }
     unhooked_ = std::move(outside);
-    return root;
 }

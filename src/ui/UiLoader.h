@@ -1,8 +1,10 @@
 #pragma once
+#include <QByteArray>
+#include <QDir>
 #include <QPointer>
 #include <QString>
-#include <QUiLoader>
 #include <functional>
+#include <pugixml.hpp>
 #include <vector>
 
 class UiResources;
@@ -19,14 +21,13 @@ class UiResources;
 //  - gives every widget its id (WidgetTree::AssignIds);
 //  - runs each registered class's attribute hook on its widgets, which turns the layout's
 //    properties (images by resource name, file names) into what the widget needs.
-// Retranslation on language change is on, so loaded texts follow UiLanguage::Install.
-class UiLoader : public QUiLoader {
-    Q_OBJECT
+// Loaded texts follow UiLanguage::Install (see UiBuilder).
+class UiLoader {
 public:
     using Factory = std::function<QWidget*(QWidget* parent)>;
     using AttributeHook = std::function<void(QWidget* widget, const UiResources& resources)>;
 
-    explicit UiLoader(const UiResources& resources, QObject* parent = nullptr);
+    explicit UiLoader(const UiResources& resources);
 
     // Adds a class; an element name that is already registered keeps its first class (false).
     static bool RegisterClass(const QString& elementName, Factory factory, AttributeHook hook = {});
@@ -34,8 +35,6 @@ public:
     // The toolkit's widget classes this layer supplies itself (editex, radioex, checkex, page2,
     // tabctrl2, anmimg); the program adds shellnotifyicon and cbimg in front of them.
     static void RegisterToolkitClasses();
-
-    QWidget* createWidget(const QString& className, QWidget* parent = nullptr, const QString& name = QString()) override;
 
     // Builds LAYOUT:<layoutName> under parent. nullptr, with the reason in `error`, when the index
     // has no such layout or the file cannot be read.
@@ -48,8 +47,14 @@ public:
     // Whether the holder has received its layout.
     static bool IsIncluded(const QWidget* holder);
 
+    // Builds a layout given as bytes (a part of a layout file, such as a list row's template)
+    // under parent, with paths relative to the current folder; no nested layouts, no ids.
+    QWidget* Load(const QByteArray& layout, QWidget* parent, QString* error = nullptr);
+
 private:
-    UiLoader(const UiResources& resources, QObject* parent, int);
+    QWidget* Build(const QByteArray& layout, const QDir& folder, QWidget* parent, QString* error);
+    QWidget* MakeRegistered(const QString& className, QWidget* parent);
+    void RunHooks(QWidget* root);
 
     // The program's own widgets made so far whose attribute hook has not run yet.
     struct Unhooked {

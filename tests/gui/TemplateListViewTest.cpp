@@ -1,7 +1,6 @@
 #include "ui/TemplateListView.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,10 +37,7 @@ ItemTemplate::Builder Builder() {
     return [](const QByteArray& layout, QWidget* parent) {
         static UiResources none;
         UiLoader loader(none);
-        QByteArray copy = layout;
-        QBuffer buffer(&copy);
-        buffer.open(QIODevice::ReadOnly);
-        return loader.load(&buffer, parent);
+        return loader.Load(layout, parent);
     };
 }
 

@@ -39,7 +39,6 @@
 #include "ui/UiResources.h"
 #include "ui/WidgetTree.h"
 
-#include <QBuffer>
 
 namespace {
 
@@ -69,10 +68,7 @@ const KeyListEntry* EntryAt(const std::vector<KeyListEntry>* list, const QComboB
 ItemTemplate::Builder RowBuilder(const UiResources& resources) {
     return [&resources](const QByteArray& layout, QWidget* parent) -> QWidget* {
         UiLoader loader(resources);
-        QByteArray copy = layout;
-        QBuffer buffer(&copy);
-        buffer.open(QIODevice::ReadOnly);
-        QWidget* row = loader.load(&buffer, parent);
+        QWidget* row = loader.Load(layout, parent);
         WidgetTree::AssignIds(row);
         return row;
     };
