@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <future>
+#include <thread>
 #include <memory>
 
 #include "app/AppConfig.h"
@@ -234,17 +234,18 @@ int RunApplication(int argc, char** argv) {
     if (!resources.Load(QDir::current().absoluteFilePath("uires"), &problem))
         return Fatal(problem + QStringLiteral(" Reinstall kbdconf or restore the folder %1.").arg(QDir::current().absoluteFilePath("uires")));
     UiResources::SetCurrent(&resources);
-    // Work ahead on other threads, in the order the window needs it. The keyboard picture is the
-    // largest image of the first paint: decoded while the layout loads. Qt reads the system's
-    // fonts from fontconfig when the first text is measured, milliseconds the window's thread
-    // would spend just before its first paint: another thread reads them meanwhile, behind the
-    // window's thread (the font database is thread-safe; a measurement that comes first waits).
-    PreloadPictureImage("main:img_keboard_normal_png");
-    resources.ApplyLook(app);
-    const std::future<void> fontsRead = std::async(std::launch::async, [] {
+    // Work ahead on one other thread, in the order the window needs it (with the window's thread
+    // that keeps two cores busy). The keyboard picture is the largest image of the first paint:
+    // decoded while the layout loads. Qt reads the system's fonts from fontconfig when the first
+    // text is measured, milliseconds the window's thread would spend just before its first paint:
+    // read meanwhile, behind the window's thread (the font database is thread-safe; a measurement
+    // that comes first waits).
+    const std::jthread ahead([decode = PreloadPictureImage("main:img_keboard_normal_png")] {
         LowerThisThreadsPriority();
+        decode();
         QFontDatabase::families();
     });
+    resources.ApplyLook(app);
     app.setWindowIcon(resources.Icon("ICON:ICON_LOGO"));
 
     const AppConfig* config = AppConfig::instance("config.xml");

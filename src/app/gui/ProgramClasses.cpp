@@ -65,11 +65,17 @@ QImage TakePreloaded(const QString& path) {
 
 }  // namespace
 
-void PreloadPictureImage(const char* imageId) {
+std::function<void()> PreloadPictureImage(const char* imageId) {
     const QString path = PictureImagePath(QString::fromLatin1(imageId));
-    if (path.isEmpty()) return;
-    std::lock_guard lock(PreloadMutex());
-    Preloads().emplace(path, std::async(std::launch::async, [path] { return CoordButtonImage::LoadImageFile(path); }));
+    if (path.isEmpty()) return [] {};
+    // A promise, not std::async: its result is there as soon as the image is, while the thread
+    // that made it may go on with other work.
+    auto decoded = std::make_shared<std::promise<QImage>>();
+    {
+        std::lock_guard lock(PreloadMutex());
+        Preloads().emplace(path, decoded->get_future());
+    }
+    return [path, decoded] { decoded->set_value(CoordButtonImage::LoadImageFile(path)); };
 }
 
 void RegisterProgramClasses() {

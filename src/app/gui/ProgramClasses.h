@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 
 class CMainDlg;
@@ -12,9 +13,10 @@ class UdevDeviceWatcher;
 // beside the program or "@string/name") are resolved through UiResources::Current().
 void RegisterProgramClasses();
 
-// Starts decoding a picture image resource on another thread, so that the layout, loading
-// meanwhile, finds it decoded (or waits only for the rest). Call after RegisterProgramClasses.
-void PreloadPictureImage(const char* imageId);
+// Prepares the decode of a picture image resource ahead of the layout: the returned work decodes
+// it (meant for another thread); the picture, when the layout makes it, takes the result or waits
+// for the rest. Call after UiResources::SetCurrent.
+std::function<void()> PreloadPictureImage(const char* imageId);
 
 // The emulated keyboard behind --demo.
 std::unique_ptr<HidBackend> MakeDemoBackend();
