@@ -25,6 +25,18 @@
 
 namespace {
 
+// Widgets and layouts nested deeper than this are refused: the builder recurses once a level.
+constexpr int kMaxDepth = 64;
+
+// Counts one level of nesting for as long as it lives.
+struct Level {
+    explicit Level(int& depth) : depth_(depth) { ++depth_; }
+    ~Level() { --depth_; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+    int& depth_;
+};
+
 bool Is(const pugi::xml_node& node, const char* name) { return std::strcmp(node.name(), name) == 0; }
 
 QString Str(const char* text) { return QString::fromUtf8(text); }
@@ -168,6 +180,7 @@ QWidget* UiBuilder::Build(const pugi::xml_node& ui, QWidget* parent, QString* er
     for (const pugi::xml_node& c : ui.child("customwidgets").children("customwidget"))
         extends_.insert(Str(c.child("class").text().get()), Str(c.child("extends").text().get()));
     error_.clear();
+    depth_ = 0;
     buddies_.clear();
     currentIndexes_.clear();
     retranslator_ = nullptr;
@@ -188,6 +201,11 @@ QWidget* UiBuilder::Build(const pugi::xml_node& ui, QWidget* parent, QString* er
 }
 
 QWidget* UiBuilder::MakeWidget(const pugi::xml_node& element, QWidget* parent) {
+    const Level level(depth_);
+    if (depth_ > kMaxDepth) {
+        error_ = QStringLiteral("it nests widgets and layouts deeper than %1 levels").arg(kMaxDepth);
+        return nullptr;
+    }
     const QString className = Str(element.attribute("class").value());
     const QString name = Str(element.attribute("name").value());
     QWidget* w = custom_ ? custom_(className, parent) : nullptr;
@@ -364,6 +382,11 @@ QIcon UiBuilder::Icon(const pugi::xml_node& iconset) {
 }
 
 QLayout* UiBuilder::MakeLayout(const pugi::xml_node& element, QWidget* owner, bool topLevel) {
+    const Level level(depth_);
+    if (depth_ > kMaxDepth) {
+        error_ = QStringLiteral("it nests widgets and layouts deeper than %1 levels").arg(kMaxDepth);
+        return nullptr;
+    }
     const QString className = Str(element.attribute("class").value());
     QLayout* layout = nullptr;
     // The widget's own layout is made on it (its margins then come from the style); a nested one

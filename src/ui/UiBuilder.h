@@ -49,6 +49,7 @@ private:
     UiRetranslator* retranslator_ = nullptr;
     QWidget* root_ = nullptr;
     QString error_;
+    int depth_ = 0;
     std::vector<std::pair<QWidget*, QString>> buddies_;
     std::vector<std::pair<QWidget*, int>> currentIndexes_;
     QHash<QString, QIcon> icons_;

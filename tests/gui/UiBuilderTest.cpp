@@ -245,6 +245,18 @@ TEST(UiBuilder, TheProgramsClassesComeFirstAndAnUnknownClassIsAnError) {
         {R"(<ui><class>x</class></ui>)", "no widget"},
         {R"(<resource><widget class="QWidget" name="x"/></resource>)", "no widget"},
     };
+    // Ten thousand widgets one in another: refused, not a stack overflow.
+    std::string deep = "<ui><class>x</class>";
+    for (int i = 0; i < 10000; ++i) deep += "<widget class='QWidget' name='w'>";
+    for (int i = 0; i < 10000; ++i) deep += "</widget>";
+    deep += "</ui>";
+    {
+        QWidget holder;
+        QString why;
+        EXPECT_EQ(Build(deep.c_str(), &holder, &why), nullptr);
+        EXPECT_TRUE(why.contains("deeper than")) << why.toStdString();
+        EXPECT_TRUE(holder.findChildren<QWidget*>().isEmpty());
+    }
     for (const auto& c : refused) {
         QWidget holder;
         QString why;
