@@ -32,9 +32,30 @@ void ApplyImageScale(QImage& image) {
     if (whole >= 2 && whole <= 4 && std::abs(ratio - whole) < 0.05) image.setDevicePixelRatio(whole);
 }
 
+// Qt's reader asks every image plugin whether it can read a file before it tries its own PNG
+// decoder, so the first image read loaded them all (and libjpeg) on the way to the first paint.
+// The program's images say their format by their suffix; only a file that is not what its name
+// says is left to the reader's detection.
+void TakeFormatFromSuffix(QImageReader& reader, const QString& path) {
+    reader.setFormat(QFileInfo(path).suffix().toLower().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+}
+
+QImage ReadImage(const QString& path) {
+    QImageReader named(path);
+    TakeFormatFromSuffix(named, path);
+    QImage image = named.read();
+    return image.isNull() ? QImageReader(path).read() : image;
+}
+
+bool CanReadImage(const QString& path) {
+    QImageReader named(path);
+    TakeFormatFromSuffix(named, path);
+    return named.canRead() || QImageReader(path).canRead();
+}
+
 QImage LoadImageFile(const QString& path) {
-    QImageReader reader(path);
-    QImage image = reader.read();
+    QImage image = ReadImage(path);
     ApplyImageScale(image);
     // In the format the painter draws from: converted here, where the decode happens (ahead, on
     // another thread, for the background), instead of at the first paint.
@@ -107,6 +128,8 @@ void CoordButtonImage::SetImageResolver(ImageResolver resolver) {
 }
 
 QImage CoordButtonImage::LoadImageFile(const QString& path) { return ::LoadImageFile(path); }
+
+bool CoordButtonImage::CanLoadImageFile(const QString& path) { return CanReadImage(path); }
 
 void CoordButtonImage::SetImageProbe(ImageProbe probe) { ImageProbeSlot() = std::move(probe); }
 

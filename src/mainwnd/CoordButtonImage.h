@@ -61,6 +61,8 @@ public:
     // Reads an image file with its scale, as the default resolver does; for resolvers that map
     // resource names to files.
     static QImage LoadImageFile(const QString& path);
+    // Whether LoadImageFile would read the file, from its header alone.
+    static bool CanLoadImageFile(const QString& path);
     static void SetStringResolver(StringResolver resolver);
 
     explicit CoordButtonImage(QWidget* parent = nullptr);

@@ -421,3 +421,34 @@ TEST_F(CoordButtonImageTest, KeysAreAccessibleByName) {
     EXPECT_EQ(iface->childAt(b->rect().center().x(), b->rect().center().y()), b);
     EXPECT_EQ(iface->child(1), b);  // the same interface each time
 }
+
+namespace {
+
+bool ImagePluginsLoaded() {
+    QFile maps("/proc/self/maps");
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/libqgif");
+}
+
+}  // namespace
+
+TEST_F(CoordButtonImageTest, ImageFilesAreReadByTheirSuffixThenByTheirContent) {
+    // A shipped image, copied: writing one would load the plugins.
+    const QString png = KBDCONF_SOURCE_DIR "/res/uires/image/keyboard/keyboard_checked.png";
+    ASSERT_TRUE(QFile::copy(png, m_dir.filePath("misnamed.jpg")));
+    WriteFile("not an image", "text.png");
+
+    // Each test runs in a process of its own under ctest; run together, an earlier test may
+    // already have loaded the plugins.
+    const bool loadedBefore = ImagePluginsLoaded();
+    EXPECT_TRUE(CoordButtonImage::CanLoadImageFile(png));
+    const QImage named = CoordButtonImage::LoadImageFile(png);
+    EXPECT_FALSE(named.isNull());
+    if (!loadedBefore) {
+        EXPECT_FALSE(ImagePluginsLoaded()) << "a PNG read loaded every image plugin";
+    }
+
+    EXPECT_TRUE(CoordButtonImage::CanLoadImageFile(m_dir.filePath("misnamed.jpg")));
+    EXPECT_EQ(CoordButtonImage::LoadImageFile(m_dir.filePath("misnamed.jpg")), named);
+    EXPECT_FALSE(CoordButtonImage::CanLoadImageFile(m_dir.filePath("text.png")));
+    EXPECT_TRUE(CoordButtonImage::LoadImageFile(m_dir.filePath("text.png")).isNull());
+}

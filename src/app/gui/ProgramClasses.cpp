@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <cstdio>
 #include <future>
 #include <iterator>
@@ -93,7 +92,7 @@ void RegisterProgramClasses() {
     // The overlays are decoded on first use; a readable header is enough to accept them.
     CoordButtonImage::SetImageProbe([](const QString& id) {
         const QString path = PictureImagePath(id);
-        return !path.isEmpty() && QImageReader(path).canRead();
+        return !path.isEmpty() && CoordButtonImage::CanLoadImageFile(path);
     });
     CoordButtonImage::SetStringResolver([](const QString& text) {
         const UiResources* resources = UiResources::Current();
