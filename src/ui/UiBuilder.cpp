@@ -20,6 +20,7 @@
 #include <QTreeView>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "ui/UiRetranslator.h"
 
@@ -102,21 +103,27 @@ int PropertyIndex(const QMetaObject* meta, const char* name) {
 }
 
 void SetLayoutMarginsAndSpacings(QLayout* layout, const pugi::xml_node& element) {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    layout->getContentsMargins(&left, &top, &right, &bottom);
+    enum { kLeft, kTop, kRight, kBottom };
+    std::optional<int> given[4];
     for (const pugi::xml_node& p : element.children("property")) {
         const char* name = p.attribute("name").value();
         const pugi::xml_node number = p.child("number");
         if (!number) continue;
         const int value = number.text().as_int();
-        if (std::strcmp(name, "margin") == 0) left = top = right = bottom = value;
-        else if (std::strcmp(name, "leftMargin") == 0) left = value;
-        else if (std::strcmp(name, "topMargin") == 0) top = value;
-        else if (std::strcmp(name, "rightMargin") == 0) right = value;
-        else if (std::strcmp(name, "bottomMargin") == 0) bottom = value;
+        if (std::strcmp(name, "margin") == 0) given[kLeft] = given[kTop] = given[kRight] = given[kBottom] = value;
+        else if (std::strcmp(name, "leftMargin") == 0) given[kLeft] = value;
+        else if (std::strcmp(name, "topMargin") == 0) given[kTop] = value;
+        else if (std::strcmp(name, "rightMargin") == 0) given[kRight] = value;
+        else if (std::strcmp(name, "bottomMargin") == 0) given[kBottom] = value;
     }
+    // The style is asked only for a side the layout leaves open: under a style sheet the question
+    // works out the style rules of a widget that is still being built.
+    int m[4] = {0, 0, 0, 0};
+    if (!(given[kLeft] && given[kTop] && given[kRight] && given[kBottom]))
+        layout->getContentsMargins(&m[kLeft], &m[kTop], &m[kRight], &m[kBottom]);
+    for (int side = kLeft; side <= kBottom; ++side) m[side] = given[side].value_or(m[side]);
     // Written out, so that they no longer follow the style (as Designer's own loader does).
-    layout->setContentsMargins(left, top, right, bottom);
+    layout->setContentsMargins(m[kLeft], m[kTop], m[kRight], m[kBottom]);
     // A grid's two spacings are no properties of its class.
     if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
         for (const pugi::xml_node& p : element.children("property")) {
