@@ -118,6 +118,8 @@ public:
 
     ShellNotifyIcon* trayIcon() const;
     DeviceAccessBanner* accessBanner() const { return accessBanner_; }
+    // Why the last open failed, as the keyboard's worker last handed it to the window.
+    OpenError lastOpenError() const { return lastOpenError_; }
 
     // Posts keyboard work that the window's flows do not cover; `pausesMs` is the sum of its
     // pauses (for the progress shown).

@@ -33,7 +33,7 @@ protected:
         Start();
         QDir().mkpath(RulesFolder());
         Banner()->SetRuleFolders({RulesFolder().toStdString()});
-        Banner()->Update(false, window->m_device.lastOpenError());
+        Banner()->Update(false, window->lastOpenError());
     }
 
     // pkexec on PATH that records its arguments and exits with `code`.
@@ -78,7 +78,7 @@ TEST_F(DeviceAccessTest, ARefusedOpenSaysWhetherTheRuleIsMissingOrNotApplied) {
     ASSERT_TRUE(rule.open(QIODevice::WriteOnly));
     rule.write(QByteArray::fromStdString(UdevRuleText(AppConfig::instance()->identity)));
     rule.close();
-    Banner()->Update(false, window->m_device.lastOpenError());
+    Banner()->Update(false, window->lastOpenError());
     EXPECT_EQ(Banner()->access(), DeviceAccess::RuleNotApplied);
     EXPECT_TRUE(Banner()->grantOffered());
     EXPECT_NE(Banner()->detail().indexOf("not been applied"), -1);
@@ -86,7 +86,7 @@ TEST_F(DeviceAccessTest, ARefusedOpenSaysWhetherTheRuleIsMissingOrNotApplied) {
     ASSERT_TRUE(rule.open(QIODevice::WriteOnly | QIODevice::Truncate));
     rule.write("# an older rule, for another keyboard\n");
     rule.close();
-    Banner()->Update(false, window->m_device.lastOpenError());
+    Banner()->Update(false, window->lastOpenError());
     EXPECT_EQ(Banner()->access(), DeviceAccess::RuleDifferent);
     EXPECT_NE(Banner()->detail().indexOf("Grant access replaces it"), -1);
     EXPECT_TRUE(Banner()->grantOffered());
