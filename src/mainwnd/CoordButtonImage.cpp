@@ -11,6 +11,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/CoordinateFile.h"
 #include "app/NumberText.h"
@@ -54,13 +55,36 @@ bool CanReadImage(const QString& path) {
     return named.canRead() || QImageReader(path).canRead();
 }
 
+// Qt converts an image this large on its global thread pool. Started from the thread that decodes
+// ahead of the window, the pool's threads would keep that thread's lower priority, and the window's
+// painter hands its large fills to the same pool: every repaint would then wait on threads that
+// any load of the machine comes before. Bands below Qt's threshold are converted where they are.
+void ConvertInBands(QImage& image, QImage::Format format) {
+    if (image.format() == format) return;
+    const int width = image.width();
+    if (image.depth() != QImage::toPixelFormat(format).bitsPerPixel() || !image.colorTable().isEmpty() || width <= 0) {
+        image.convertTo(format);
+        return;
+    }
+    const QImage::Format from = image.format();
+    const int bandRows = std::max(1, (1 << 16) / width);
+    for (int top = 0; top < image.height(); top += bandRows) {
+        const int rows = std::min(bandRows, image.height() - top);
+        const QImage band(image.constScanLine(top), width, rows, image.bytesPerLine(), from);
+        const QImage converted = band.convertToFormat(format);
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(image.scanLine(top + y), converted.constScanLine(y), static_cast<size_t>(converted.bytesPerLine()));
+    }
+    image.reinterpretAsFormat(format);
+}
+
 QImage LoadImageFile(const QString& path) {
     QImage image = ReadImage(path);
     ApplyImageScale(image);
     // In the format the painter draws from: converted here, where the decode happens (ahead, on
     // another thread, for the background), instead of at the first paint.
     if (!image.isNull())
-        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        ConvertInBands(image, image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     return image;
 }
 

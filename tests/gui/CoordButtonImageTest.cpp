@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -429,6 +430,8 @@ bool ImagePluginsLoaded() {
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/libqgif");
 }
 
+qsizetype ThreadCount() { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); }
+
 }  // namespace
 
 TEST_F(CoordButtonImageTest, ImageFilesAreReadByTheirSuffixThenByTheirContent) {
@@ -451,4 +454,22 @@ TEST_F(CoordButtonImageTest, ImageFilesAreReadByTheirSuffixThenByTheirContent) {
     EXPECT_EQ(CoordButtonImage::LoadImageFile(m_dir.filePath("misnamed.jpg")), named);
     EXPECT_FALSE(CoordButtonImage::CanLoadImageFile(m_dir.filePath("text.png")));
     EXPECT_TRUE(CoordButtonImage::LoadImageFile(m_dir.filePath("text.png")).isNull());
+}
+
+TEST_F(CoordButtonImageTest, ALargeImageIsConvertedWhereItIsReadWithQtsPixels) {
+    // The 2x picture, a few hundred thousand pixels: enough for Qt to convert it on its thread
+    // pool, which would start the pool's threads from whichever thread decodes. Under ctest the
+    // test has a process of its own, so the pool has no threads yet.
+    const QString png = KBDCONF_SOURCE_DIR "/res/uires/image/keyboard/keyboard_checked.png";
+    const qsizetype threadsBefore = ThreadCount();
+    const QImage loaded = CoordButtonImage::LoadImageFile(png);
+    EXPECT_EQ(ThreadCount(), threadsBefore) << "the conversion started threads";
+
+    QImage expected = QImageReader(png).read();
+    ASSERT_EQ(expected.format(), QImage::Format_ARGB32);
+    ASSERT_GT(qsizetype(expected.width()) * expected.height(), 4 << 16);
+    expected.convertTo(QImage::Format_ARGB32_Premultiplied);
+    expected.setDevicePixelRatio(loaded.devicePixelRatio());
+    EXPECT_EQ(loaded.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(loaded, expected);  // every band, the last and shorter one too
 }
