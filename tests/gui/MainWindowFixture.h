@@ -38,8 +38,9 @@ inline void CountIfOnWindowThread() {
 class TranscriptBackend : public HidBackend {
 public:
     TranscriptBackend(HidBackend& inner, Transcript& log) : inner_(inner), log_(log) {}
-    bool failOpen = false;
-    int openErrno = 0;  // what a failed open reports
+    // Switched by tests while the keyboard's worker may be opening (its retries run on their own).
+    std::atomic<bool> failOpen{false};
+    std::atomic<int> openErrno{0};  // what a failed open reports
 
     std::vector<HidInterfaceInfo> Enumerate() override { return inner_.Enumerate(); }
     int LastOpenErrno() const override { return openErrno; }
