@@ -23,6 +23,11 @@ bool FirstPaintWatcher::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+namespace {
+// More than the window's layouts nest.
+constexpr int kLayoutTurns = 32;
+}  // namespace
+
 void FirstPaintWatcher::AfterFirstPaint() {
     window_->removeEventFilter(this);
     int code = 0;
@@ -31,7 +36,10 @@ void FirstPaintWatcher::AfterFirstPaint() {
             QTimer::singleShot(10, this, &FirstPaintWatcher::AfterFirstPaint);
             return;
         }
-        QCoreApplication::sendPostedEvents();
+        // What the last command handed over changes texts, and a changed text lays out its widget,
+        // then the widget's parent, one level a turn: Qt leaves the events posted while it delivers
+        // for its next turn. Turns until the deepest widget's change has reached the window.
+        for (int turn = 0; turn < kLayoutTurns; ++turn) QCoreApplication::sendPostedEvents();
         if (!window_->grab().save(screenshotPath_, "PNG")) {
             std::fprintf(stderr, "kbdconf: cannot write %s\n", screenshotPath_.toUtf8().constData());
             code = 1;
