@@ -20,7 +20,6 @@
 #include <QTreeView>
 #include <cstring>
 #include <map>
-#include <optional>
 
 #include "ui/UiRetranslator.h"
 
@@ -103,36 +102,25 @@ int PropertyIndex(const QMetaObject* meta, const char* name) {
 }
 
 void SetLayoutMarginsAndSpacings(QLayout* layout, const pugi::xml_node& element) {
-    enum { kLeft, kTop, kRight, kBottom };
-    std::optional<int> given[4];
+    int left = 0, top = 0, right = 0, bottom = 0;
+    layout->getContentsMargins(&left, &top, &right, &bottom);
+    auto* grid = qobject_cast<QGridLayout*>(layout);
     for (const pugi::xml_node& p : element.children("property")) {
         const char* name = p.attribute("name").value();
         const pugi::xml_node number = p.child("number");
         if (!number) continue;
         const int value = number.text().as_int();
-        if (std::strcmp(name, "margin") == 0) given[kLeft] = given[kTop] = given[kRight] = given[kBottom] = value;
-        else if (std::strcmp(name, "leftMargin") == 0) given[kLeft] = value;
-        else if (std::strcmp(name, "topMargin") == 0) given[kTop] = value;
-        else if (std::strcmp(name, "rightMargin") == 0) given[kRight] = value;
-        else if (std::strcmp(name, "bottomMargin") == 0) given[kBottom] = value;
+        if (std::strcmp(name, "margin") == 0) left = top = right = bottom = value;
+        else if (std::strcmp(name, "leftMargin") == 0) left = value;
+        else if (std::strcmp(name, "topMargin") == 0) top = value;
+        else if (std::strcmp(name, "rightMargin") == 0) right = value;
+        else if (std::strcmp(name, "bottomMargin") == 0) bottom = value;
+        // A grid's two spacings are no properties of its class.
+        else if (grid && std::strcmp(name, "horizontalSpacing") == 0) grid->setHorizontalSpacing(value);
+        else if (grid && std::strcmp(name, "verticalSpacing") == 0) grid->setVerticalSpacing(value);
     }
-    // The style is asked only for a side the layout leaves open: under a style sheet the question
-    // works out the style rules of a widget that is still being built.
-    int m[4] = {0, 0, 0, 0};
-    if (!(given[kLeft] && given[kTop] && given[kRight] && given[kBottom]))
-        layout->getContentsMargins(&m[kLeft], &m[kTop], &m[kRight], &m[kBottom]);
-    for (int side = kLeft; side <= kBottom; ++side) m[side] = given[side].value_or(m[side]);
     // Written out, so that they no longer follow the style (as Designer's own loader does).
-    layout->setContentsMargins(m[kLeft], m[kTop], m[kRight], m[kBottom]);
-    // A grid's two spacings are no properties of its class.
-    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
-        for (const pugi::xml_node& p : element.children("property")) {
-            const char* name = p.attribute("name").value();
-            if (!p.child("number")) continue;
-            if (std::strcmp(name, "horizontalSpacing") == 0) grid->setHorizontalSpacing(p.child("number").text().as_int());
-            else if (std::strcmp(name, "verticalSpacing") == 0) grid->setVerticalSpacing(p.child("number").text().as_int());
-        }
-    }
+    layout->setContentsMargins(left, top, right, bottom);
 }
 
 bool IsLayoutGeometryProperty(const char* name) {
@@ -207,12 +195,15 @@ QWidget* UiBuilder::Build(const pugi::xml_node& ui, QWidget* parent, QString* er
     return root;
 }
 
+bool UiBuilder::WithinDepth() {
+    if (depth_ <= kMaxDepth) return true;
+    error_ = QStringLiteral("it nests widgets and layouts deeper than %1 levels").arg(kMaxDepth);
+    return false;
+}
+
 QWidget* UiBuilder::MakeWidget(const pugi::xml_node& element, QWidget* parent) {
     const Level level(depth_);
-    if (depth_ > kMaxDepth) {
-        error_ = QStringLiteral("it nests widgets and layouts deeper than %1 levels").arg(kMaxDepth);
-        return nullptr;
-    }
+    if (!WithinDepth()) return nullptr;
     const QString className = Str(element.attribute("class").value());
     const QString name = Str(element.attribute("name").value());
     QWidget* w = custom_ ? custom_(className, parent) : nullptr;
@@ -390,10 +381,7 @@ QIcon UiBuilder::Icon(const pugi::xml_node& iconset) {
 
 QLayout* UiBuilder::MakeLayout(const pugi::xml_node& element, QWidget* owner, bool topLevel) {
     const Level level(depth_);
-    if (depth_ > kMaxDepth) {
-        error_ = QStringLiteral("it nests widgets and layouts deeper than %1 levels").arg(kMaxDepth);
-        return nullptr;
-    }
+    if (!WithinDepth()) return nullptr;
     const QString className = Str(element.attribute("class").value());
     QLayout* layout = nullptr;
     // The widget's own layout is made on it (its margins then come from the style); a nested one

@@ -32,6 +32,8 @@ public:
     QWidget* Build(const pugi::xml_node& ui, QWidget* parent, QString* error);
 
 private:
+    // False, with the reason, once the current nesting is deeper than the builder takes.
+    bool WithinDepth();
     QWidget* MakeWidget(const pugi::xml_node& element, QWidget* parent);
     void ApplyProperties(QObject* target, const pugi::xml_node& element, bool isRoot);
     void ApplyProperty(QObject* target, const pugi::xml_node& property, bool isRoot);
