@@ -213,9 +213,6 @@ bool CMainDlg::OnInitDialog(QString* missing) {
     // Keyboard users start at the first choice of the window, not on the title bar's menu.
     m_profileCombo->setFocus(Qt::OtherFocusReason);
 
-    accessBanner_ = new DeviceAccessBanner(m_keyboardImage, findChild<QWidget*>("lighting_card"), ConfiguredIdentity());
-    connect(accessBanner_, &DeviceAccessBanner::reopenRequested, this, &CMainDlg::OnDeviceChange);
-
     // The window paints first; a window that is never painted (started hidden) still opens the
     // keyboard soon after.
     QTimer::singleShot(300, this, &CMainDlg::StartKeyboard);
@@ -344,9 +341,19 @@ void CMainDlg::OpenKeyboard(ProtocolContext& ctx) {
     });
 }
 
+DeviceAccessBanner* CMainDlg::AccessBannerMade() {
+    // Made when first needed: a window whose keyboard opens, as it mostly does, never carries one,
+    // and its start does not style widgets that would stay hidden.
+    if (!accessBanner_) {
+        accessBanner_ = new DeviceAccessBanner(m_keyboardImage, findChild<QWidget*>("lighting_card"), ConfiguredIdentity());
+        connect(accessBanner_, &DeviceAccessBanner::reopenRequested, this, &CMainDlg::OnDeviceChange);
+    }
+    return accessBanner_;
+}
+
 void CMainDlg::SetConnectionText(bool connected) {
     connected_ = connected;
-    if (accessBanner_) accessBanner_->Update(connected, lastOpenError_);
+    if (!connected || accessBanner_) AccessBannerMade()->Update(connected, lastOpenError_);
     auto* label = qobject_cast<QLabel*>(host().FindById(kVersionTextId, "text"));
     if (!label) return;
     // While the keyboard is being written the pill says so; the connection shows again after.
@@ -536,7 +543,7 @@ void CMainDlg::ShowDeviceChangeOutcome(DeviceChangeOutcome outcome) {
         break;
     case DeviceChangeOutcome::OpenFailed:
         // Access arrives a moment after the node: a refused open is tried again before it is told.
-        if (accessBanner_ && accessBanner_->RetryLater(lastOpenError_)) break;
+        if (AccessBannerMade()->RetryLater(lastOpenError_)) break;
         ShowBalloon("Failed to open USB");
         SetConnectionText(false);
         break;

@@ -117,6 +117,7 @@ public:
     void WatchDeviceChanges(int fd, std::function<int()> drain);
 
     ShellNotifyIcon* trayIcon() const;
+    // Null until the keyboard could not be opened once.
     DeviceAccessBanner* accessBanner() const { return accessBanner_; }
     // Why the last open failed, as the keyboard's worker last handed it to the window.
     OpenError lastOpenError() const { return lastOpenError_; }
@@ -148,6 +149,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The banner, made the first time the keyboard is not open.
+    DeviceAccessBanner* AccessBannerMade();
     friend class KeyboardRecordFlows;
     // IKeyPicture
     void UncheckAllKeys() override;

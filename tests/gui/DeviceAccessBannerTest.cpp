@@ -103,7 +103,7 @@ TEST_F(DeviceAccessTest, ARefusedOpenSaysWhetherTheRuleIsMissingOrNotApplied) {
 
 TEST_F(DeviceAccessTest, NoKeyboardAndConnectedStates) {
     Start();
-    EXPECT_TRUE(Banner()->isHidden()) << "connected: nothing in the way";
+    EXPECT_TRUE(!Banner() || Banner()->isHidden()) << "connected: nothing in the way";
     keyboard.Unplug();
     window->OnDeviceChange();
     Settle();
