@@ -7,8 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <algorithm>
+#include <QHash>
 #include <pugixml.hpp>
 
 namespace {
@@ -188,25 +187,56 @@ void UiResources::ApplyLook(QApplication& app) const {
     app.setStyleSheet(StyleSheet());
 }
 
+namespace {
+bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.'; }
+
+QString SheetColor(const QColor& color) {
+    return color.alpha() == 255 ? color.name()
+                                : QStringLiteral("rgba(%1, %2, %3, %4)")
+                                      .arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+}
+}  // namespace
+
 QString UiResources::StyleSheet() const {
-    QString sheet = styleSource_;
-    static const QRegularExpression resRef(QStringLiteral(R"(res\(([^)]+)\))"));
+    // One pass over the sheet, copying the text between references whole: it is made on every
+    // start, before the first paint.
+    const QStringView sheet(styleSource_);
+    static const QLatin1StringView kRes("res(");
+    QHash<QStringView, QString> colorTexts;
+    for (const auto& [name, color] : colors_) colorTexts.insert(name, SheetColor(color));
     QString out;
-    qsizetype last = 0;
-    for (auto it = resRef.globalMatch(sheet); it.hasNext();) {
-        const auto m = it.next();
-        out += sheet.mid(last, m.capturedStart() - last);
-        out += "url(" + Path(m.captured(1)) + ")";
-        last = m.capturedEnd();
+    out.reserve(sheet.size() + sheet.size() / 4);
+    qsizetype copied = 0;  // the sheet up to here is in out
+    for (qsizetype i = 0; i < sheet.size();) {
+        QString replacement;
+        qsizetype next = i;  // where the text after the reference starts
+        if (sheet[i] == u'@') {
+            qsizetype end = i + 1;
+            while (end < sheet.size() && IsNameChar(sheet[end])) ++end;
+            // The longest colour name the text starts with, so "@accent_dark" is not taken as
+            // "@accent" followed by "_dark".
+            for (qsizetype length = end - i - 1; length > 0; --length) {
+                const auto it = colorTexts.constFind(sheet.sliced(i + 1, length));
+                if (it == colorTexts.constEnd()) continue;
+                replacement = *it;
+                next = i + 1 + length;
+                break;
+            }
+        } else if (sheet[i] == u'r' && sheet.sliced(i).startsWith(kRes)) {
+            const qsizetype close = sheet.indexOf(u')', i + kRes.size());
+            if (close > i + kRes.size()) {
+                replacement = "url(" + Path(sheet.sliced(i + kRes.size(), close - i - kRes.size()).toString()) + ")";
+                next = close + 1;
+            }
+        }
+        if (next == i) {
+            ++i;
+            continue;
+        }
+        out += sheet.sliced(copied, i - copied);
+        out += replacement;
+        copied = i = next;
     }
-    out += sheet.mid(last);
-    // Longest names first, so "@accent_dark" is not eaten by "@accent".
-    std::vector<std::pair<QString, QColor>> byLength(colors_.begin(), colors_.end());
-    std::sort(byLength.begin(), byLength.end(),
-              [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
-    for (const auto& [name, color] : byLength)
-        out.replace('@' + name, color.alpha() == 255 ? color.name()
-                                                     : QStringLiteral("rgba(%1, %2, %3, %4)")
-                                                           .arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha()));
+    out += sheet.sliced(copied);
     return out;
 }

@@ -105,6 +105,26 @@ TEST(UiResources, StringEntryZeroIsTheNameThatSortsFirst) {
     EXPECT_EQ(r.ExpandString("plain.xml"), "plain.xml");
 }
 
+// The sheet's colour names and resource references: the longest colour name wins, a colour with
+// alpha is written as rgba(), an unknown name is left as it is.
+TEST(UiResources, TheStyleSheetResolvesColourNamesAndResourceReferences) {
+    QTemporaryDir dir;
+    WriteMinimalFolder(dir.path(),
+                       "<values><file name='color' path='color.xml'/><file name='skin' path='skin.xml'/></values>"
+                       "<main><file name='arrow_png' path='arrow.svg'/></main>");
+    WriteFile(dir.path(), "init.xml",
+              "<uidef><string src='values:string'/><color src='values:color'/><skin src='values:skin'/></uidef>");
+    WriteFile(dir.path(), "color.xml",
+              "<color><accent value='#102030'/><accent_dark value='#405060'/><glow value='#80ff0000'/></color>");
+    WriteFile(dir.path(), "skin.xml",
+              "<skin><style>a { color: @accent_dark; border: 1px solid @accent; background: @glow; "
+              "x: @unknown; image: res(main:arrow_png); } b:hover{color:@accent}</style></skin>");
+    UiResources r;
+    ASSERT_TRUE(r.Load(dir.path()));
+    EXPECT_EQ(r.StyleSheet(), "a { color: #405060; border: 1px solid #102030; background: rgba(255, 0, 0, 128); "
+                              "x: @unknown; image: url(" + r.Path("main:arrow_png") + "); } b:hover{color:#102030}");
+}
+
 TEST(UiResources, ABrokenFolderSaysWhatIsWrong) {
     struct Case {
         const char* what;
