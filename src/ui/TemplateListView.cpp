@@ -17,7 +17,7 @@ constexpr const char* kRowMime = "application/x-kbdconf-row";
 // Rows without data of their own: the row widgets show everything.
 class RowModel : public QAbstractTableModel {
 public:
-    explicit RowModel(TemplateListView* owner) : QAbstractTableModel(owner), owner_(owner) {}
+    explicit RowModel(TemplateListView* owner) : QAbstractTableModel(owner) {}
 
     int rows = 0;
     int columns = 1;
@@ -74,9 +74,6 @@ public:
         // The rows are rebuilt by the adapter's change; the view must not remove any itself.
         return false;
     }
-
-private:
-    TemplateListView* owner_;
 };
 
 TemplateListView::TemplateListView(QAbstractItemView* view, ItemTemplate itemTemplate)
