@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMargins>
 #include <QMetaProperty>
 #include <QPixmap>
 #include <QPushButton>
@@ -68,8 +69,7 @@ const std::map<QString, Maker>& StandardClasses() {
 
 // The enumeration a value names, for keys written with or without their scope ("Qt::Vertical").
 int EnumValue(const QMetaEnum& e, const char* keys, bool* ok) {
-    const int value = e.isFlag() ? e.keysToValue(keys, ok) : e.keyToValue(keys, ok);
-    return value;
+    return e.isFlag() ? e.keysToValue(keys, ok) : e.keyToValue(keys, ok);
 }
 
 QMetaEnum QtEnum(const char* name) {
@@ -101,32 +101,32 @@ int PropertyIndex(const QMetaObject* meta, const char* name) {
     return *it;
 }
 
-void SetLayoutMarginsAndSpacings(QLayout* layout, const pugi::xml_node& element) {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    layout->getContentsMargins(&left, &top, &right, &bottom);
-    auto* grid = qobject_cast<QGridLayout*>(layout);
-    for (const pugi::xml_node& p : element.children("property")) {
-        const char* name = p.attribute("name").value();
-        const pugi::xml_node number = p.child("number");
-        if (!number) continue;
-        const int value = number.text().as_int();
-        if (std::strcmp(name, "margin") == 0) left = top = right = bottom = value;
-        else if (std::strcmp(name, "leftMargin") == 0) left = value;
-        else if (std::strcmp(name, "topMargin") == 0) top = value;
-        else if (std::strcmp(name, "rightMargin") == 0) right = value;
-        else if (std::strcmp(name, "bottomMargin") == 0) bottom = value;
-        // A grid's two spacings are no properties of its class.
-        else if (grid && std::strcmp(name, "horizontalSpacing") == 0) grid->setHorizontalSpacing(value);
-        else if (grid && std::strcmp(name, "verticalSpacing") == 0) grid->setVerticalSpacing(value);
-    }
-    // Written out, so that they no longer follow the style (as Designer's own loader does).
-    layout->setContentsMargins(left, top, right, bottom);
-}
+// A layout's margins and a grid's two spacings: no plain properties of the layout's class.
+using GeometrySetter = void (*)(QLayout*, QMargins&, int);
+constexpr std::pair<const char*, GeometrySetter> kLayoutGeometry[] = {
+    {"margin", [](QLayout*, QMargins& m, int v) { m = QMargins(v, v, v, v); }},
+    {"leftMargin", [](QLayout*, QMargins& m, int v) { m.setLeft(v); }},
+    {"topMargin", [](QLayout*, QMargins& m, int v) { m.setTop(v); }},
+    {"rightMargin", [](QLayout*, QMargins& m, int v) { m.setRight(v); }},
+    {"bottomMargin", [](QLayout*, QMargins& m, int v) { m.setBottom(v); }},
+    {"horizontalSpacing",
+     [](QLayout* l, QMargins&, int v) {
+         if (auto* grid = qobject_cast<QGridLayout*>(l)) grid->setHorizontalSpacing(v);
+     }},
+    {"verticalSpacing",
+     [](QLayout* l, QMargins&, int v) {
+         if (auto* grid = qobject_cast<QGridLayout*>(l)) grid->setVerticalSpacing(v);
+     }},
+};
 
-bool IsLayoutGeometryProperty(const char* name) {
-    for (const char* known : {"margin", "leftMargin", "topMargin", "rightMargin", "bottomMargin", "horizontalSpacing",
-                              "verticalSpacing"})
-        if (std::strcmp(name, known) == 0) return true;
+// Takes the property into `margins` or the grid when it is one of kLayoutGeometry (true).
+bool TakeLayoutGeometry(QLayout* layout, const pugi::xml_node& property, QMargins& margins) {
+    const char* name = property.attribute("name").value();
+    for (const auto& [known, set] : kLayoutGeometry) {
+        if (std::strcmp(name, known) != 0) continue;
+        if (const pugi::xml_node number = property.child("number")) set(layout, margins, number.text().as_int());
+        return true;
+    }
     return false;
 }
 
@@ -172,6 +172,7 @@ QWidget* UiBuilder::Build(const pugi::xml_node& ui, QWidget* parent, QString* er
         return nullptr;
     }
     context_ = QByteArray(ui.child("class").text().get());
+    extends_.clear();
     for (const pugi::xml_node& c : ui.child("customwidgets").children("customwidget"))
         extends_.insert(Str(c.child("class").text().get()), Str(c.child("extends").text().get()));
     error_.clear();
@@ -395,9 +396,11 @@ QLayout* UiBuilder::MakeLayout(const pugi::xml_node& element, QWidget* owner, bo
         return nullptr;
     }
     layout->setObjectName(Str(element.attribute("name").value()));
-    SetLayoutMarginsAndSpacings(layout, element);
+    QMargins margins = layout->contentsMargins();
     for (const pugi::xml_node& p : element.children("property"))
-        if (!IsLayoutGeometryProperty(p.attribute("name").value())) ApplyProperty(layout, p, false);
+        if (!TakeLayoutGeometry(layout, p, margins)) ApplyProperty(layout, p, false);
+    // Written out, so that they no longer follow the style (as Designer's own loader does).
+    layout->setContentsMargins(margins);
     AddItems(layout, element, owner);
     if (!error_.isEmpty()) {
         if (!topLevel) delete layout;
