@@ -396,18 +396,9 @@ QLayout* UiBuilder::MakeLayout(const pugi::xml_node& element, QWidget* owner, bo
         return nullptr;
     }
     layout->setObjectName(Str(element.attribute("name").value()));
-    // Sides the document leaves open stay -1 until the end: asking the style for them makes a
-    // style sheet work out the rules of a widget that is not polished yet, at a cost per layout.
-    QMargins margins(-1, -1, -1, -1);
+    QMargins margins = layout->contentsMargins();
     for (const pugi::xml_node& p : element.children("property"))
         if (!TakeLayoutGeometry(layout, p, margins)) ApplyProperty(layout, p, false);
-    if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0) {
-        const QMargins style = layout->contentsMargins();
-        if (margins.left() < 0) margins.setLeft(style.left());
-        if (margins.top() < 0) margins.setTop(style.top());
-        if (margins.right() < 0) margins.setRight(style.right());
-        if (margins.bottom() < 0) margins.setBottom(style.bottom());
-    }
     // Written out, so that they no longer follow the style (as Designer's own loader does).
     layout->setContentsMargins(margins);
     AddItems(layout, element, owner);
