@@ -11,11 +11,16 @@ CliMessages CliMessages::Load(const std::string& translationFile) {
     pugi::xml_document doc;
     if (!doc.load_buffer(text.data(), text.size())) return messages;
     for (pugi::xml_node context : doc.child("language").children("context")) {
-        if (std::string_view(context.attribute("name").value()) != "kbdctl") continue;
+        // kbdctl's own texts, and the window's texts from code (shared phrases such as the
+        // reasons of SystemReasonText); kbdctl's own wording wins where both have a text.
+        const std::string_view name = context.attribute("name").value();
+        if (name != "kbdctl" && name != "kbdconf") continue;
         for (pugi::xml_node m : context.children("message")) {
             const char* source = m.child_value("source");
             const char* translation = m.child_value("translation");
-            if (*source && *translation) messages.table_[source] = translation;
+            if (!*source || !*translation) continue;
+            if (name == "kbdctl") messages.table_.insert_or_assign(source, translation);
+            else messages.table_.emplace(source, translation);
         }
     }
     return messages;

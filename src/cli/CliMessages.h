@@ -5,8 +5,8 @@
 #include <string_view>
 
 // kbdctl's messages in the user's language. The English text is the key; the Chinese one comes
-// from the program's translation file (context "kbdctl" of lang_cn.xml), so the window and kbdctl
-// share one place for their words. Arguments replace %1, %2, … in order.
+// from the program's translation file (context "kbdctl" of lang_cn.xml, then the window's context
+// "kbdconf" for phrases both use), so the window and kbdctl share one place for their words. Arguments replace %1, %2, … in order.
 class CliMessages {
 public:
     // English, with no translation file.

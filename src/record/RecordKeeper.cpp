@@ -16,6 +16,8 @@ std::string RecordKeeper::SetupBeforeResetPath() const {
     return (slash == std::string::npos ? std::string() : file_.path.substr(0, slash + 1)) + "setup-before-reset.xml";
 }
 
+bool RecordKeeper::Save() { return file_.path.empty() || file_.Save(); }
+
 void RecordKeeper::Changed(bool modified) {
     const bool saved = !modified || file_.path.empty() || file_.Save();
     if (changed) changed(saved);

@@ -20,6 +20,9 @@ public:
     RecordFile::LoadReport Load();
     KeyboardRecord& record() { return file_.For(id_); }
     const KeyboardId& id() const { return id_; }
+    // Writes the record to its file now; false (errno says why) when it cannot be saved. kbdctl
+    // calls it before writing the keyboard, so a record that cannot follow is found in time.
+    bool Save();
 
     // After ApplyAssignment: content is what each of keys was written with (the read-back in the
     // state says which writes arrived).
