@@ -35,6 +35,8 @@ QString KeyDetailsText::What(const RecordedSlot& slot, const KeyName& nameOf) {
                                                          : UiLanguage::Tr(slot.name.c_str()));
     case SlotKind::Unknown: break;
     }
+    // A write kbdconf did not see confirmed: the slot holds the old content or the new one.
+    if (slot.writing) return UiLanguage::Tr("details unknown (a write was cut short)");
     return UiLanguage::Tr("assigned elsewhere");
 }
 

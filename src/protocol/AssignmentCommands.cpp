@@ -50,6 +50,7 @@ KeyOutcome ApplyOne(ProtocolContext& ctx, KeyAssignment& image, uint8_t key) {
         image[0] = MacroProfileByte(ctx.state);
         image[1] = static_cast<uint8_t>(*macroSlot + 1);
         image[2] = key;
+        if (ctx.observer) ctx.observer->SlotWriteStarting(image[0] - 1, true, *macroSlot, key);
         SendBufferInChunks(ctx.device, ctx.pacer, image);
         ctx.pacer.Sleep(kAfterMacroWriteMs);
         ReadBack(ctx);
@@ -62,6 +63,7 @@ KeyOutcome ApplyOne(ProtocolContext& ctx, KeyAssignment& image, uint8_t key) {
     }
     const int profile = ctx.profileCombo.CurrentSelection();
     if (profile < 0) return KeyOutcome::Next;
+    if (ctx.observer) ctx.observer->SlotWriteStarting(profile, false, *remapSlot, key);
     ctx.device.SetFeature(RemapReport(profile, *remapSlot, key, image[2]));
     ctx.pacer.Sleep(kAfterRemapWriteMs);
     ReadBack(ctx);

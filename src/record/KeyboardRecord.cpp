@@ -84,6 +84,16 @@ bool KeyboardRecord::RecordWritten(int profile, std::span<const uint8_t, kSlotCo
     return false;
 }
 
+bool KeyboardRecord::MarkWriting(int profile, bool macroTable, int slot, uint8_t key) {
+    if (!ValidProfile(profile) || slot < 0 || slot >= kSlotCount || key == 0) return false;
+    Profile& p = profiles[static_cast<size_t>(profile)];
+    std::optional<RecordedSlot>& s = (macroTable ? p.macros : p.remaps)[static_cast<size_t>(slot)];
+    s = RecordedSlot{};
+    s->owner = key;
+    s->writing = true;
+    return true;
+}
+
 void KeyboardRecord::RecordLighting(int mode, const std::array<LightingRecord, kLedModeCount>& records) {
     if (mode < 0 || mode >= kLedModeCount) return;
     ledMode = mode;
@@ -108,6 +118,7 @@ const RecordedSlot* KeyboardRecord::SlotOfKey(int profile, uint8_t key) const {
     for (const auto* table : {&p.macros, &p.remaps}) {
         for (const std::optional<RecordedSlot>& slot : *table) {
             if (!slot || slot->owner != key) continue;
+            if (slot->writing) return &*slot;
             if (!best || (best->kind == SlotKind::Unknown && slot->kind != SlotKind::Unknown) ||
                 (slot->kind != SlotKind::Unknown && slot->seq > best->seq))
                 best = &*slot;

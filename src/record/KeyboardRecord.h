@@ -57,14 +57,20 @@ public:
     bool RecordWritten(int profile, std::span<const uint8_t, kSlotCount> ownersOfKind, uint8_t key,
                        RecordedSlot content);
 
+    // Before a write of key into slot of profile's macro or remap table: until a read-back confirms
+    // the write (RecordWritten), the slot says "being written", so a record saved meanwhile never
+    // claims the content the slot held before. Returns false for a slot or profile out of range.
+    bool MarkWriting(int profile, bool macroTable, int slot, uint8_t key);
+
     // The LED mode chosen and all ten records, as last sent.
     void RecordLighting(int mode, const std::array<LightingRecord, kLedModeCount>& records);
     void RecordActiveProfile(int profile);
     // After a factory reset: every slot free, lighting and profile back to the keyboard's start.
     void RecordFactoryReset();
 
-    // What key does in profile: its last-written known slot, else a slot it owns that kbdconf did
-    // not write (Unknown), else nullptr.
+    // What key does in profile: a slot of it being written (its content is not known), else its
+    // last-written known slot, else a slot it owns that kbdconf did not write (Unknown), else
+    // nullptr.
     const RecordedSlot* SlotOfKey(int profile, uint8_t key) const;
     // The number of recorded (known) slots over all profiles.
     size_t KnownSlotCount() const;

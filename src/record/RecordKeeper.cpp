@@ -58,6 +58,10 @@ void RecordKeeper::FactoryResetSent() {
     Changed(true);
 }
 
+void RecordKeeper::SlotWriteStarting(int profile, bool macroTable, int slot, uint8_t key) {
+    Changed(record().MarkWriting(profile, macroTable, slot, key));
+}
+
 void RecordKeeper::ReadBackDone(bool answered) {
     // A read-back that did not reach the keyboard says nothing about it: the record stays.
     Changed(answered && record().Reconcile(state_));

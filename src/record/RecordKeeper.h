@@ -46,6 +46,7 @@ public:
     void LightingSent(int mode) override;
     void FactoryResetSent() override;
     void ReadBackDone(bool answered) override;
+    void SlotWriteStarting(int profile, bool macroTable, int slot, uint8_t key) override;
 
 private:
     void Changed(bool modified);

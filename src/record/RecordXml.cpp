@@ -89,7 +89,10 @@ bool ReadSlot(const pugi::xml_node& e, bool macroTable, RecordedSlot& slot) {
     if (!ReadNumber(e, "key", 1, 255, slot.owner)) return false;
     if (!SlotKindFromName(e.attribute("kind").value(), slot.kind)) return false;
     if (slot.kind != SlotKind::Unknown && slot.IsMacroTable() != macroTable) return false;
-    if (slot.kind == SlotKind::Unknown) return true;
+    if (slot.kind == SlotKind::Unknown) {
+        slot.writing = std::string_view(e.attribute("writing").value()) == "yes";
+        return true;
+    }
     if (!ReadNumber(e, "seq", 1, UINT32_MAX - 1, slot.seq)) return false;
     // A single key has no name of its own: its target says everything.
     if (slot.kind != SlotKind::Key) slot.name = e.attribute("name").value();
@@ -173,7 +176,10 @@ void WriteSlot(pugi::xml_node profile, const char* table, int number, const Reco
     e.append_attribute("number") = number;
     e.append_attribute("key") = slot.owner;
     e.append_attribute("kind") = SlotKindName(slot.kind);
-    if (slot.kind == SlotKind::Unknown) return;
+    if (slot.kind == SlotKind::Unknown) {
+        if (slot.writing) e.append_attribute("writing") = "yes";
+        return;
+    }
     if (slot.kind != SlotKind::Key) e.append_attribute("name") = slot.name.c_str();
     switch (slot.kind) {
     case SlotKind::Macro:

@@ -26,6 +26,10 @@ struct RecordedSlot {
     // Order of writing within the keyboard's record: where a key owns a macro and a remap slot,
     // the later one is what the user last chose. 0 for Unknown.
     uint32_t seq = 0;
+    // Unknown only: kbdconf was about to write this slot for owner and did not see the keyboard
+    // confirm it (the program ended in between). The slot may hold the old content or the new, so
+    // nothing is claimed until a write of it is confirmed.
+    bool writing = false;
 
     bool operator==(const RecordedSlot&) const = default;
     bool IsMacroTable() const { return kind == SlotKind::Macro || kind == SlotKind::Chord; }

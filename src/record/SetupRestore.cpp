@@ -26,6 +26,9 @@ public:
     void FactoryResetSent() override {
         if (inner_) inner_->FactoryResetSent();
     }
+    void SlotWriteStarting(int profile, bool macroTable, int slot, uint8_t key) override {
+        if (inner_) inner_->SlotWriteStarting(profile, macroTable, slot, key);
+    }
     void ReadBackDone(bool ok) override {
         answered = ok;
         ++readBacks;

@@ -87,6 +87,39 @@ TEST(KeyboardRecord, TheLaterOfAMacroAndARemapDescribesTheKey) {
     EXPECT_EQ(record.KnownSlotCount(), 2u);
 }
 
+// A slot is marked before its write and described again only once a read-back confirms the write:
+// a record saved in between never claims the slot's old content.
+TEST(KeyboardRecord, ASlotBeingWrittenClaimsNothingUntilConfirmed) {
+    KeyboardRecord record;
+    Owners macros{}, remaps{};
+    remaps[3] = 20;  // Q
+    macros[1] = 20;
+    record.Reconcile(0, macros, remaps);
+    ASSERT_TRUE(record.RecordWritten(0, remaps, 20, Remap(26)));  // Q sends W
+    ASSERT_TRUE(record.RecordWritten(0, macros, 20, Macro("Old")));  // … or did, before a macro
+
+    EXPECT_FALSE(record.MarkWriting(0, false, 12, 20));  // no such slot
+    EXPECT_FALSE(record.MarkWriting(3, false, 3, 20));   // no such profile
+    ASSERT_TRUE(record.MarkWriting(0, false, 3, 20));     // Q's remap slot is about to be written
+    for (int pass = 0; pass < 2; ++pass) {
+        const RecordedSlot* q = record.SlotOfKey(0, 20);
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(q->kind, SlotKind::Unknown) << "neither the old remap nor the older macro";
+        EXPECT_TRUE(q->writing);
+        // The program ended before the read-back; the next read-back shows Q still owning the slot.
+        record.Reconcile(0, macros, remaps);
+    }
+    ASSERT_TRUE(record.RecordWritten(0, remaps, 20, Remap(8)));  // the write of E, confirmed
+    EXPECT_EQ(record.SlotOfKey(0, 20)->kind, SlotKind::Key);
+    EXPECT_EQ(record.SlotOfKey(0, 20)->target, 8);
+    EXPECT_FALSE(record.SlotOfKey(0, 20)->writing);
+
+    // A write that never arrived: the slot reads back free and the mark goes with it.
+    ASSERT_TRUE(record.MarkWriting(0, true, 7, 21));
+    EXPECT_TRUE(record.Reconcile(0, macros, remaps));
+    EXPECT_EQ(record.SlotOfKey(0, 21), nullptr);
+}
+
 TEST(KeyboardRecord, LightingProfileAndFactoryReset) {
     KeyboardRecord record;
     auto lighting = InitialLightingModes();

@@ -23,6 +23,8 @@ KeyboardRecord FullRecord() {
     r.profiles[2].remaps[0] = key;
     r.profiles[2].remaps[1] = media;
     r.profiles[2].remaps[5] = unknown;
+    RecordedSlot writing{63, SlotKind::Unknown, "", 0, {}, {}, 0, 0, true};
+    r.profiles[1].macros[4] = writing;
     r.nextSeq = 5;
     return r;
 }
