@@ -63,15 +63,15 @@ int EmulatedKeyboard::LockMemory() {
     const std::string version = FileVersion(memoryPath_);
     if (version != memoryVersion_ || version.empty()) {
         EmulatorMemory::Load(memoryPath_, firmware_);
-        savedChanges_ = firmware_.memoryChanges();
+        savedChanges_ = firmware_.stateChanges();
         memoryVersion_ = version;
     }
     return fd;
 }
 
 void EmulatedKeyboard::UnlockMemory(int lockFd) {
-    if (!memoryPath_.empty() && firmware_.memoryChanges() != savedChanges_) {
-        savedChanges_ = firmware_.memoryChanges();
+    if (!memoryPath_.empty() && firmware_.stateChanges() != savedChanges_) {
+        savedChanges_ = firmware_.stateChanges();
         if (!EmulatorMemory::Save(memoryPath_, firmware_))
             std::fprintf(stderr, "emulated keyboard: cannot save its memory to %s\n", memoryPath_.c_str());
         memoryVersion_ = FileVersion(memoryPath_);

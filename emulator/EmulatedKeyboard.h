@@ -31,7 +31,7 @@ public:
     // memoryPath "": forgets everything when destroyed, as without KBDCONF_EMULATOR_STATE.
     // With a memory file, every process that names it talks to one keyboard: each report is
     // handled under a lock beside the file ("<file>.lock"), after reading what another process
-    // saved, and a change is saved before the lock is let go.
+    // saved, and a change (also of a pending answer or image) is saved before the lock is let go.
     explicit EmulatedKeyboard(EmulatorLog log, std::string memoryPath = {});
     ~EmulatedKeyboard() override;
 

@@ -51,6 +51,16 @@ void ReadLine(std::string_view line, KeyboardFirmware& f) {
         KeyboardFirmware::RemapSlot& s = f.profile(n[0] - 1).remaps[static_cast<size_t>(n[1] - 1)];
         s.owner = static_cast<uint8_t>(n[2]);
         s.target = s.owner ? static_cast<uint8_t>(n[3]) : 0;
+    } else if (word == "answer" && n.size() == 1 + 28) {
+        KeyboardFirmware::Pending p = f.pending();
+        p.answerParts = static_cast<size_t>(n[0]);
+        for (size_t i = 0; i < 28; ++i) p.answer[i] = static_cast<uint8_t>(n[1 + i]);
+        f.setPending(p);
+    } else if (word == "image" && n.size() == 1 + KeyAssignment::kSize) {
+        KeyboardFirmware::Pending p = f.pending();
+        p.imageBytes = static_cast<size_t>(n[0]);
+        for (size_t i = 0; i < KeyAssignment::kSize; ++i) p.image[i] = static_cast<uint8_t>(n[1 + i]);
+        f.setPending(p);
     } else if (word == "macro" && n.size() == 3 + KeyAssignment::kSize && validSlot()) {
         KeyboardFirmware::MacroSlot& s = f.profile(n[0] - 1).macros[static_cast<size_t>(n[1] - 1)];
         s.owner = static_cast<uint8_t>(n[2]);
@@ -87,11 +97,25 @@ std::string EmulatorMemory::Serialize(const KeyboardFirmware& f) {
             out += '\n';
         }
     }
+    const KeyboardFirmware::Pending pending = f.pending();
+    if (pending.answerParts > 0) {
+        out += "answer";
+        AppendHex(out, static_cast<uint8_t>(pending.answerParts));
+        for (uint8_t b : pending.answer) AppendHex(out, b);
+        out += '\n';
+    }
+    if (pending.imageBytes > 0) {
+        out += "image";
+        AppendHex(out, static_cast<uint8_t>(pending.imageBytes));
+        for (uint8_t b : pending.image.bytes) AppendHex(out, b);
+        out += '\n';
+    }
     return out;
 }
 
 void EmulatorMemory::Restore(std::string_view text, KeyboardFirmware& f) {
     f.ForgetMemory();
+    f.setPending({});
     if (text.substr(0, kHeader.size()) != kHeader) return;
     while (!text.empty()) {
         const size_t eol = text.find('\n');

@@ -19,6 +19,26 @@ void KeyboardFirmware::FactoryReset() {
     ++memoryChanges_;
     assembled_ = 0;
     answerParts_ = 0;
+    ++pendingChanges_;
+}
+
+KeyboardFirmware::Pending KeyboardFirmware::pending() const {
+    Pending p;
+    p.answer = answer_;
+    p.answerParts = answerParts_;
+    p.image = assembly_;
+    p.imageBytes = assembled_;
+    return p;
+}
+
+void KeyboardFirmware::setPending(const Pending& p) {
+    const bool answerValid = p.answerParts <= kAnswerParts;
+    answer_ = answerValid ? p.answer : decltype(answer_){};
+    answerParts_ = answerValid ? p.answerParts : 0;
+    const bool imageValid = p.imageBytes % kPayload == 0 && p.imageBytes < KeyAssignment::kSize;
+    assembly_ = imageValid ? p.image : KeyAssignment{};
+    assembled_ = imageValid ? p.imageBytes : 0;
+    ++pendingChanges_;
 }
 
 void KeyboardFirmware::ForgetMemory() {
@@ -42,6 +62,7 @@ bool KeyboardFirmware::Set(const uint8_t (&r)[kReportSize]) {
                 answer_[14 + i] = p.remaps[i].owner;
             }
             answerParts_ = kAnswerParts;
+            ++pendingChanges_;
             break;
         }
         case FeatureCommand::kSelectProfile:
@@ -63,11 +84,13 @@ bool KeyboardFirmware::Set(const uint8_t (&r)[kReportSize]) {
             assembly_.Clear();
             std::copy_n(payload, kPayload, assembly_.bytes.begin());
             assembled_ = kPayload;
+            ++pendingChanges_;
             break;
         case FeatureCommand::kContinuation:
             if (assembled_ == 0) break;
             std::copy_n(payload, kPayload, assembly_.bytes.begin() + assembled_);
             assembled_ += kPayload;
+            ++pendingChanges_;
             if (assembled_ == KeyAssignment::kSize) StoreImage();
             break;
         case FeatureCommand::kSetLighting:
@@ -100,6 +123,7 @@ void KeyboardFirmware::Get(uint8_t (&r)[kReportSize]) {
     std::fill(std::begin(r), std::end(r), 0);
     r[0] = FeatureCommand::kReportId;
     if (answerParts_ == 0) return;
+    ++pendingChanges_;
     const size_t part = kAnswerParts - answerParts_--;
     std::copy_n(answer_.begin() + part * kPartSize, kPartSize, r + 1);
 }

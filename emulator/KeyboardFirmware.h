@@ -75,9 +75,26 @@ public:
     // Factory settings of what the keyboard keeps (slots, active profile, lighting), leaving an
     // upload in progress and a pending answer as they are.
     void ForgetMemory();
-    // Counts the sets that changed the memory (slots, active profile, lighting): whoever keeps the
-    // memory elsewhere saves it when this moves.
+    // Counts the sets that changed the memory (slots, active profile, lighting).
     uint64_t memoryChanges() const { return memoryChanges_; }
+
+    // What the keyboard holds between two transfers besides its memory: the read-back answer
+    // still to hand out and the slot image being assembled. One keyboard has one of each, whoever
+    // talks to it, so where several processes share one emulated keyboard these travel with the
+    // memory, and two programs' interleaved reports spoil each other's work as on the keyboard.
+    struct Pending {
+        std::array<uint8_t, 28> answer{};
+        size_t answerParts = 0;  // seven-byte parts still to hand out (0-4)
+        KeyAssignment image;
+        size_t imageBytes = 0;  // bytes of the image received so far (0 = none under way)
+        bool operator==(const Pending&) const = default;
+    };
+    Pending pending() const;
+    // Takes a pending state as read from elsewhere; values out of range drop that part.
+    void setPending(const Pending& pending);
+    // Counts every change of the memory or the pending state: whoever keeps the keyboard's state
+    // elsewhere saves it when this moves.
+    uint64_t stateChanges() const { return memoryChanges_ + pendingChanges_; }
     // How many sets and gets were handled (refused sets not counted).
     size_t setCount() const { return sets_; }
     size_t getCount() const { return gets_; }
@@ -97,4 +114,5 @@ private:
     size_t answerParts_ = 0;  // seven-byte parts still to hand out
     size_t sets_ = 0, gets_ = 0;
     uint64_t memoryChanges_ = 0;
+    uint64_t pendingChanges_ = 0;
 };

@@ -36,6 +36,8 @@ struct KeyAssignment {
         bytes[kStepOffset + 2 * k + 1] = step.timing;
     }
     MacroStep Step(size_t k) const { return {bytes[kStepOffset + 2 * k], bytes[kStepOffset + 2 * k + 1]}; }
+
+    bool operator==(const KeyAssignment&) const = default;
 };
 static_assert(sizeof(KeyAssignment) == 168);
 static_assert(KeyAssignment::kMaxSteps == 82);
