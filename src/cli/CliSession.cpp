@@ -74,9 +74,14 @@ CliFailure CliSession::Find() {
 CliFailure CliSession::Connect() {
     if (CliFailure f = Find()) return f;
     const std::optional<HidInterfaceInfo> found = opened_;
-    if (!options_.dryRun && !lock_.Acquire(env_.sequenceBound))
+    if (!options_.dryRun && !lock_.Acquire(env_.sequenceBound)) {
+        if (const std::optional<SequenceLock::Holder> holder = lock_.CurrentHolder())
+            return {CliStatus::kBusy,
+                    msg_.Text("The keyboard is busy: %1 (process %2) is talking to it. Try again when it has finished.",
+                              {holder->program.empty() ? "?" : holder->program, std::to_string(holder->pid)})};
         return {CliStatus::kBusy, msg_.Text("The keyboard is busy: another kbdconf program is talking to it. "
                                             "Try again when it has finished.")};
+    }
     const int gateBefore = watch_->gateExpired;
     if (!device_->Open(config_.identity)) {
         if (watch_->gateExpired > gateBefore)

@@ -132,7 +132,9 @@ std::string DescribeSlot(Run& run, const RecordedSlot* slot) {
     std::string words;
     if (!slot || slot->kind == SlotKind::Unknown) {
         j.Member("type", "unknown");
-        words = run.msg.Text("(not written by kbdconf)");
+        if (slot && slot->writing) j.Member("writing", true);
+        words = slot && slot->writing ? run.msg.Text("(details unknown: a write was cut short)")
+                                      : run.msg.Text("(not written by kbdconf)");
     } else {
         j.Member("type", SlotKindName(slot->kind));
         switch (slot->kind) {

@@ -30,6 +30,7 @@
 #include "mainwnd/KeyboardRecordFlows.h"
 #include "mainwnd/DeviceAccessBanner.h"
 #include "mainwnd/MakerSite.h"
+#include "mainwnd/SequenceWaitDialog.h"
 #include "mainwnd/WindowSizeFile.h"
 #include "protocol/AssignmentCommands.h"
 #include "protocol/FactoryReset.h"
@@ -106,6 +107,9 @@ CMainDlg::CMainDlg(const UiResources& resources, HidBackend& backend, DeviceGate
     side.stateChanged = [this](const KeyboardState& state) { OnKeyboardState(state); };
     // The record hears the commands on this thread, with the state they left.
     side.observer = [this]() -> IKeyboardObserver* { return record_ ? &record_->keeper() : nullptr; };
+    side.commandDropped = [this] {
+        ShowNotice(UiLanguage::Tr("Not sent: another program was writing to the keyboard, and the change was cancelled"));
+    };
     side.keyboardPresent = [this] {
         std::ostringstream quiet;
         return FindKeyboardInterface(m_device.backend(), ConfiguredIdentity(), quiet).has_value();
@@ -114,6 +118,7 @@ CMainDlg::CMainDlg(const UiResources& resources, HidBackend& backend, DeviceGate
     busyTimer_ = new QTimer(this);
     busyTimer_->setInterval(kBusyPollMs);
     connect(busyTimer_, &QTimer::timeout, this, &CMainDlg::UpdateBusy);
+    sequenceWait_ = std::make_unique<SequenceWaitDialog>(this, [this] { worker_->CancelWaiting(); });
 }
 
 CMainDlg::~CMainDlg() { worker_.reset(); }
@@ -809,6 +814,18 @@ void CMainDlg::OnKeyboardState(const KeyboardState& state) {
 void CMainDlg::UpdateBusy() {
     auto* label = qobject_cast<QLabel*>(host().FindById(kVersionTextId, "text"));
     const std::optional<KeyboardWorker::Progress> progress = worker_->CurrentProgress();
+    if (progress && progress->waitingForOther) {
+        if (progress->running >= kBusyShownAfter) {
+            if (!busyShown_) {
+                busyShown_ = true;
+                setCursor(Qt::BusyCursor);
+            }
+            sequenceWait_->Show(progress->holder);
+            if (label) UiLanguage::SetText(label, "Another program is writing to the keyboard");
+        }
+        return;
+    }
+    sequenceWait_->Hide();
     if (progress && progress->running >= kBusyShownAfter) {
         if (!busyShown_) {
             busyShown_ = true;

@@ -31,6 +31,7 @@ class QMenu;
 class QSlider;
 class QSocketNotifier;
 class QTimer;
+class SequenceWaitDialog;
 class KeyboardRecordFlows;
 class ShellNotifyIcon;
 class UiResources;
@@ -255,5 +256,6 @@ private:
     bool busyShown_ = false;
     bool tablesKnown_ = true;
     QTimer* busyTimer_ = nullptr;
+    std::unique_ptr<SequenceWaitDialog> sequenceWait_;
     std::unique_ptr<KeyboardWorker> worker_;  // last: its thread ends before anything else goes
 };

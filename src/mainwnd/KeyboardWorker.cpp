@@ -53,6 +53,14 @@ public:
     void LightingSent(int mode) override { Relay([mode](IKeyboardObserver& o) { o.LightingSent(mode); }); }
     void FactoryResetSent() override { Relay([](IKeyboardObserver& o) { o.FactoryResetSent(); }); }
     void ReadBackDone(bool answered) override { Relay([answered](IKeyboardObserver& o) { o.ReadBackDone(answered); }); }
+    // The one event the command waits for: the record must say "being written" before the write.
+    void SlotWriteStarting(int profile, bool macroTable, int slot, uint8_t key) override {
+        const Window& w = worker_.window_;
+        if (!w.observer) return;
+        worker_.callbacks_.ToWindowAndWait([observer = w.observer, profile, macroTable, slot, key] {
+            if (IKeyboardObserver* o = observer()) o->SlotWriteStarting(profile, macroTable, slot, key);
+        });
+    }
 
 private:
     void Relay(std::function<void(IKeyboardObserver&)> event) {
@@ -152,8 +160,53 @@ std::optional<KeyboardWorker::Progress> KeyboardWorker::CurrentProgress() const 
     if (!running_) return std::nullopt;
     Progress p;
     p.running = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startedAt_);
+    if (waitingSince_) {
+        p.waitingForOther = true;
+        p.holder = holder_;
+        p.running = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - *waitingSince_);
+        return p;
+    }
     if (expectedMs_ > 0) p.percent = static_cast<int>(std::min<uint64_t>(99, pausedMs_.load() * 100ull / expectedMs_));
     return p;
+}
+
+void KeyboardWorker::CancelWaiting() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!waitingSince_) return;
+        cancelWait_ = true;
+        queue_.clear();
+    }
+    wake_.notify_all();
+}
+
+KeyboardWorker::SequenceWait KeyboardWorker::TakeSequenceLock() {
+    const auto stopOrCancel = [this] { return stopping_ || end_ != End::None || cancelWait_; };
+    if (sequenceLock_.Acquire(std::chrono::milliseconds(0))) return SequenceWait::NotNeeded;
+    {
+        std::lock_guard lock(mutex_);
+        waitingSince_ = std::chrono::steady_clock::now();
+        holder_ = sequenceLock_.CurrentHolder().value_or(SequenceLock::Holder{});
+    }
+    SequenceWait outcome = SequenceWait::Waited;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            if (stopOrCancel()) {
+                outcome = cancelWait_ ? SequenceWait::Cancelled : SequenceWait::Stopped;
+                break;
+            }
+        }
+        if (sequenceLock_.Acquire(kLockPoll)) break;
+        const SequenceLock::Holder holder = sequenceLock_.CurrentHolder().value_or(SequenceLock::Holder{});
+        std::lock_guard lock(mutex_);
+        holder_ = holder;
+    }
+    std::lock_guard lock(mutex_);
+    waitingSince_.reset();
+    cancelWait_ = false;
+    startedAt_ = std::chrono::steady_clock::now();  // the command's progress starts now
+    return outcome;
 }
 
 void KeyboardWorker::EndHereIfAsked(bool insideSlotImage) {
@@ -214,10 +267,23 @@ void KeyboardWorker::Execute(Item& item) {
     view_ = item.view;
     pacer_->Reset();
     channel_.SetTransfersAllowed(true);
-    // One command is one sequence: kbdctl's reports must not land between ours. Past the bound the
-    // command runs all the same (each transfer still passes the gate) rather than be lost.
-    sequenceLock_.Acquire(SequenceLock::kDefaultBound);
+    // One command is one sequence: another program's reports must not land between ours, nor ours
+    // between its. So a command never runs without the lock: it waits as long as the other
+    // program's sequence lasts (the window says so, and the user may drop it).
+    const SequenceWait wait = TakeSequenceLock();
+    if (wait == SequenceWait::Cancelled || wait == SequenceWait::Stopped) {
+        if (wait == SequenceWait::Cancelled && window_.commandDropped)
+            ToWindow([dropped = window_.commandDropped] { dropped(); });
+        return;
+    }
     try {
+        // Another program has just written the keyboard: the slot tables, and perhaps the active
+        // profile, are no longer what this command was chosen from. Select the window's profile
+        // again and read back before anything is written.
+        if (wait == SequenceWait::Waited) {
+            if (state_.m_profileIndex >= 0 && state_.m_profileIndex < kProfileCount) SwitchProfile(ctx_);
+            else ReadBack(ctx_);
+        }
         item.command(ctx_);
     } catch (const CommandEnded&) {
         // Ended at a pause; the next read-back shows what the keyboard holds.

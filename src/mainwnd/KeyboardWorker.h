@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "device/HidDevice.h"
 #include "mainwnd/WindowCallbacks.h"
@@ -48,6 +49,9 @@ public:
         // Who hears what the commands did (the keyboard record), asked on the window's thread;
         // each event reaches it there after stateChanged has delivered the state it refers to.
         std::function<IKeyboardObserver*()> observer;
+        // On the window's thread: a command was dropped, unsent, because the user cancelled the
+        // wait for another program's sequence (CancelWaiting).
+        std::function<void()> commandDropped;
     };
     enum class End {
         None,
@@ -79,8 +83,16 @@ public:
     struct Progress {
         std::chrono::milliseconds running{0};
         int percent = 0;
+        // The command has not started: another program holds the sequence lock. running is then
+        // how long it has waited, holder who holds it ("" when that cannot be told).
+        bool waitingForOther = false;
+        SequenceLock::Holder holder;
     };
     std::optional<Progress> CurrentProgress() const;
+
+    // Drops the command that waits for another program's sequence, and the commands queued after
+    // it, unsent; window.commandDropped hears of it. Nothing when no command waits.
+    void CancelWaiting();
 
     // Hands `call` to the window's thread, after every callback of the commands so far.
     void ToWindow(std::function<void()> call) const { callbacks_.ToWindow(std::move(call)); }
@@ -95,8 +107,14 @@ private:
         std::optional<int> coalesceKey;
     };
 
+    enum class SequenceWait { NotNeeded, Waited, Cancelled, Stopped };
+    static constexpr std::chrono::milliseconds kLockPoll{100};
+
     void Run();
     void Execute(Item& item);
+    // Takes the sequence lock, waiting as long as another program holds it, until the wait is
+    // cancelled or the worker stopped.
+    SequenceWait TakeSequenceLock();
     void EnsureStarted();
     // Called by the pacer at a pause: throws when the running command is to end here.
     void EndHereIfAsked(bool insideSlotImage);
@@ -127,5 +145,8 @@ private:
     std::chrono::steady_clock::time_point startedAt_;
     uint32_t expectedMs_ = 0;
     std::atomic<uint32_t> pausedMs_{0};
+    std::optional<std::chrono::steady_clock::time_point> waitingSince_;
+    SequenceLock::Holder holder_;
+    bool cancelWait_ = false;
     std::unique_ptr<QThread> thread_;
 };

@@ -26,15 +26,25 @@ void WindowCallbacks::ShowMessage(const std::string& text, const std::string& ca
     ToWindow([&p = prompt_, text, caption] { p.ShowMessage(text, caption); });
 }
 
-bool WindowCallbacks::AskOkCancel(const std::string& text, const std::string& caption) {
-    auto answer = std::make_shared<std::promise<bool>>();
-    std::future<bool> future = answer->get_future();
-    ToWindow([&p = prompt_, answer, text, caption] { answer->set_value(p.AskOkCancel(text, caption)); });
+bool WindowCallbacks::ToWindowAndWait(std::function<void()> call) const {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> future = done->get_future();
+    ToWindow([call = std::move(call), done] {
+        call();
+        done->set_value();
+    });
     // A window that closes meanwhile, or a worker told to stop, must not leave us waiting.
     using namespace std::chrono_literals;
     while (future.wait_for(10ms) != std::future_status::ready)
         if (abandoned_()) return false;
-    return future.get();
+    return true;
+}
+
+bool WindowCallbacks::AskOkCancel(const std::string& text, const std::string& caption) {
+    // Shared: an abandoned question may still be answered after we have gone.
+    auto answer = std::make_shared<bool>(false);
+    return ToWindowAndWait([&p = prompt_, answer, text, caption] { *answer = p.AskOkCancel(text, caption); }) &&
+           *answer;
 }
 
 LightingControlValues WindowCallbacks::Values() const { return view_.controls; }

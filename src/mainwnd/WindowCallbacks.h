@@ -29,6 +29,8 @@ public:
 
     // Runs `call` on the window's thread, after every call handed over before it.
     void ToWindow(std::function<void()> call) const;
+    // The same, and waits until it has run; false (it may still run) when the wait was abandoned.
+    bool ToWindowAndWait(std::function<void()> call) const;
 
 private:
     QObject* window_;

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <optional>
 #include <string>
 
 // Makes one whole command sequence with the keyboard (a profile switch, an upload, a read-back)
@@ -23,6 +24,14 @@ public:
     // holds it after `bound`. A lock file that cannot be made or locked at all (no runtime folder,
     // a file system without flock) does not stop the sequence: true, without exclusion.
     bool Acquire(std::chrono::milliseconds bound);
+    // Who holds the lock, as its holder wrote it into the lock file on taking it: the program's
+    // name and process id. Nothing when the file names no live process (a holder that wrote
+    // nothing, or the lock is free).
+    struct Holder {
+        long pid = 0;
+        std::string program;
+    };
+    std::optional<Holder> CurrentHolder() const;
     void Release();
     bool held() const { return held_; }
     const std::string& path() const { return path_; }

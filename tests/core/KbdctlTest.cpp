@@ -275,8 +275,9 @@ TEST_F(ExitStatus, EachFailureHasItsStatus) {
         ASSERT_TRUE(other.Acquire(std::chrono::milliseconds(0)));
         r = Run({"--demo", "assign", "esc", "key", "a"});
         EXPECT_EQ(r.status, 5);
-        EXPECT_EQ(r.err, "kbdctl: The keyboard is busy: another kbdconf program is talking to it. Try again when it "
-                         "has finished.\n");
+        // The holder is named as it wrote itself into the lock file: here, this very test program.
+        EXPECT_EQ(r.err, "kbdctl: The keyboard is busy: core_tests (process " + std::to_string(getpid()) +
+                             ") is talking to it. Try again when it has finished.\n");
         EXPECT_EQ(Log(), "");
     }
     // … or another program holds the gate "HidDevice" past its wait.

@@ -1,5 +1,5 @@
 // The running window hears of kbdctl's changes on its single-instance socket and reads the
-// keyboard back, on the profile kbdctl left active.
+// keyboard back on the profile kbdctl left active, selected again.
 #include <QComboBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -37,7 +37,8 @@ TEST_F(KbdctlNotice, AChangeMadeElsewhereIsReadBackOnTheProfileLeftActive) {
     EXPECT_EQ(window->m_state.m_profileIndex, 1);
     EXPECT_EQ(Widget<QComboBox>("cmb_profile", "combobox")->currentIndex(), 1);
     EXPECT_EQ(window->m_state.m_remapKeyCodes[0], 0x29);
-    EXPECT_EQ(log, ReadBackLines());  // only reads: the window sends nothing of its own
+    // The profile kbdctl left active, selected again, and read: nothing of the window's own.
+    EXPECT_EQ(log, Join({{"set 07 FC 02 00 00 00 00 00", "sleep 50"}, ReadBackLines()}));
 
     // A line that is not ours changes nothing; nobody listening is not an error for kbdctl.
     EXPECT_TRUE(InstanceServer::AskToRaise(path));

@@ -1,12 +1,17 @@
 // The one entry point of the window tests: a QApplication on the offscreen platform, and modal
 // questions answered by the tests instead of a person.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "ui/ModalSeam.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A runtime folder of our own: the window's sequence lock must not be held up by a kbdctl or
+    // another test process of the same user, nor hold them up.
+    QTemporaryDir runtime;
+    if (runtime.isValid()) qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     ModalSeam::SetScripted(true);

@@ -176,16 +176,19 @@ bool DisplayAvailable(QString* message) {
 
 void FollowKeyboardChangesElsewhere(InstanceServer& server, CMainDlg& window) {
     QObject::connect(&server, &InstanceServer::keyboardChanged, &window, [&window](int profile) {
-        // kbdctl wrote the keyboard and its record: take the record it saved, then read back the
-        // profile it left active.
+        // kbdctl wrote the keyboard and its record: take the record it saved, then select the
+        // profile it left active and read it back. Selecting it again costs one report and keeps
+        // the window and the keyboard on one profile even where a command of the window that
+        // waited for kbdctl's sequence has selected the window's profile in between.
         window.record().ReloadRecord();
         const int index = profile - 1;
         const bool known = index >= 0 && index < kProfileCount;
         if (known) UiEventHub::SelectComboItem(window.m_profileCombo, index, false);
         window.RunOnKeyboard(
             [known, index](ProtocolContext& ctx) {
-                if (known) ctx.state.m_profileIndex = index;
-                ReadBack(ctx);
+                if (!known) return ReadBack(ctx);
+                ctx.state.m_profileIndex = index;
+                SwitchProfile(ctx);
             },
             CMainDlg::kReadBackPausesMs);
     });

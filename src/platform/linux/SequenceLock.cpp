@@ -5,12 +5,52 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
+#include <cstdio>
 #include <thread>
 
 #include "platform/ApplicationFolder.h"
 
+namespace {
+
+// The holder's name and process, so that whoever waits can say who it waits for.
+void WriteHolder(int fd) {
+    char program[64] = "";
+    const int comm = open("/proc/self/comm", O_RDONLY | O_CLOEXEC);
+    if (comm >= 0) {
+        const ssize_t n = read(comm, program, sizeof program - 1);
+        program[n > 0 ? n : 0] = 0;
+        close(comm);
+    }
+    for (char* c = program; *c; ++c)
+        if (*c == '\n' || *c == ' ') *c = 0;
+    const std::string line = std::to_string(getpid()) + ' ' + program + '\n';
+    if (ftruncate(fd, 0) == 0) (void)!pwrite(fd, line.data(), line.size(), 0);
+}
+
+}  // namespace
+
 SequenceLock::SequenceLock(std::string path) : path_(std::move(path)) {}
+
+std::optional<SequenceLock::Holder> SequenceLock::CurrentHolder() const {
+    if (path_.empty()) return std::nullopt;
+    const int fd = open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char text[96];
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return std::nullopt;
+    text[n] = 0;
+    Holder h;
+    char program[64] = "";
+    if (std::sscanf(text, "%ld %63s", &h.pid, program) < 1 || h.pid <= 0) return std::nullopt;
+    // The file keeps the last holder's line after it let go: only a living process holds it.
+    if (kill(static_cast<pid_t>(h.pid), 0) != 0 && errno != EPERM) return std::nullopt;
+    if (h.pid == getpid() && held_) return std::nullopt;
+    h.program = program;
+    return h;
+}
 
 SequenceLock::~SequenceLock() { Release(); }
 
@@ -26,6 +66,7 @@ bool SequenceLock::Acquire(std::chrono::milliseconds bound) {
     for (;;) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             fd_ = fd;
+            WriteHolder(fd);
             return held_ = true;
         }
         if (errno != EWOULDBLOCK && errno != EINTR) {
