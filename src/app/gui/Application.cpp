@@ -277,7 +277,7 @@ int RunApplication(int argc, char** argv) {
 
     std::unique_ptr<HidBackend> backend;
     if (options.demo) {
-        backend = MakeDemoBackend();
+        backend = MakeDemoBackend(options.screenshot.isEmpty());
         if (!backend) return Fatal(QStringLiteral("this build has no emulated keyboard for --demo."));
     } else {
         backend = std::make_unique<HidapiBackend>();
