@@ -1,25 +1,45 @@
 #include "cli/CliOptions.h"
 
 const char kKbdctlUsage[] =
-    "Usage: kbdctl [--demo] [--json] [--dry-run] [--profile N] [--verbose] COMMAND [ARGS]\n"
+    "Usage: kbdctl [OPTIONS] COMMAND [ARGS]\n"
+    "Commands:\n"
     "  list                         the keyboards found: identity, node, access\n"
     "  profile [N]                  show the recorded active profile, or switch to N (1-3)\n"
-    "  slots                        the keys that own a slot in the active (or --profile) profile\n"
+    "  slots                        the keys that own a slot in the active (or --profile) profile;\n"
+    "                               another profile is read and the active one switched back\n"
     "  assign KEY key TARGET        give KEY another key\n"
     "  assign KEY media ENTRY       a media key of config.xml (name or position)\n"
     "  assign KEY chord ENTRY       a key chord of config.xml (name or position)\n"
-    "  assign KEY macro GROUP [--from FILE.mcr] [--repeat N]\n"
+    "  assign KEY macro GROUP [--from FILE.mcr] [--repeat 1-255]\n"
     "                               a macro group of the library (or of a .mcr file)\n"
     "  clear KEY                    take KEY's assignment away\n"
-    "  light [MODE [--brightness 0-3] [--speed 0-3] [--direction left|right] [--colour 0-7]\n"
-    "        [--areas A,B,C,D,E,F]] set the lighting (MODE 0-9)\n"
+    "  keys                         the key names KEY and TARGET take\n"
+    "  modes                        the LED modes and colours, with their names and settings\n"
+    "  light [MODE [--brightness 0-3] [--speed 0-3] [--direction left|right] [--colour COLOUR]\n"
+    "        [--areas A,B,C,D,E,F]] set the lighting (MODE 0-9 or its name, COLOUR 0-7 or a name)\n"
     "  save FILE | load FILE        the keyboard setup file\n"
     "  reset --yes                  factory reset\n"
     "  udev-rule                    print the udev rule that gives the seat user the keyboard\n"
+    "Options:\n"
+    "  --demo                       the emulated keyboard, which keeps its memory between runs\n"
+    "  --json                       one JSON document on standard output, also on failure\n"
+    "  --dry-run                    print the reports instead of sending them\n"
+    "  --profile N                  the profile (1-3) slots, assign and clear work on\n"
+    "  --yes, -y                    answer yes (reset; load of another model's setup)\n"
+    "  --verbose, -v                the device layer's diagnostics on standard error\n"
+    "  --help, -h | --version\n"
+    "Files:\n"
+    "  config.xml, macro.xml, record.xml (the keyboard record), setup-before-reset.xml,\n"
+    "  the user's language (from kbdconf's menu), emulated-keyboard.state (--demo's memory; or\n"
+    "  the file KBDCONF_EMULATOR_STATE names), the locks HidSequence and HidDevice in\n"
+    "  $XDG_RUNTIME_DIR. Installed: record.xml and emulated-keyboard.state in\n"
+    "  $XDG_STATE_HOME/kbdconf, macro.xml in $XDG_DATA_HOME/kbdconf, the rest in\n"
+    "  $XDG_CONFIG_HOME/kbdconf; a build tree keeps them beside the program. See kbdctl(1).\n"
     "Exit status: 0 done, 1 the keyboard did not take it, 2 usage or a bad value, 3 no keyboard,\n"
     "4 no permission, 5 busy, 6 a file could not be read or written.\n";
 
-bool ParseCliOptions(const std::vector<std::string>& argv, CliOptions& o, std::string& error) {
+CliOptionError ParseCliOptions(const std::vector<std::string>& argv, CliOptions& o) {
+    CliOptionError error;
     struct Valued {
         const char* name;
         std::optional<std::string> CliOptions::*field;
@@ -53,16 +73,15 @@ bool ParseCliOptions(const std::vector<std::string>& argv, CliOptions& o, std::s
                 for (const Valued& k : kValued)
                     if (name == k.name) v = &k;
                 if (!v) {
-                    error = a;
-                    return false;
+                    if (!error) error = {a, false};
+                    continue;
                 }
                 if (eq != std::string::npos) {
                     o.*(v->field) = a.substr(eq + 1);
                 } else if (i + 1 < argv.size()) {
                     o.*(v->field) = argv[++i];
-                } else {
-                    error = a;
-                    return false;
+                } else if (!error) {
+                    error = {a, true};
                 }
             }
             continue;
@@ -72,5 +91,5 @@ bool ParseCliOptions(const std::vector<std::string>& argv, CliOptions& o, std::s
         else
             o.args.push_back(a);
     }
-    return true;
+    return error;
 }

@@ -27,8 +27,17 @@ struct CliOptions {
     std::vector<std::string> args;  // after the command
 };
 
-// false with `error` naming the offending argument when the line cannot be read at all.
-bool ParseCliOptions(const std::vector<std::string>& argv, CliOptions& options, std::string& error);
+// What made a command line unreadable: the first option that is not one of kbdctl's, or that
+// lacks its value.
+struct CliOptionError {
+    std::string option;
+    bool missingValue = false;
+    explicit operator bool() const { return !option.empty(); }
+};
+
+// Reads the whole line even past an error, so that --json and the command are known when the
+// error is reported; the first error is returned.
+CliOptionError ParseCliOptions(const std::vector<std::string>& argv, CliOptions& options);
 
 // The usage text (English; the option names are the same in every language).
 extern const char kKbdctlUsage[];

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "app/DemoKeyboardMemory.h"
 #include "cli/DryRunBackend.h"
 #include "device/KeyboardInterface.h"
 #include "emulator/EmulatedKeyboard.h"
+#include "platform/SystemReason.h"
 #include "platform/linux/FlockDeviceGate.h"
 #include "protocol/LightingCommands.h"
 #include "protocol/ProfileCommands.h"
@@ -39,7 +41,7 @@ CliSession::CliSession(const CliOptions& options, const KbdctlEnvironment& env, 
         ownPacer_ = std::make_unique<NoPause>();
     } else {
         if (options.demo)
-            backend_ = std::make_unique<EmulatedKeyboard>();
+            backend_ = std::make_unique<EmulatedKeyboard>(EmulatorLog::FromEnvironment(), DemoKeyboardMemoryPath());
         else if (env.realBackend)
             backend_ = env.realBackend();
         gate_ = std::make_unique<FlockDeviceGate>(env.gatePath);
@@ -102,7 +104,8 @@ CliFailure CliSession::Connect() {
                                   {IdentityText(config_.identity)})};
             default:
                 return {CliStatus::kNoKeyboard,
-                        msg_.Text("The keyboard was found at %1 but could not be opened.", {found->openPath})};
+                        msg_.Text("The keyboard was found at %1 but could not be opened: %2.",
+                                  {found->openPath, msg_.Text(SystemReasonText(watch_->LastOpenErrno()))})};
         }
     }
     watch_->failedTransfers = 0;

@@ -50,6 +50,8 @@ public:
     CliFailure Find();
     // What the watch saw since Connect: expired gate waits (busy), failed transfers (not taken).
     CliFailure TransferProblems() const;
+    // How many transfers failed or waited in vain so far: a step that adds to it did not arrive.
+    int problemCount() const { return watch_->failedTransfers + watch_->gateExpired; }
 
     ProtocolContext& ctx() { return *ctx_; }
     // The keyboard's backend as this session sees it (for listing what it finds).

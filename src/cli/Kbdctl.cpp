@@ -1,18 +1,26 @@
 #include "cli/Kbdctl.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <sstream>
 
+#include "app/KeyCodeTable.h"
 #include "cli/CliSession.h"
 #include "cli/DryRunBackend.h"
+#include "cli/EchoedArgument.h"
 #include "cli/JsonWriter.h"
 #include "cli/KeyNames.h"
+#include "cli/LightingNames.h"
+#include "cli/NameMatch.h"
 #include "cli/WindowNotice.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "device/HidPath.h"
 #include "device/UdevRule.h"
 #include "macro/AssignmentDialogState.h"
 #include "macro/MacroLibrary.h"
+#include "platform/BoundedFileRead.h"
+#include "platform/SystemReason.h"
 #include "platform/linux/FlockDeviceGate.h"
 #include "protocol/AssignmentCommands.h"
 #include "protocol/FactoryReset.h"
@@ -44,11 +52,26 @@ struct Run {
     std::optional<RecordKeeper> keeper;
     KeyboardRecord* record = nullptr;
     bool recordUnsaved = false;
+    int recordErrno = 0;  // why the record could not be saved
     std::optional<MacroLibrary> library;  // the library a macro assignment came from
 
     CliFailure Fail(int status, std::string message) { return failure = CliFailure{status, std::move(message)}; }
     void Line(const std::string& line) { text += line + '\n'; }
+    // A word of the command line as messages show it.
+    static std::string Arg(std::string_view word) { return EchoedArgument(word); }
+    // The system's reason for errno `error`, in the user's language.
+    std::string Reason(int error) const { return msg.Text(SystemReasonText(error)); }
+    // A line on standard error that is not a failure.
+    void Note(const std::string& line) const { *env.err << "kbdctl: " << line << "\n"; }
 };
+
+// false (failure set) when the command was given more words than it takes.
+bool NoMoreWords(Run& run, size_t taken) {
+    if (run.options.args.size() <= taken) return true;
+    run.Fail(CliStatus::kUsage,
+             run.msg.Text("The extra word \"%1\" is not expected.", {Run::Arg(run.options.args[taken])}));
+    return false;
+}
 
 std::string Lower(std::string s) {
     for (char& c : s)
@@ -74,13 +97,15 @@ void AttachRecord(Run& run, CliSession& session) {
     RecordKeeper& keeper = run.keeper.emplace(run.env.recordPath, KeyboardIdOf(run), session.state());
     const RecordFile::LoadReport report = keeper.Load();
     if (report.keptAside)
-        *run.env.err << "kbdctl: "
-                     << run.msg.Text("The keyboard record %1 was damaged; what was readable is used, and the file "
-                                     "was kept as %2.",
-                                     {run.env.recordPath, report.keptAs})
-                     << "\n";
+        run.Note(run.msg.Text("The keyboard record %1 was damaged; what was readable is used, and the file was kept "
+                              "as %2.",
+                              {run.env.recordPath, report.keptAs}));
     run.record = &keeper.record();
-    keeper.changed = [&run](bool saved) { run.recordUnsaved = run.recordUnsaved || !saved; };
+    keeper.changed = [&run](bool saved) {
+        if (saved) return;
+        if (!run.recordUnsaved) run.recordErrno = errno;
+        run.recordUnsaved = true;
+    };
     session.ctx().observer = &keeper;
 }
 
@@ -95,7 +120,9 @@ std::optional<int> RecordedProfile(const Run& run) {
 std::optional<int> RequestedProfile(Run& run) {
     if (!run.options.profile) return std::nullopt;
     const std::optional<int> p = ParseNumberInRange(*run.options.profile, 1, kProfileCount);
-    if (!p) run.Fail(CliStatus::kUsage, run.msg.Text("The profile must be 1, 2 or 3, not \"%1\".", {*run.options.profile}));
+    if (!p)
+        run.Fail(CliStatus::kUsage,
+                 run.msg.Text("The profile must be 1, 2 or 3, not \"%1\".", {Run::Arg(*run.options.profile)}));
     return p;
 }
 
@@ -220,15 +247,49 @@ bool Owns(const KeyboardState& s, uint8_t key, bool macro) {
     return false;
 }
 
-// Connects and reads the keyboard's record; false when that failed (run.failure set).
-bool Connect(Run& run, CliSession& session) {
+// Before a command writes to the keyboard: a record that could not follow what is written would
+// describe a keyboard that is no more, so it is tried first and the keyboard left alone.
+bool RecordCanFollow(Run& run) {
+    if (!run.keeper || run.keeper->Save()) return true;
+    const int error = errno;
+    run.Fail(CliStatus::kFile, run.msg.Text("The keyboard record %1 cannot be saved: %2. Nothing was sent to the "
+                                            "keyboard.",
+                                            {run.env.recordPath, run.Reason(error)}));
+    return false;
+}
+
+// Connects and reads the keyboard's record (for a writing command, checks that it can be
+// saved); false when that failed (run.failure set).
+bool Connect(Run& run, CliSession& session, bool writes) {
     if (run.failure) return false;
     if (CliFailure f = session.Connect()) {
         run.failure = f;
         return false;
     }
     AttachRecord(run, session);
-    return true;
+    return !writes || RecordCanFollow(run);
+}
+
+// The names of the keyboard's keys, in the order of the picture's table.
+std::vector<std::string> KeyboardKeyNames() {
+    std::vector<std::string> names;
+    for (const KeyCodeEntry& e : KeyCodeTable) names.emplace_back(e.name);
+    return names;
+}
+
+// KEY or TARGET: a key the keyboard has, by name or number; nothing (failure set) otherwise.
+std::optional<uint8_t> KeyOfKeyboard(Run& run, std::string_view text) {
+    const std::optional<uint8_t> code = ParseKeyName(text);
+    if (code && NameForUsage(*code)) return code;
+    const bool number = text.size() > 1 && text[0] >= '0' && text[0] <= '9';
+    if (number)
+        run.Fail(CliStatus::kUsage, run.msg.Text("The keyboard has no key numbered %1 (kbdctl keys lists its keys).",
+                                                 {Run::Arg(text)}));
+    else
+        run.Fail(CliStatus::kUsage, run.msg.Text("Unknown key \"%1\"; the nearest names: %2 (kbdctl keys lists them "
+                                                 "all).",
+                                                 {Run::Arg(text), JoinedNames(NearestNames(text, KeyboardKeyNames()))}));
+    return std::nullopt;
 }
 
 // Connects and switches to the profile a writing command works on: --profile, else the one the
@@ -236,7 +297,7 @@ bool Connect(Run& run, CliSession& session) {
 // that failed (run.failure set).
 int Begin(Run& run, CliSession& session) {
     const std::optional<int> requested = RequestedProfile(run);
-    if (!Connect(run, session)) return 0;
+    if (!Connect(run, session, true)) return 0;
     const int profile = requested ? *requested : RecordedProfile(run).value_or(1);
     SelectProfile(run, session, profile - 1);
     return profile;
@@ -254,6 +315,7 @@ bool TransfersWentThrough(Run& run, CliSession& session) {
 // ---- the commands
 
 void CmdList(Run& run, CliSession& session) {
+    if (!NoMoreWords(run, 0)) return;
     run.json.Key("keyboards").BeginArray();
     int count = 0;
     HidBackend* backend = &session.backend();
@@ -305,12 +367,14 @@ void CmdProfile(Run& run, CliSession& session) {
         }
         return;
     }
+    if (!NoMoreWords(run, 1)) return;
     const std::optional<int> p = ParseNumberInRange(run.options.args[0], 1, kProfileCount);
-    if (!p || run.options.args.size() > 1) {
-        run.Fail(CliStatus::kUsage, run.msg.Text("The profile must be 1, 2 or 3, not \"%1\".", {run.options.args[0]}));
+    if (!p) {
+        run.Fail(CliStatus::kUsage,
+                 run.msg.Text("The profile must be 1, 2 or 3, not \"%1\".", {Run::Arg(run.options.args[0])}));
         return;
     }
-    if (!Connect(run, session)) return;
+    if (!Connect(run, session, true)) return;
     SelectProfile(run, session, *p - 1);
     run.changed = true;
     if (!TransfersWentThrough(run, session)) return;
@@ -318,25 +382,47 @@ void CmdProfile(Run& run, CliSession& session) {
 }
 
 void CmdSlots(Run& run, CliSession& session) {
-    if (!run.options.args.empty()) {
-        run.Fail(CliStatus::kUsage, run.msg.Text("Unexpected argument \"%1\".", {run.options.args[0]}));
-        return;
-    }
+    if (!NoMoreWords(run, 0)) return;
     const std::optional<int> requested = RequestedProfile(run);
-    if (!Connect(run, session)) return;
-    std::optional<int> profile = requested;
-    if (requested) {
-        SelectProfile(run, session, *requested - 1);
-        run.changed = true;
-    } else {
+    if (!Connect(run, session, false)) return;
+    if (!requested) {
         // The keyboard answers for its active profile, whichever it is; the record may know which
         // (else the answer is shown without details and reconciled with no profile).
-        profile = RecordedProfile(run);
+        const std::optional<int> profile = RecordedProfile(run);
         session.state().m_profileIndex = profile ? *profile - 1 : -1;
         ReadBack(session.ctx());
+        if (!TransfersWentThrough(run, session)) return;
+        ReportSlots(run, session, profile);
+        return;
     }
-    if (!TransfersWentThrough(run, session)) return;
-    ReportSlots(run, session, profile);
+    // The keyboard reads back only its active profile: another one is read by switching to it and
+    // back, so that a read leaves the keyboard as it was.
+    const std::optional<int> before = RecordedProfile(run);
+    SelectProfile(run, session, *requested - 1);
+    const bool read = TransfersWentThrough(run, session);
+    if (read) ReportSlots(run, session, requested);
+    if (!before) {
+        run.changed = true;
+        if (!session.dryRun())
+            run.Note(run.msg.Text("The keyboard stays on profile %1: which profile was active before is not known "
+                                  "(the keyboard cannot tell it).",
+                                  {std::to_string(*requested)}));
+    } else if (*before != *requested) {
+        const int problems = session.problemCount();
+        SelectProfile(run, session, *before - 1);
+        if (session.problemCount() != problems) {
+            // Unplugged or refusing on the way back: say where the keyboard may have been left.
+            run.leftProfile = *requested;
+            run.changed = true;
+            const std::string changed = run.msg.Text("The active profile changed to %1: switching back to profile %2 "
+                                                     "failed.",
+                                                     {std::to_string(*requested), std::to_string(*before)});
+            if (read)
+                run.Fail(CliStatus::kNotTaken, changed);
+            else
+                run.failure.message += " " + changed;
+        }
+    }
 }
 
 // Fills the image for `assign KEY KIND VALUE`; false (failure set) on any bad input, before
@@ -345,11 +431,8 @@ bool BuildAssignment(Run& run, uint8_t key, KeyAssignment& image, std::string& w
     const std::string& kind = run.options.args[1];
     const std::string& value = run.options.args[2];
     if (kind == "key") {
-        const std::optional<uint8_t> target = ParseKeyName(value);
-        if (!target) {
-            run.Fail(CliStatus::kUsage, run.msg.Text("Unknown key \"%1\".", {value}));
-            return false;
-        }
+        const std::optional<uint8_t> target = KeyOfKeyboard(run, value);
+        if (!target) return false;
         FillSingleKeyPage(image, key, *target);
         choice.page = AssignmentPageSingleKey;
         what = "key " + KeyDisplayName(*target);
@@ -363,7 +446,7 @@ bool BuildAssignment(Run& run, uint8_t key, KeyAssignment& image, std::string& w
             run.Fail(CliStatus::kUsage,
                      run.msg.Text(media ? "Unknown media key \"%1\". config.xml offers: %2."
                                         : "Unknown key chord \"%1\". config.xml offers: %2.",
-                                  {value, list.empty() ? "-" : EntryNames(list)}));
+                                  {Run::Arg(value), list.empty() ? "-" : EntryNames(list)}));
             return false;
         }
         if (entry->codes.empty() || (media && (entry->codes[0] & 0xFF) == 0)) {
@@ -386,17 +469,24 @@ bool BuildAssignment(Run& run, uint8_t key, KeyAssignment& image, std::string& w
         if (run.options.repeat) {
             const std::optional<int> r = ParseNumberInRange(*run.options.repeat, 1, 255);
             if (!r) {
-                run.Fail(CliStatus::kUsage, run.msg.Text("The repeat count must be 1-255, not \"%1\".", {*run.options.repeat}));
+                run.Fail(CliStatus::kUsage,
+                         run.msg.Text("The repeat count must be 1-255, not \"%1\".", {Run::Arg(*run.options.repeat)}));
                 return false;
             }
             repeat = *r;
         }
         const std::string file = run.options.from.value_or(run.env.macroLibraryPath);
         MacroLibrary& library = run.library.emplace();
-        if (!library.LoadMacroFile(file)) {
-            run.Fail(CliStatus::kFile, run.msg.Text("The macro file %1 cannot be read (missing, unreadable or not a "
-                                                    "macro file).",
-                                                    {file}));
+        std::string text;
+        const FileReadResult read = ReadFileBounded(file, MacroLibrary::kMaxFileBytes, text);
+        const int error = errno;
+        if (read != FileReadResult::Ok || !library.LoadMacroText(std::move(text))) {
+            const std::string why = read == FileReadResult::Missing  ? run.Reason(ENOENT)
+                                    : read == FileReadResult::Failed ? run.Reason(error)
+                                    : read == FileReadResult::TooLarge
+                                        ? run.msg.Text("it is larger than a macro file can be")
+                                        : run.msg.Text("it is not a macro file");
+            run.Fail(CliStatus::kFile, run.msg.Text("The macro file %1 cannot be read: %2.", {Run::Arg(file), why}));
             return false;
         }
         const MacroGroup* group = nullptr;
@@ -407,7 +497,7 @@ bool BuildAssignment(Run& run, uint8_t key, KeyAssignment& image, std::string& w
         if (!group)
             if (std::optional<int> n = ParseNumberInRange(value, 1, library.GroupCount())) group = library.Group(*n - 1);
         if (!group) {
-            run.Fail(CliStatus::kUsage, run.msg.Text("No macro group \"%1\" in %2.", {value, file}));
+            run.Fail(CliStatus::kUsage, run.msg.Text("No macro group \"%1\" in %2.", {Run::Arg(value), Run::Arg(file)}));
             return false;
         }
         if (group->events.size() > KeyAssignment::kMaxSteps) {
@@ -425,21 +515,19 @@ bool BuildAssignment(Run& run, uint8_t key, KeyAssignment& image, std::string& w
         return true;
     }
     run.Fail(CliStatus::kUsage,
-             run.msg.Text("Unknown kind of assignment \"%1\": use key, media, chord or macro.", {kind}));
+             run.msg.Text("Unknown kind of assignment \"%1\": use key, media, chord or macro.", {Run::Arg(kind)}));
     return false;
 }
 
 void CmdAssign(Run& run, CliSession& session) {
     const auto& args = run.options.args;
+    if (!NoMoreWords(run, 3)) return;
     if (args.size() != 3) {
         run.Fail(CliStatus::kUsage, run.msg.Text("Usage: kbdctl assign KEY key|media|chord|macro VALUE."));
         return;
     }
-    const std::optional<uint8_t> key = ParseKeyName(args[0]);
-    if (!key) {
-        run.Fail(CliStatus::kUsage, run.msg.Text("Unknown key \"%1\".", {args[0]}));
-        return;
-    }
+    const std::optional<uint8_t> key = KeyOfKeyboard(run, args[0]);
+    if (!key) return;
     if ((run.options.from || run.options.repeat) && args[1] != "macro") {
         run.Fail(CliStatus::kUsage, run.msg.Text("--from and --repeat belong to a macro assignment."));
         return;
@@ -479,15 +567,13 @@ void CmdAssign(Run& run, CliSession& session) {
 
 void CmdClear(Run& run, CliSession& session) {
     const auto& args = run.options.args;
+    if (!NoMoreWords(run, 1)) return;
     if (args.size() != 1) {
         run.Fail(CliStatus::kUsage, run.msg.Text("Usage: kbdctl clear KEY."));
         return;
     }
-    const std::optional<uint8_t> key = ParseKeyName(args[0]);
-    if (!key) {
-        run.Fail(CliStatus::kUsage, run.msg.Text("Unknown key \"%1\".", {args[0]}));
-        return;
-    }
+    const std::optional<uint8_t> key = KeyOfKeyboard(run, args[0]);
+    if (!key) return;
     const int profile = Begin(run, session);
     if (!profile) return;
     // A key may own a macro slot and a remap slot; one clear empties one of them.
@@ -512,8 +598,9 @@ void CmdClear(Run& run, CliSession& session) {
 
 void DescribeLighting(Run& run, int mode, const LightingRecord& r) {
     const LightingPanels panels = PanelsForMode(mode);
-    run.json.Member("mode", mode).Member("brightness", r[3] & 3);
-    std::string line = "mode " + std::to_string(mode) + ": brightness " + std::to_string(r[3] & 3);
+    const std::string& modeName = LedModeNames()[static_cast<size_t>(mode)];
+    run.json.Member("mode", mode).Member("name", modeName).Member("brightness", r[3] & 3);
+    std::string line = "mode " + std::to_string(mode) + " " + modeName + ": brightness " + std::to_string(r[3] & 3);
     if (panels.speed) {
         run.json.Member("speed", r[2] & 3);
         line += ", speed " + std::to_string(r[2] & 3);
@@ -524,8 +611,9 @@ void DescribeLighting(Run& run, int mode, const LightingRecord& r) {
         line += std::string(", direction ") + d;
     }
     if (panels.colorRow1 || panels.colorRow2) {
-        run.json.Member("colour", r[0] & 7);
-        line += ", colour " + std::to_string(r[0] & 7);
+        const std::string& colourName = ColourNames()[r[0] & 7];
+        run.json.Member("colour", r[0] & 7).Member("colourName", colourName);
+        line += ", colour " + std::to_string(r[0] & 7) + " " + colourName;
     }
     if (panels.areas) {
         run.json.Key("areas").BeginArray();
@@ -544,33 +632,74 @@ void DescribeLighting(Run& run, int mode, const LightingRecord& r) {
     run.Line(line);
 }
 
+// The LED modes with their names and the settings each takes.
+void ListModes(Run& run) {
+    run.json.Key("modes").BeginArray();
+    for (int m = 0; m < kLedModeCount; ++m) {
+        const LightingPanels p = PanelsForMode(m);
+        const std::string& name = LedModeNames()[static_cast<size_t>(m)];
+        run.json.BeginObject().Member("mode", m).Member("name", name).Key("settings").BeginArray();
+        std::string line = "mode " + std::to_string(m) + " " + name + ":";
+        auto setting = [&](bool has, const char* setting) {
+            if (!has) return;
+            run.json.String(setting);
+            line += std::string(" --") + setting;
+        };
+        setting(true, "brightness");
+        setting(p.speed, "speed");
+        setting(p.direction, "direction");
+        setting(p.colorRow1 || p.colorRow2, "colour");
+        setting(p.areas, "areas");
+        run.json.EndArray().EndObject();
+        run.Line(line);
+    }
+    run.json.EndArray();
+}
+
+void CmdModes(Run& run) {
+    if (!NoMoreWords(run, 0)) return;
+    ListModes(run);
+    auto colours = [&](const char* member, const char* words, const std::vector<std::string>& names) {
+        run.json.Key(member).BeginArray();
+        std::string line = words;
+        for (size_t i = 0; i < names.size(); ++i) {
+            run.json.BeginObject().Member("colour", static_cast<int>(i)).Member("name", names[i]).EndObject();
+            line += (i ? ", " : " ") + std::to_string(i) + " " + names[i];
+        }
+        run.json.EndArray();
+        run.Line(line);
+    };
+    colours("colours", "--colour:", ColourNames());
+    colours("areaColours", "--areas:", AreaColourNames());
+}
+
+void CmdKeys(Run& run) {
+    if (!NoMoreWords(run, 0)) return;
+    run.json.Key("keys").BeginArray();
+    for (const KeyCodeEntry& e : KeyCodeTable) {
+        // A usage named twice (the table's later rows) is reached by its first name only.
+        if (NameForUsage(e.usage()) != std::string_view(e.name)) continue;
+        run.json.BeginObject().Member("name", e.name).Member("code", static_cast<int>(e.usage())).EndObject();
+        run.Line(std::string(e.name) + "  " + std::to_string(e.usage()));
+    }
+    run.json.EndArray();
+}
+
+// An unknown name among `names`: the nearest of them, and where all are listed.
+void FailUnknownName(Run& run, const char* message, std::string_view wanted, const std::vector<std::string>& names) {
+    run.Fail(CliStatus::kUsage, run.msg.Text(message, {Run::Arg(wanted), JoinedNames(NearestNames(wanted, names))}));
+}
+
 void CmdLight(Run& run, CliSession& session) {
     const auto& args = run.options.args;
     const auto& o = run.options;
+    if (!NoMoreWords(run, 1)) return;
     if (args.empty()) {
         if (o.brightness || o.speed || o.direction || o.colour || o.areas) {
             run.Fail(CliStatus::kUsage, run.msg.Text("Name the LED mode (0-9) the settings are for."));
             return;
         }
-        run.json.Key("modes").BeginArray();
-        for (int m = 0; m < kLedModeCount; ++m) {
-            const LightingPanels p = PanelsForMode(m);
-            run.json.BeginObject().Member("mode", m).Key("settings").BeginArray();
-            std::string line = "mode " + std::to_string(m) + ":";
-            auto setting = [&](bool has, const char* name) {
-                if (!has) return;
-                run.json.String(name);
-                line += std::string(" --") + name;
-            };
-            setting(true, "brightness");
-            setting(p.speed, "speed");
-            setting(p.direction, "direction");
-            setting(p.colorRow1 || p.colorRow2, "colour");
-            setting(p.areas, "areas");
-            run.json.EndArray().EndObject();
-            run.Line(line);
-        }
-        run.json.EndArray();
+        ListModes(run);
         // The mode last sent, where the record of a present keyboard knows it.
         if (!session.Find()) {
             AttachRecord(run, session);
@@ -583,12 +712,17 @@ void CmdLight(Run& run, CliSession& session) {
         }
         return;
     }
-    const std::optional<int> mode = ParseNumberInRange(args[0], 0, kLedModeCount - 1);
-    if (!mode || args.size() > 1) {
-        run.Fail(CliStatus::kUsage, run.msg.Text("The LED mode must be 0-9, not \"%1\".", {args[0]}));
+    const std::optional<int> mode = NumberOrName(args[0], LedModeNames());
+    if (!mode) {
+        if (!args[0].empty() && args[0][0] >= '0' && args[0][0] <= '9')
+            run.Fail(CliStatus::kUsage, run.msg.Text("The LED mode must be 0-9, not \"%1\".", {Run::Arg(args[0])}));
+        else
+            FailUnknownName(run, "Unknown LED mode \"%1\"; the nearest names: %2 (kbdctl modes lists them all).",
+                            args[0], LedModeNames());
         return;
     }
     const LightingPanels panels = PanelsForMode(*mode);
+    const char* const kUnknownColour = "Unknown colour \"%1\"; the nearest names: %2 (kbdctl modes lists them all).";
     // The settings named on the command line, over the mode's record as last sent (or its start
     // values): checked once before anything is sent, applied again to the recorded one after.
     auto apply = [&](LightingRecord& r) -> bool {
@@ -599,10 +733,14 @@ void CmdLight(Run& run, CliSession& session) {
                 run.Fail(CliStatus::kUsage, run.msg.Text("LED mode %1 has no %2 setting.", {std::to_string(*mode), name}));
                 return false;
             }
-            const std::optional<int> v = ParseNumberInRange(*value, 0, max);
+            const bool colour = std::string_view(name) == "colour";
+            const std::optional<int> v = colour ? NumberOrName(*value, ColourNames()) : ParseNumberInRange(*value, 0, max);
             if (!v) {
-                run.Fail(CliStatus::kUsage,
-                         run.msg.Text("The %1 must be 0-%2, not \"%3\".", {name, std::to_string(max), *value}));
+                if (colour && !value->empty() && !(value->front() >= '0' && value->front() <= '9'))
+                    FailUnknownName(run, kUnknownColour, *value, ColourNames());
+                else
+                    run.Fail(CliStatus::kUsage, run.msg.Text("The %1 must be 0-%2, not \"%3\".",
+                                                             {name, std::to_string(max), Run::Arg(*value)}));
                 return false;
             }
             store(*v);
@@ -621,7 +759,7 @@ void CmdLight(Run& run, CliSession& session) {
             }
             if (*o.direction != "left" && *o.direction != "right") {
                 run.Fail(CliStatus::kUsage,
-                         run.msg.Text("The direction must be left or right, not \"%1\".", {*o.direction}));
+                         run.msg.Text("The direction must be left or right, not \"%1\".", {Run::Arg(*o.direction)}));
                 return false;
             }
             r[1] = static_cast<uint8_t>((r[1] & ~3) | (*o.direction == "right" ? 2 : 1));
@@ -633,16 +771,23 @@ void CmdLight(Run& run, CliSession& session) {
             }
             std::vector<int> colours;
             std::stringstream in(*o.areas);
-            std::string piece;
+            std::string piece, unknown;
             bool bad = false;
             while (std::getline(in, piece, ',')) {
-                const std::optional<int> v = ParseNumberInRange(piece, 0, 7);
-                if (!v) bad = true;
+                const std::optional<int> v = NumberOrName(piece, AreaColourNames());
+                if (!v) {
+                    bad = true;
+                    if (unknown.empty() && !piece.empty() && !(piece[0] >= '0' && piece[0] <= '9')) unknown = piece;
+                }
                 colours.push_back(v.value_or(0));
+            }
+            if (!unknown.empty()) {
+                FailUnknownName(run, kUnknownColour, unknown, AreaColourNames());
+                return false;
             }
             if (bad || colours.size() != 6) {
                 run.Fail(CliStatus::kUsage,
-                         run.msg.Text("--areas takes six colours 0-7, as 1,2,3,4,5,6, not \"%1\".", {*o.areas}));
+                         run.msg.Text("--areas takes six colours 0-7, as 1,2,3,4,5,6, not \"%1\".", {Run::Arg(*o.areas)}));
                 return false;
             }
             for (size_t a = 0; a < 6; ++a) {
@@ -655,7 +800,7 @@ void CmdLight(Run& run, CliSession& session) {
         return true;
     };
     LightingRecord checked = InitialLightingRecord(*mode);
-    if (!apply(checked) || !Connect(run, session)) return;
+    if (!apply(checked) || !Connect(run, session, true)) return;
     KeyboardState& state = session.state();
     if (run.record) state.m_lightingModes = run.record->lighting;
     LightingRecord& r = state.m_lightingModes[static_cast<size_t>(*mode)];
@@ -668,20 +813,13 @@ void CmdLight(Run& run, CliSession& session) {
 }
 
 void CmdReset(Run& run, CliSession& session) {
-    if (!run.options.args.empty()) {
-        run.Fail(CliStatus::kUsage, run.msg.Text("Unexpected argument \"%1\".", {run.options.args[0]}));
-        return;
-    }
+    if (!NoMoreWords(run, 0)) return;
     if (!run.options.yes) {
         run.Fail(CliStatus::kUsage, run.msg.Text("A factory reset clears every key of the three profiles and the "
                                                  "lighting. Run kbdctl reset --yes to do it."));
         return;
     }
-    if (CliFailure f = session.Connect()) {
-        run.failure = f;
-        return;
-    }
-    AttachRecord(run, session);
+    if (!Connect(run, session, true)) return;
     RestoreFactorySettings(session.ctx());
     run.changed = true;
     run.leftProfile = 1;
@@ -699,6 +837,7 @@ void CmdReset(Run& run, CliSession& session) {
 }
 
 void CmdSave(Run& run, CliSession& session) {
+    if (!NoMoreWords(run, 1)) return;
     if (run.options.args.size() != 1) {
         run.Fail(CliStatus::kUsage, run.msg.Text("Usage: kbdctl save FILE."));
         return;
@@ -712,30 +851,38 @@ void CmdSave(Run& run, CliSession& session) {
     const KeyboardRecord& record = run.record ? *run.record : empty;
     const std::string& file = run.options.args[0];
     if (!SaveSetupFile(file, record)) {
-        run.Fail(CliStatus::kFile, run.msg.Text("The setup file %1 could not be written.", {file}));
+        const int error = errno;
+        run.Fail(CliStatus::kFile,
+                 run.msg.Text("The setup file %1 could not be written: %2.", {Run::Arg(file), run.Reason(error)}));
         return;
     }
     run.json.Member("file", file).Member("slots", static_cast<int64_t>(record.KnownSlotCount()));
-    run.Line(run.msg.Text("Saved the keyboard setup (%1 slots) to %2.", {std::to_string(record.KnownSlotCount()), file}));
+    run.Line(run.msg.Text("Saved the keyboard setup (%1 slots) to %2.",
+                          {std::to_string(record.KnownSlotCount()), Run::Arg(file)}));
 }
 
 void CmdLoad(Run& run, CliSession& session) {
+    if (!NoMoreWords(run, 1)) return;
     if (run.options.args.size() != 1) {
         run.Fail(CliStatus::kUsage, run.msg.Text("Usage: kbdctl load FILE."));
         return;
     }
     const std::string& file = run.options.args[0];
     const SetupLoad loaded = LoadSetupFile(file);
+    const int error = errno;
     if (loaded.status != SetupLoad::Status::Ok || !loaded.keyboard) {
-        run.Fail(CliStatus::kFile, run.msg.Text(loaded.status == SetupLoad::Status::Missing
-                                                    ? "The setup file %1 does not exist."
-                                                    : "The setup file %1 cannot be read (not a keyboard setup of "
-                                                      "this version, or damaged).",
-                                                {file}));
+        using S = SetupLoad::Status;
+        const std::string why = loaded.status == S::Missing      ? run.Reason(ENOENT)
+                                : loaded.status == S::Unreadable ? run.Reason(error)
+                                : loaded.status == S::TooLarge   ? run.msg.Text("it is larger than a setup file can be")
+                                : loaded.status == S::OtherVersion
+                                    ? run.msg.Text("it is a setup file of another version of kbdconf")
+                                    : run.msg.Text("it is not a keyboard setup, or it is damaged");
+        run.Fail(CliStatus::kFile, run.msg.Text("The setup file %1 cannot be read: %2.", {Run::Arg(file), why}));
         return;
     }
     const KeyboardRecord& setup = *loaded.keyboard;
-    if (!Connect(run, session)) return;
+    if (!Connect(run, session, true)) return;
     const KeyboardId here = KeyboardIdOf(run);
     if (!setup.id.SameModel(here) && !run.options.yes && !session.dryRun()) {
         char model[16];
@@ -783,15 +930,12 @@ void CmdLoad(Run& run, CliSession& session) {
         return;
     }
     run.text = run.msg.Text("Wrote %1 slots and the lighting from %2; profile %3 is active.",
-                            {std::to_string(summary.written), run.options.args[0], std::to_string(active + 1)}) +
+                            {std::to_string(summary.written), Run::Arg(run.options.args[0]), std::to_string(active + 1)}) +
                "\n" + run.text;
 }
 
 void CmdUdevRule(Run& run) {
-    if (!run.options.args.empty()) {
-        run.Fail(CliStatus::kUsage, run.msg.Text("Unexpected argument \"%1\".", {run.options.args[0]}));
-        return;
-    }
+    if (!NoMoreWords(run, 0)) return;
     const std::string rule = UdevRuleText(run.config.identity);
     run.json.Member("file", kUdevRuleFileName).Member("rule", rule);
     run.text = rule;
@@ -808,35 +952,47 @@ int RunKbdctl(const std::vector<std::string>& args, const KbdctlEnvironment& env
     const CliMessages msg = chinese ? CliMessages::Load(env.translationFile) : CliMessages();
 
     CliOptions options;
-    std::string bad;
-    if (!ParseCliOptions(args, options, bad)) {
-        err << "kbdctl: " << msg.Text("Unknown option or missing value: %1", {bad}) << "\n" << kKbdctlUsage;
-        return CliStatus::kUsage;
-    }
-    if (options.help) {
+    const CliOptionError optionError = ParseCliOptions(args, options);
+    if (options.help && !optionError) {
         out << kKbdctlUsage;
         return CliStatus::kDone;
     }
-    if (options.version) {
+    if (options.version && !optionError) {
         out << "kbdctl 1.0.0\n";
         return CliStatus::kDone;
     }
-    static const char* const kCommands[] = {"list", "profile", "slots", "assign", "clear", "light",
-                                            "save", "load", "reset", "udev-rule"};
-    bool known = false;
-    for (const char* c : kCommands) known = known || options.command == c;
-    if (!known) {
-        if (options.command.empty())
-            err << "kbdctl: " << msg.Text("No command given.") << "\n";
+    static const std::vector<std::string> kCommands = {"list",  "profile", "slots", "assign", "clear", "keys",
+                                                       "modes", "light",   "save",  "load",   "reset", "udev-rule"};
+    const bool known = std::find(kCommands.begin(), kCommands.end(), options.command) != kCommands.end();
+    if (optionError || !known) {
+        // One line that says what is wrong, where to read more, and with --json the same as a
+        // document, as for any other failure.
+        std::string error;
+        if (optionError.missingValue)
+            error = msg.Text("The option %1 needs a value.", {EchoedArgument(optionError.option)});
+        else if (optionError)
+            error = msg.Text("Unknown option \"%1\".", {EchoedArgument(optionError.option)});
+        else if (options.command.empty())
+            error = msg.Text("No command given.");
         else
-            err << "kbdctl: " << msg.Text("Unknown command \"%1\".", {options.command}) << "\n";
-        err << kKbdctlUsage;
-        if (options.json) out << JsonWriter().BeginObject().Member("ok", false).Member("status", CliStatus::kUsage)
-                                     .Member("error", "usage").EndObject().text() << "\n";
+            error = msg.Text("Unknown command \"%1\"; the nearest: %2.",
+                             {EchoedArgument(options.command), JoinedNames(NearestNames(options.command, kCommands, 2))});
+        error += " " + msg.Text("See kbdctl --help.");
+        if (options.json) {
+            JsonWriter json;
+            json.BeginObject().Key("command");
+            if (options.command.empty())
+                json.Null();
+            else
+                json.String(known ? options.command : EchoedArgument(options.command));
+            out << json.Member("ok", false).Member("status", CliStatus::kUsage).Member("error", error).EndObject().text()
+                << "\n";
+        }
+        err << "kbdctl: " << error << "\n";
         return CliStatus::kUsage;
     }
 
-    Run run{options, env, config, msg, {}, {}, {}, 0, false, std::nullopt, nullptr, false, std::nullopt};
+    Run run{options, env, config, msg, {}, {}, {}, 0, false, std::nullopt, nullptr, false, 0, std::nullopt};
     run.json.BeginObject().Member("command", options.command);
     if (options.dryRun) run.json.Member("dryRun", true);
     {
@@ -848,6 +1004,8 @@ int RunKbdctl(const std::vector<std::string>& args, const KbdctlEnvironment& env
         else if (c == "slots") CmdSlots(run, session);
         else if (c == "assign") CmdAssign(run, session);
         else if (c == "clear") CmdClear(run, session);
+        else if (c == "keys") CmdKeys(run);
+        else if (c == "modes") CmdModes(run);
         else if (c == "light") CmdLight(run, session);
         else if (c == "reset") CmdReset(run, session);
         else if (c == "save") CmdSave(run, session);
@@ -863,8 +1021,8 @@ int RunKbdctl(const std::vector<std::string>& args, const KbdctlEnvironment& env
             run.text = session.dryRunReports();
         }
         if (run.recordUnsaved && !run.failure)
-            run.Fail(CliStatus::kFile, msg.Text("The keyboard took it, but the keyboard record %1 could not be saved.",
-                                                {env.recordPath}));
+            run.Fail(CliStatus::kFile, msg.Text("The keyboard took it, but the keyboard record %1 could not be saved: %2.",
+                                                {env.recordPath, run.Reason(run.recordErrno)}));
         session.EndSequence();
     }
     if (run.changed && !options.dryRun && !env.instanceSocketPath.empty())

@@ -7,6 +7,7 @@
 
 #include "KbdctlFixture.h"
 #include "ProtocolFakes.h"
+#include "platform/AppPaths.h"
 #include "platform/SequenceLock.h"
 #include "protocol/AssignmentCommands.h"
 #include "protocol/KeyAssignmentCodec.h"
@@ -70,17 +71,20 @@ TEST_F(KbdctlTest, EveryCommandsOutputInTextAndJson) {
          "Esc has no assignment (profile 2).\nprofile 2\nmacro  1  F1  chord \"Copy (Ctrl+C)\"\n"
          "macro  2  W  macro \"Reload\", 2 events, repeated 3x\nremap  2  CapsLock  media key \"Mute\"\n"},
         {{"slots", "--profile", "1"}, 0, "profile 1\nno key owns a slot\n"},
-        {{"light", "8", "--areas", "0,1,2,3,4,7", "--brightness", "2"}, 0, "mode 8: brightness 2, areas 0,1,2,3,4,7\n"},
+        {{"light", "8", "--areas", "0,1,2,3,4,7", "--brightness", "2"}, 0,
+         "mode 8 custom-zones: brightness 2, areas 0,1,2,3,4,7\n"},
         {{"--json", "light", "1", "--direction", "right", "--colour", "2"}, 0,
-         R"J({"command":"light","mode":1,"brightness":3,"speed":3,"direction":"right","colour":2,"record":"02 02 03 03 00","ok":true})J"
+         R"J({"command":"light","mode":1,"name":"colour-wave","brightness":3,"speed":3,"direction":"right","colour":2,"colourName":"red","record":"02 02 03 03 00","ok":true})J"
          "\n"},
         {{"light"}, 0,
-         "mode 0: --brightness --speed --direction\nmode 1: --brightness --speed --direction --colour\n"
-         "mode 2: --brightness --speed --direction --colour\nmode 3: --brightness --colour\n"
-         "mode 4: --brightness --speed --colour\nmode 5: --brightness --speed\nmode 6: --brightness --speed --direction\n"
-         "mode 7: --brightness\nmode 8: --brightness --areas\nmode 9: --brightness\n"
-         "last sent: mode 1: brightness 3, speed 3, direction right, colour 2\n"},
-        {{"profile"}, 0, "profile 1\n"},
+         "mode 0 rainbow-wave: --brightness --speed --direction\nmode 1 colour-wave: --brightness --speed --direction --colour\n"
+         "mode 2 ripple: --brightness --speed --direction --colour\nmode 3 static: --brightness --colour\n"
+         "mode 4 breathing: --brightness --speed --colour\nmode 5 spectrum-cycle: --brightness --speed\n"
+         "mode 6 rainbow-flow: --brightness --speed --direction\nmode 7 starlight: --brightness\n"
+         "mode 8 custom-zones: --brightness --areas\nmode 9 reactive: --brightness\n"
+         "last sent: mode 1 colour-wave: brightness 3, speed 3, direction right, colour 2 red\n"},
+        // Reading profile 1 switched back to profile 2.
+        {{"profile"}, 0, "profile 2\n"},
         {{"save", "DIR/setup.xml"}, 0, "Saved the keyboard setup (3 slots) to DIR/setup.xml.\n"},
         {{"--json", "reset", "--yes"}, 0, R"J({"command":"reset","profile":1,"slots":[],"ok":true})J" "\n"},
         {{"--json", "load", "DIR/setup.xml"}, 0,
@@ -118,13 +122,14 @@ TEST_F(KbdctlTest, MessagesFollowTheLanguageOfConfigXmlOrTheRememberedOne) {
     env.language = "cn";
     KbdctlResult r = Run({"--demo", "assign", "nokey", "key", "a"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "kbdctl: 未知按键“nokey”。\n");
+    EXPECT_EQ(r.err, "kbdctl: 未知按键“nokey”；最接近的名称：Home, E, Y（kbdctl keys 列出全部）。\n");
     env.language = "";
     WriteTextFile(dir / "config.xml", Replace(ReadTextFile(dir / "config.xml"), "language=\"en\"", "language=\"cn\""));
     EXPECT_EQ(Run({"--demo", "reset"}).err,
               "kbdctl: 恢复出厂设置会清除三个配置的所有按键和灯光。确认请运行 kbdctl reset --yes。\n");
     env.language = "en";
-    EXPECT_EQ(Run({"--demo", "clear", "nokey"}).err, "kbdctl: Unknown key \"nokey\".\n");
+    EXPECT_EQ(Run({"--demo", "clear", "nokey"}).err,
+              "kbdctl: Unknown key \"nokey\"; the nearest names: Home, E, Y (kbdctl keys lists them all).\n");
 }
 
 // Bad input is refused before anything reaches the keyboard: not one report in its log.
@@ -191,7 +196,7 @@ TEST_F(KbdctlTest, BadInputSendsNothing) {
     }
     // With --json the failure is a document too.
     const KbdctlResult r = Run({"--demo", "--json", "assign", "nokey", "key", "a"});
-    EXPECT_EQ(r.out, R"J({"command":"assign","ok":false,"status":2,"error":"Unknown key \"nokey\"."})J" "\n");
+    EXPECT_EQ(r.out, R"J({"command":"assign","ok":false,"status":2,"error":"Unknown key \"nokey\"; the nearest names: Home, E, Y (kbdctl keys lists them all)."})J" "\n");
 }
 
 // A full slot table is found by the read-back; the write itself is never sent.
@@ -402,3 +407,188 @@ TEST_F(KbdctlTest, TwoProcessesAtOnceNeverInterleave) {
 }
 
 }  // namespace
+
+namespace {
+
+// The emulated keyboard with its memory, which stops answering after `sets` more sets: unplugged
+// in the middle of a command.
+class DyingKeyboard : public EmulatedKeyboard {
+public:
+    DyingKeyboard(const std::string& memory, int sets)
+        : EmulatedKeyboard(EmulatorLog(), memory), setsLeft_(std::make_shared<int>(sets)) {}
+    std::unique_ptr<HidHandle> OpenPath(const std::string& openPath) override {
+        std::unique_ptr<HidHandle> inner = EmulatedKeyboard::OpenPath(openPath);
+        return inner ? std::make_unique<Handle>(std::move(inner), setsLeft_) : nullptr;
+    }
+
+private:
+    class Handle : public HidHandle {
+    public:
+        Handle(std::unique_ptr<HidHandle> inner, std::shared_ptr<int> left) : inner_(std::move(inner)), left_(left) {}
+        int SendFeatureReport(const uint8_t* data, size_t length) override {
+            return (*left_)-- > 0 ? inner_->SendFeatureReport(data, length) : -1;
+        }
+        int GetFeatureReport(uint8_t* data, size_t length) override {
+            return *left_ >= 0 ? inner_->GetFeatureReport(data, length) : -1;
+        }
+        uint32_t DiagnosticValue() const override { return inner_->DiagnosticValue(); }
+
+    private:
+        std::unique_ptr<HidHandle> inner_;
+        std::shared_ptr<int> left_;
+    };
+    std::shared_ptr<int> setsLeft_;
+};
+
+}  // namespace
+
+// The edges a first-time user and a script meet: keys the keyboard lacks, usage errors (also as
+// JSON), extra words, arguments shown escaped, failures that say why, a record that cannot be
+// saved, reads that leave the active profile, the demo keyboard's memory, and names with
+// suggestions for keys, modes and colours.
+TEST_F(KbdctlTest, EdgesOfTheCommandLine) {
+    const AppPathsLayout layout = DecideAppPaths(CurrentAppPathsInput());
+    const std::string recordPath = env.recordPath;
+    std::function<std::unique_ptr<HidBackend>()> dying = [this] {
+        return std::make_unique<DyingKeyboard>(dir / "keyboard-memory", 2);
+    };
+    struct Row {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::optional<std::string> out;  // exactly, when given (DIR stands for the test's folder)
+        std::string outHas{}, errHas{};  // contained
+        bool sendsNothing = false;
+        std::function<void()> before = nullptr, after = nullptr;
+    };
+    const std::vector<Row> rows = {
+        {"a key number no key has", {"--demo", "assign", "232", "key", "a"}, 2, "", "",
+         "kbdctl: The keyboard has no key numbered 232 (kbdctl keys lists its keys).\n", true},
+        {"… also as the key to clear", {"--demo", "clear", "255"}, 2, "", "", "no key numbered 255", true},
+        {"… and as the target", {"--demo", "assign", "esc", "key", "0xE8"}, 2, "", "", "no key numbered 0xE8", true},
+        {"an unknown option: one line, no usage", {"--demo", "--bogus", "slots"}, 2, "", "",
+         "kbdctl: Unknown option \"--bogus\". See kbdctl --help.\n", true},
+        {"… as JSON", {"--demo", "--json", "--bogus", "slots"}, 2,
+         R"J({"command":"slots","ok":false,"status":2,"error":"Unknown option \"--bogus\". See kbdctl --help."})J" "\n",
+         "", "", true},
+        {"a missing value as JSON", {"--json", "slots", "--profile"}, 2,
+         R"J({"command":"slots","ok":false,"status":2,"error":"The option --profile needs a value. See kbdctl --help."})J" "\n"},
+        {"no command as JSON", {"--json"}, 2,
+         R"J({"command":null,"ok":false,"status":2,"error":"No command given. See kbdctl --help."})J" "\n"},
+        {"an unknown command names the nearest", {"--json", "slot"}, 2, std::nullopt,
+         R"J({"command":"slot","ok":false,"status":2,"error":"Unknown command \"slot\"; the nearest: slots, )J",
+         "kbdctl: Unknown command \"slot\"; the nearest: slots, "},
+        {"an extra word is named", {"--demo", "profile", "2", "3"}, 2, "", "",
+         "kbdctl: The extra word \"3\" is not expected.\n", true},
+        {"… after a whole assignment", {"--demo", "assign", "esc", "key", "a", "b"}, 2, "", "",
+         "The extra word \"b\" is not expected.", true},
+        {"a newline is shown, not printed", {"--demo", "assign", "a\nb", "key", "a"}, 2, "", "",
+         "kbdctl: Unknown key \"a\\nb\"; the nearest names: ", true},
+        {"an escape code is shown, not sent", {"--demo", "light", "1", "--direction", "\x1b[31mred"}, 2, "", "",
+         "not \"\\x1b[31mred\".", true},
+        {"a 100 kB argument is cut", {"--demo", "clear", std::string(100000, 'x')}, 2, "", "",
+         "Unknown key \"" + std::string(79, 'x') + "\xE2\x80\xA6\"", true},
+        {"a failed save says why", {"--demo", "save", "DIR/no/such/setup.xml"}, 6, "", "",
+         "kbdctl: The setup file DIR/no/such/setup.xml could not be written: the folder or file does not exist.\n"},
+        {"… and a failed read", {"--demo", "assign", "esc", "macro", "x", "--from", "DIR/none.mcr"}, 6, "", "",
+         "The macro file DIR/none.mcr cannot be read: the folder or file does not exist.", true},
+        {"a record that cannot be saved stops a write before it is sent", {"--demo", "assign", "esc", "key", "a"}, 6,
+         "", "",
+         "kbdctl: The keyboard record DIR/blocked/record.xml cannot be saved: a part of the path is not a folder. "
+         "Nothing was sent to the keyboard.\n",
+         true, [&] {
+             WriteTextFile(dir / "blocked", "");
+             env.recordPath = dir / "blocked/record.xml";
+         }},
+        {"… a profile switch", {"--demo", "profile", "2"}, 6, "", "", "cannot be saved", true},
+        {"… the lighting", {"--demo", "light", "2"}, 6, "", "", "cannot be saved", true},
+        {"… a reset", {"--demo", "reset", "--yes"}, 6, "", "", "cannot be saved", true, nullptr,
+         [&] { env.recordPath = recordPath; }},
+        {"a read of another profile switches back", {"--demo", "slots", "--profile", "2"}, 0,
+         "profile 2\nno key owns a slot\n", "", "", false, [&] { Run({"--demo", "profile", "1"}); },
+         [&] {
+             EXPECT_EQ(Keyboard().activeProfile(), 0);
+             EXPECT_EQ(Run({"--demo", "profile"}).out, "profile 1\n");
+         }},
+        {"… and says so where the active profile is not known", {"--demo", "slots", "--profile", "3"}, 0,
+         "profile 3\nno key owns a slot\n", "",
+         "kbdctl: The keyboard stays on profile 3: which profile was active before is not known (the keyboard "
+         "cannot tell it).\n",
+         false, [&] { std::filesystem::remove(recordPath); }, [&] { EXPECT_EQ(Keyboard().activeProfile(), 2); }},
+        {"… and where it could not switch back", {"slots", "--profile", "2"}, 1, "", "",
+         "kbdctl: The active profile changed to 2: switching back to profile 1 failed.\n", false,
+         [&] {
+             realKeyboard = [this] { return std::make_unique<EmulatedKeyboard>(EmulatorLog(), dir / "keyboard-memory"); };
+             ASSERT_EQ(Run({"profile", "1"}).status, 0);
+             realKeyboard = dying;
+         },
+         [&] {
+             realKeyboard = nullptr;
+             EXPECT_EQ(Keyboard().activeProfile(), 1);
+         }},
+        {"the demo keyboard remembers without a variable", {"--demo", "slots"}, 0, "profile 1\nremap  1  Q  -> W\n", "",
+         "", false,
+         [&] {
+             unsetenv(EmulatorMemory::kEnvironmentVariable);
+             AppPathsLayout own = layout;
+             own.state = dir / "state";
+             app_paths_testing::Override(own);
+             ASSERT_EQ(Run({"--demo", "assign", "q", "key", "w", "--profile", "1"}).status, 0);
+         },
+         [&] {
+             EXPECT_TRUE(FileExists(dir / "state/emulated-keyboard.state"));
+             EXPECT_EQ(Run({"--demo", "reset", "--yes"}).status, 0);
+             EXPECT_EQ(Run({"--demo", "slots"}).out, "profile 1\nno key owns a slot\n");
+             app_paths_testing::Override(layout);
+             setenv(EmulatorMemory::kEnvironmentVariable, (dir / "keyboard-memory").c_str(), 1);
+         }},
+        {"modes and colours by name", {"--demo", "--json", "light", "static", "--colour", "blue"}, 0,
+         R"J({"command":"light","mode":3,"name":"static","brightness":3,"colour":4,"colourName":"blue","record":"04 01 03 03 00","ok":true})J"
+         "\n",
+         "", "", false, nullptr, [&] { EXPECT_EQ(Keyboard().lighting(3), (LightingRecord{{4, 1, 3, 3, 0}})); }},
+        {"… area colours too", {"--demo", "light", "custom-zones", "--areas", "off,red,green,blue,yellow,white"}, 0,
+         "mode 8 custom-zones: brightness 3, areas 0,1,2,3,4,7\n"},
+        {"an unknown mode names the nearest", {"--demo", "light", "statc"}, 2, "", "",
+         "kbdctl: Unknown LED mode \"statc\"; the nearest names: static, ", true},
+        {"… an unknown colour", {"--demo", "light", "3", "--colour", "bleu"}, 2, "", "",
+         "kbdctl: Unknown colour \"bleu\"; the nearest names: blue, ", true},
+        {"… an unknown key", {"--demo", "assign", "capslok", "key", "a"}, 2, "", "",
+         "kbdctl: Unknown key \"capslok\"; the nearest names: CapsLock, ", true},
+        {"the key names", {"keys"}, 0, std::nullopt, "Esc  41\n"},
+        {"the modes with names and settings", {"modes"}, 0, std::nullopt,
+         "mode 9 reactive: --brightness\n--colour: 0 white, 1 cycle, 2 red, 3 green, 4 blue, 5 yellow, 6 magenta, "
+         "7 cyan\n--areas: 0 off, 1 red, "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.before) row.before();
+        TakeSets();
+        std::vector<std::string> args;
+        for (const std::string& a : row.args) args.push_back(Replace(a, "DIR", dir.path()));
+        const KbdctlResult r = Run(args);
+        const std::string out = Replace(r.out, dir.path(), "DIR");
+        const std::string err = Replace(r.err, dir.path(), "DIR");
+        EXPECT_EQ(r.status, row.status) << err;
+        if (row.out) {
+            EXPECT_EQ(out, *row.out);
+        }
+        EXPECT_NE(out.find(row.outHas), std::string::npos) << out;
+        EXPECT_NE(err.find(row.errHas), std::string::npos) << err;
+        // Every message is one short line without control characters.
+        EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_LT(err.size(), 400u);
+        EXPECT_EQ(std::count_if(err.begin(), err.end(), [](char c) { return c >= 0 && c < 0x20 && c != '\n'; }), 0);
+        if (row.sendsNothing) {
+            EXPECT_EQ(TakeSets(), std::vector<std::string>{});
+        }
+        if (row.after) row.after();
+    }
+}
+
+// A failure's reason in the user's language, from the phrases kbdctl shares with the window.
+TEST_F(KbdctlTest, ReasonsAreTranslated) {
+    env.language = "cn";
+    const KbdctlResult r = Run({"--demo", "save", dir / "no/such/setup.xml"});
+    EXPECT_EQ(r.status, 6);
+    EXPECT_NE(r.err.find("文件夹或文件不存在"), std::string::npos) << r.err;
+}

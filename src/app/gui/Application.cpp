@@ -48,15 +48,25 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: kbdconf [--demo] [--lang=cn|en] [--screenshot=FILE] [--verbose]\n"
-    "  --demo             use the emulated keyboard instead of the real one\n"
+    "Usage: kbdconf [--demo] [--lang=cn|en] [--led-mode=N] [--screenshot=FILE] [--verbose]\n"
+    "  --demo             use the emulated keyboard instead of the real one; it keeps its memory\n"
+    "                     between runs, shared with kbdctl --demo\n"
     "  --lang=cn|en       start in this language instead of the remembered one\n"
     "  --led-mode=N       choose LED mode N (0-9) at start\n"
     "  --screenshot=FILE  write a picture of the main window to FILE (PNG) and quit;\n"
     "                     with --demo the emulated keyboard starts with a few keys assigned\n"
     "  --udev-rule        print the udev rule that lets the user at the seat open the keyboard\n"
     "  --verbose          write the device layer's diagnostic lines to standard error\n"
-    "  --version          print the version\n";
+    "  --version          print the version\n"
+    "  --help, -h         print this summary\n"
+    "Files (installed; a build tree keeps them beside the program):\n"
+    "  $XDG_CONFIG_HOME/kbdconf/  config.xml (your own, else the shipped one), store.xml, language,\n"
+    "                             window.xml\n"
+    "  $XDG_DATA_HOME/kbdconf/    macro.xml\n"
+    "  $XDG_STATE_HOME/kbdconf/   record.xml, setup-before-reset.xml, emulated-keyboard.state\n"
+    "                             (--demo's memory, or the file KBDCONF_EMULATOR_STATE names)\n"
+    "  $XDG_RUNTIME_DIR/          the locks HidSequence and HidDevice, and the single-instance lock\n"
+    "See kbdconf(1).\n";
 
 void PrintError(const QString& text) { std::fprintf(stderr, "kbdconf: %s\n", text.toUtf8().constData()); }
 
@@ -280,7 +290,7 @@ int RunApplication(int argc, char** argv) {
 
     std::unique_ptr<HidBackend> backend;
     if (options.demo) {
-        backend = MakeDemoBackend();
+        backend = MakeDemoBackend(options.screenshot.isEmpty());
         if (!backend) return Fatal(QStringLiteral("this build has no emulated keyboard for --demo."));
     } else {
         backend = std::make_unique<HidapiBackend>();

@@ -8,7 +8,9 @@
 #include <map>
 #include <mutex>
 
+#include "app/DemoKeyboardMemory.h"
 #include "emulator/EmulatedKeyboard.h"
+#include "emulator/EmulatorMemory.h"
 #include "record/KeyboardRecord.h"
 #include "mainwnd/CMainDlg.h"
 #include "mainwnd/CoordButtonImage.h"
@@ -100,7 +102,10 @@ void RegisterProgramClasses() {
     });
 }
 
-std::unique_ptr<HidBackend> MakeDemoBackend() { return std::make_unique<EmulatedKeyboard>(); }
+std::unique_ptr<HidBackend> MakeDemoBackend(bool keepMemory) {
+    return std::make_unique<EmulatedKeyboard>(EmulatorLog::FromEnvironment(),
+                                              keepMemory ? DemoKeyboardMemoryPath() : EmulatorMemory::PathFromEnvironment());
+}
 
 void SeedDemoAssignments(HidBackend& backend, KeyboardRecord* record) {
     auto* keyboard = dynamic_cast<EmulatedKeyboard*>(&backend);

@@ -18,8 +18,10 @@ void RegisterProgramClasses();
 // for the rest. Call after UiResources::SetCurrent.
 std::function<void()> PreloadPictureImage(const char* imageId);
 
-// The emulated keyboard behind --demo.
-std::unique_ptr<HidBackend> MakeDemoBackend();
+// The emulated keyboard behind --demo, with the memory it shares with kbdctl --demo. A picture
+// of the window (keepMemory false) starts from factory settings and leaves the user's demo
+// keyboard alone, unless KBDCONF_EMULATOR_STATE names a file.
+std::unique_ptr<HidBackend> MakeDemoBackend(bool keepMemory);
 
 // Gives the emulated keyboard a key of each kind (W a macro, F2 a key chord, Caps Lock remapped,
 // F1 a media key) and one assigned elsewhere (F5), and the record those details (when given), so
