@@ -13,6 +13,7 @@
 #include "device/UdevRule.h"
 #include "macro/AssignmentDialogState.h"
 #include "macro/MacroLibrary.h"
+#include "platform/SystemReason.h"
 #include "platform/linux/FlockDeviceGate.h"
 #include "protocol/AssignmentCommands.h"
 #include "protocol/FactoryReset.h"
@@ -73,11 +74,17 @@ void AttachRecord(Run& run, CliSession& session) {
     if (run.record || session.dryRun() || run.env.recordPath.empty()) return;
     RecordKeeper& keeper = run.keeper.emplace(run.env.recordPath, KeyboardIdOf(run), session.state());
     const RecordFile::LoadReport report = keeper.Load();
-    if (report.keptAside)
+    if (report.keptAside && !report.keptAs.empty())
         *run.env.err << "kbdctl: "
                      << run.msg.Text("The keyboard record %1 was damaged; what was readable is used, and the file "
                                      "was kept as %2.",
                                      {run.env.recordPath, report.keptAs})
+                     << "\n";
+    else if (report.keptAside)
+        *run.env.err << "kbdctl: "
+                     << run.msg.Text("The keyboard record %1 was damaged and could not be kept aside (%2); what was "
+                                     "readable is used, and a later save may replace the file.",
+                                     {run.env.recordPath, run.msg.Text(SystemReasonText(report.keepError))})
                      << "\n";
     run.record = &keeper.record();
     keeper.changed = [&run](bool saved) { run.recordUnsaved = run.recordUnsaved || !saved; };
@@ -709,7 +716,7 @@ void CmdSave(Run& run, CliSession& session) {
     KeyboardRecord empty;
     const KeyboardRecord& record = run.record ? *run.record : empty;
     const std::string& file = run.options.args[0];
-    if (!SaveSetupFile(file, record)) {
+    if (!SaveSetupFile(file, record, FileRole::NamedByUser)) {
         run.Fail(CliStatus::kFile, run.msg.Text("The setup file %1 could not be written.", {file}));
         return;
     }
