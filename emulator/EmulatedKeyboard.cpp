@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "emulator/EmulatorMemory.h"
+#include "platform/SystemReason.h"
 
 class EmulatedKeyboard::Handle : public HidHandle {
 public:
@@ -56,10 +57,16 @@ std::string FileVersion(const std::string& path) {
 
 int EmulatedKeyboard::LockMemory() {
     if (memoryPath_.empty()) return -1;
-    const int fd = open((memoryPath_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0)
+    // A link at the lock's name is not followed: it would create or lock a file elsewhere.
+    const std::string lockPath = memoryPath_ + ".lock";
+    const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
         while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
         }
+    } else {
+        std::fprintf(stderr, "emulated keyboard: cannot lock %s (%s); this report is handled without the lock\n",
+                     lockPath.c_str(), SystemReasonText(errno));
+    }
     const std::string version = FileVersion(memoryPath_);
     if (version != memoryVersion_ || version.empty()) {
         EmulatorMemory::Load(memoryPath_, firmware_);

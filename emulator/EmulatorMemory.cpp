@@ -136,5 +136,5 @@ void EmulatorMemory::Load(const std::string& path, KeyboardFirmware& firmware) {
 }
 
 bool EmulatorMemory::Save(const std::string& path, const KeyboardFirmware& firmware) {
-    return WriteFileAtomically(path, Serialize(firmware));
+    return WriteFileAtomically(path, Serialize(firmware), FileRole::Own);
 }

@@ -96,10 +96,14 @@ void AttachRecord(Run& run, CliSession& session) {
     if (run.record || session.dryRun() || run.env.recordPath.empty()) return;
     RecordKeeper& keeper = run.keeper.emplace(run.env.recordPath, KeyboardIdOf(run), session.state());
     const RecordFile::LoadReport report = keeper.Load();
-    if (report.keptAside)
+    if (report.keptAside && !report.keptAs.empty())
         run.Note(run.msg.Text("The keyboard record %1 was damaged; what was readable is used, and the file was kept "
                               "as %2.",
-                              {run.env.recordPath, report.keptAs}));
+                              {Run::Arg(run.env.recordPath), Run::Arg(report.keptAs)}));
+    else if (report.keptAside)
+        run.Note(run.msg.Text("The keyboard record %1 was damaged and could not be kept aside (%2); what was "
+                              "readable is used, and a later save may replace the file.",
+                              {Run::Arg(run.env.recordPath), run.Reason(report.keepError)}));
     run.record = &keeper.record();
     keeper.changed = [&run](bool saved) {
         if (saved) return;
@@ -850,7 +854,7 @@ void CmdSave(Run& run, CliSession& session) {
     KeyboardRecord empty;
     const KeyboardRecord& record = run.record ? *run.record : empty;
     const std::string& file = run.options.args[0];
-    if (!SaveSetupFile(file, record)) {
+    if (!SaveSetupFile(file, record, FileRole::NamedByUser)) {
         const int error = errno;
         run.Fail(CliStatus::kFile,
                  run.msg.Text("The setup file %1 could not be written: %2.", {Run::Arg(file), run.Reason(error)}));

@@ -59,7 +59,7 @@ std::string AssignmentDialogState::Serialize() const {
     return out;
 }
 
-bool AssignmentDialogState::Save() const { return EnsureFolderFor(path) && WriteFileAtomically(path, Serialize()); }
+bool AssignmentDialogState::Save() const { return EnsureFolderFor(path) && WriteFileAtomically(path, Serialize(), FileRole::Own); }
 
 bool AssignmentDialogState::NormalizeDelayMode() {
     if (dlymode < 3) return false;

@@ -124,7 +124,7 @@ std::string MacroLibrary::Serialize() const {
     return out;
 }
 
-bool MacroLibrary::SaveMacroFile(const std::string& filePath) {
+bool MacroLibrary::SaveMacroFile(const std::string& filePath, FileRole role) {
     if (!m_unreadable.empty() && filePath == m_unreadable) {
         std::string keptAs;
         if (!KeepFileAside(filePath, &keptAs)) return false;
@@ -137,7 +137,7 @@ bool MacroLibrary::SaveMacroFile(const std::string& filePath) {
         errno = EFBIG;
         return false;
     }
-    return EnsureFolderFor(filePath) && WriteFileAtomically(filePath, text);
+    return EnsureFolderFor(filePath) && WriteFileAtomically(filePath, text, role);
 }
 
 size_t MacroLibrary::MarkupCount() const {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "macro/MacroGroup.h"
+#include "platform/AtomicFile.h"
 
 // The user's macros: an ordered list of groups, read from and written to one macro file
 // (macro.xml in the user's data folder, or an exported .mcr file; both have the same format).
@@ -47,10 +48,11 @@ public:
     // Writes all groups to filePath atomically. False (old file untouched) when it could not be
     // written, when the library has grown beyond what a load accepts (the limits above), or when
     // filePath is this library's own file that failed to load and could not be kept aside first
-    // (see KeptAsidePath).
-    bool SaveMacroFile(const std::string& filePath);
+    // (see KeptAsidePath). role: FileRole::Own for macro.xml (what Save() does), NamedByUser for
+    // an export.
+    bool SaveMacroFile(const std::string& filePath, FileRole role);
     bool Load() { return LoadMacroFile(path); }
-    bool Save() { return m_lastSaveOk = SaveMacroFile(path); }
+    bool Save() { return m_lastSaveOk = SaveMacroFile(path, FileRole::Own); }
     // Whether the last Save() wrote the file (true before any), for telling the user.
     bool lastSaveOk() const { return m_lastSaveOk; }
 

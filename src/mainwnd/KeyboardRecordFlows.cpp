@@ -12,6 +12,7 @@
 #include "mainwnd/CMainDlg.h"
 #include "mainwnd/KeyDetailsText.h"
 #include "protocol/AssignmentCommands.h"
+#include "platform/SystemReason.h"
 #include "protocol/LightingCommands.h"
 #include "record/SetupFile.h"
 #include "ui/ModalSeam.h"
@@ -41,7 +42,9 @@ QString KeyboardRecordFlows::UseRecord(const std::string& path, const std::strin
     const RecordFile::LoadReport report = keeper_->Load();
     if (!report.keptAside) return {};
     if (report.keptAs.empty())
-        return UiLanguage::Tr("The keyboard record %1 could not be read whole.").arg(QString::fromStdString(path));
+        return UiLanguage::Tr("The keyboard record %1 could not be read whole and could not be kept aside (%2); what "
+                              "was readable is used, and a later save may replace the file.")
+            .arg(QString::fromStdString(path), UiLanguage::Tr(SystemReasonText(report.keepError)));
     return UiLanguage::Tr("The keyboard record could not be read whole; it was kept as %1.")
         .arg(QString::fromStdString(report.keptAs));
 }
@@ -110,7 +113,7 @@ void KeyboardRecordFlows::SaveSetup() {
     QString path = ModalSeam::SaveFileName(&window_, UiLanguage::Tr("Save keyboard setup…"), SetupFilter());
     if (path.isEmpty()) return;
     if (!path.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) path += QStringLiteral(".xml");
-    if (!SaveSetupFile(path.toStdString(), keeper_->record())) {
+    if (!SaveSetupFile(path.toStdString(), keeper_->record(), FileRole::NamedByUser)) {
         window_.ShowMessage(UiLanguage::Tr("The keyboard setup could not be saved in %1.").arg(path).toStdString(),
                             "Warning");
         return;

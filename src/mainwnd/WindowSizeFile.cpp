@@ -62,7 +62,7 @@ bool WindowSizeFile::Save(Size size, const std::optional<Fit>& fit) const {
                 std::to_string(fit->lighting) + "\"/>\n</window>\n";
     else
         text += "/>\n";
-    return EnsureFolderFor(path_) && WriteFileAtomically(path_, text);
+    return EnsureFolderFor(path_) && WriteFileAtomically(path_, text, FileRole::Own);
 }
 
 bool WindowSizeFile::SaveFit(const Fit& fit, Size size) const { return Save(Load().value_or(size), fit); }

@@ -1,6 +1,7 @@
 #include "record/RecordFile.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
@@ -25,13 +26,18 @@ RecordFile::LoadReport RecordFile::Load() {
     report.skipped = parsed.skipped;
     if (read != FileReadResult::Ok || parsed.status != RecordParse::Status::Ok || parsed.skipped > 0) {
         report.keptAside = true;
-        if (!KeepFileAside(path, &report.keptAs)) report.keptAs.clear();
+        if (!KeepFileAside(path, &report.keptAs)) {
+            report.keepError = errno;
+            report.keptAs.clear();
+        } else if (report.keptAs.empty()) {
+            report.keepError = ENOENT;  // gone since it was read
+        }
     }
     return report;
 }
 
 bool RecordFile::Save() const {
-    return EnsureFolderFor(path) && WriteFileAtomically(path, SerializeRecordXml(keyboards, kRecordRoot));
+    return EnsureFolderFor(path) && WriteFileAtomically(path, SerializeRecordXml(keyboards, kRecordRoot), FileRole::Own);
 }
 
 KeyboardRecord& RecordFile::For(const KeyboardId& id) {

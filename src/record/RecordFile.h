@@ -14,10 +14,12 @@ public:
     struct LoadReport {
         bool missing = false;  // no file yet: an empty record, nothing wrong
         // The file could not be read whole (not a record, another version, broken, too large, or
-        // some entries invalid): what was valid is loaded, and the file was given a second name so
-        // that the next save loses nothing. keptAs names the copy ("" when the copy failed).
+        // some entries invalid): what was valid is loaded, and what stood at path (a file, or a
+        // link, pipe or folder, moved as it is) was given a second name in its folder so that the
+        // next save loses nothing. keptAs names it; "" when that failed, keepError then says why.
         bool keptAside = false;
         std::string keptAs;
+        int keepError = 0;
         size_t skipped = 0;
     };
 

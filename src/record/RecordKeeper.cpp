@@ -52,7 +52,7 @@ void RecordKeeper::FactoryResetSent() {
     if (r.KnownSlotCount() > 0 || r.ledMode > 0 || r.lighting != InitialLightingModes()) {
         beforeReset_ = r;
         const std::string keep = SetupBeforeResetPath();
-        if (!keep.empty()) SaveSetupFile(keep, r);
+        if (!keep.empty()) SaveSetupFile(keep, r, FileRole::Own);
     }
     r.RecordFactoryReset();
     Changed(true);

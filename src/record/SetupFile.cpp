@@ -36,6 +36,6 @@ SetupLoad LoadSetupFile(const std::string& path) {
 
 std::string SerializeSetup(const KeyboardRecord& record) { return SerializeRecordXml({&record, 1}, kSetupRoot); }
 
-bool SaveSetupFile(const std::string& path, const KeyboardRecord& record) {
-    return EnsureFolderFor(path) && WriteFileAtomically(path, SerializeSetup(record));
+bool SaveSetupFile(const std::string& path, const KeyboardRecord& record, FileRole role) {
+    return EnsureFolderFor(path) && WriteFileAtomically(path, SerializeSetup(record), role);
 }

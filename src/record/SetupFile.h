@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/AtomicFile.h"
 #include "record/KeyboardRecord.h"
 
 // A keyboard setup file: the record of one keyboard — every profile's slots with their macros,
@@ -26,6 +27,7 @@ struct SetupLoad {
 
 SetupLoad LoadSetupFile(const std::string& path);
 SetupLoad ParseSetupText(std::string text);
-// Atomically; false (an old file untouched) when it could not.
-bool SaveSetupFile(const std::string& path, const KeyboardRecord& record);
+// Atomically; false (an old file untouched) when it could not. role: FileRole::Own for the copy
+// kept before a reset, FileRole::NamedByUser for a file the user chose.
+bool SaveSetupFile(const std::string& path, const KeyboardRecord& record, FileRole role);
 std::string SerializeSetup(const KeyboardRecord& record);

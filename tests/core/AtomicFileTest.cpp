@@ -27,7 +27,7 @@ const std::string kOld = "<?xml version=\"1.0\"?>\n<old content=\"keep me\" />\n
 TEST(AtomicFile, CreatesAndReplacesKeepingPermissions) {
     TempFolder dir;
     const std::string path = dir / "store.xml";
-    ASSERT_TRUE(WriteFileAtomically(path, "first"));
+    ASSERT_TRUE(WriteFileAtomically(path, "first", FileRole::Own));
     EXPECT_EQ(ReadTextFile(path), "first");
     const mode_t mask = umask(0);
     umask(mask);
@@ -36,23 +36,50 @@ TEST(AtomicFile, CreatesAndReplacesKeepingPermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 
     chmod(path.c_str(), 0640);
-    ASSERT_TRUE(WriteFileAtomically(path, std::string("second\0with nul", 15)));
+    ASSERT_TRUE(WriteFileAtomically(path, std::string("second\0with nul", 15), FileRole::Own));
     EXPECT_EQ(ReadTextFile(path), std::string("second\0with nul", 15));
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"store.xml"});
 }
 
-TEST(AtomicFile, FollowsSymbolicLinks) {
-    TempFolder dir;
-    mkdir((dir / "real").c_str(), 0700);
-    WriteTextFile(dir / "real/macro.xml", kOld);
-    ASSERT_EQ(symlink("real/macro.xml", (dir / "macro.xml").c_str()), 0);
-    ASSERT_TRUE(WriteFileAtomically(dir / "macro.xml", "new"));
-    struct stat st{};
-    ASSERT_EQ(lstat((dir / "macro.xml").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(ReadTextFile(dir / "real/macro.xml"), "new");
+// A file the user named is found through its links, as editors do; an administrator still does
+// not write through another user's link to a file that is not that user's.
+TEST(AtomicFile, AFileTheUserNamedFollowsItsLinks) {
+    struct Case {
+        const char* what;
+        uid_t linkOwner;
+        uid_t targetOwner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"the user's own link", 0, 0, true},
+        {"another user's link to that user's file", 4321, 4321, true},
+        {"another user's link to root's file", 4321, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (geteuid() != 0 && c.linkOwner != 0) GTEST_SKIP() << "needs root, to give files to another user";
+        TempFolder dir;
+        mkdir((dir / "real").c_str(), 0755);
+        WriteTextFile(dir / "real/setup.xml", kOld);
+        ASSERT_EQ(symlink("real/setup.xml", (dir / "setup.xml").c_str()), 0);
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown((dir / "real/setup.xml").c_str(), c.targetOwner, c.targetOwner), 0);
+            ASSERT_EQ(lchown((dir / "setup.xml").c_str(), c.linkOwner, c.linkOwner), 0);
+        }
+        EXPECT_EQ(WriteFileAtomically(dir / "setup.xml", "new", FileRole::NamedByUser), c.followed);
+        if (!c.followed) {
+            EXPECT_EQ(errno, EPERM);
+        }
+        struct stat st{};
+        ASSERT_EQ(lstat((dir / "setup.xml").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(ReadTextFile(dir / "real/setup.xml"), c.followed ? "new" : kOld);
+        ASSERT_EQ(stat((dir / "real/setup.xml").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, geteuid() == 0 ? c.targetOwner : geteuid()) << "an administrator keeps the owner";
+        EXPECT_EQ(FolderEntries(dir / "real"), std::vector<std::string>{"setup.xml"});
+    }
 }
 
 TEST(AtomicFile, FailedSaveKeepsOldFile) {
@@ -70,7 +97,7 @@ TEST(AtomicFile, FailedSaveKeepsOldFile) {
         {"empty path", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(WriteFileAtomically(c.path, kOld)) << c.what;
+        EXPECT_FALSE(WriteFileAtomically(c.path, kOld, FileRole::Own)) << c.what;
     }
     EXPECT_EQ(ReadTextFile(dir / "file"), "not a folder");
     EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"adir", "file"}));
@@ -81,7 +108,7 @@ TEST(AtomicFile, FileSizeLimitKeepsOldFile) {
     TempFolder dir;
     const std::string path = dir / "macro.xml";
     WriteTextFile(path, kOld);
-    EXPECT_TRUE(FailsUnderFileSizeLimit([&] { return WriteFileAtomically(path, std::string(100000, 'x')); }, 4096));
+    EXPECT_TRUE(FailsUnderFileSizeLimit([&] { return WriteFileAtomically(path, std::string(100000, 'x'), FileRole::Own); }, 4096));
     EXPECT_EQ(ReadTextFile(path), kOld);
     EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"macro.xml"});
 }
@@ -95,8 +122,8 @@ TEST(AtomicFile, FullDiskKeepsOldFile) {
             mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=64k") != 0) {
             return 77;
         }
-        if (!WriteFileAtomically(path, kOld)) return 2;
-        if (WriteFileAtomically(path, std::string(200000, 'x')) || errno != ENOSPC) return 3;
+        if (!WriteFileAtomically(path, kOld, FileRole::Own)) return 2;
+        if (WriteFileAtomically(path, std::string(200000, 'x'), FileRole::Own) || errno != ENOSPC) return 3;
         if (ReadTextFile(path) != kOld) return 4;
         if (FolderEntries(dir.path()) != std::vector<std::string>{"macro.xml"}) return 5;
         return 0;
@@ -117,7 +144,7 @@ TEST(AtomicFile, NoPermissionKeepsOldFile) {
         const int rc = InChild([&] {
             if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 77;
             if (geteuid() == 0 || access(path.c_str(), W_OK) == 0) return 77;
-            return !WriteFileAtomically(path, "new") && errno == EACCES ? 0 : 1;
+            return !WriteFileAtomically(path, "new", FileRole::Own) && errno == EACCES ? 0 : 1;
         });
         chmod(dir.path().c_str(), 0700);
         if (rc == 77) GTEST_SKIP() << "cannot become another user";
@@ -141,7 +168,7 @@ TEST(AtomicFile, RemovesTempFilesOfDeadWritersOnly) {
     const int fd = open(busy.c_str(), O_RDONLY);
     ASSERT_EQ(flock(fd, LOCK_EX), 0);
 
-    ASSERT_TRUE(WriteFileAtomically(path, "ok"));
+    ASSERT_TRUE(WriteFileAtomically(path, "ok", FileRole::Own));
     close(fd);
     EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{".macro.xml.tmp-BBBBBB", ".macro.xml.tmp-CCCCCC",
                                                              ".store.xml.tmp-DDDDDD", "macro.xml"}));
@@ -163,8 +190,29 @@ TEST(AtomicFile, KeepsAFileAsideUnderNewNames) {
     EXPECT_EQ(ReadTextFile(second), kOld);
     EXPECT_EQ(ReadTextFile(path), kOld);
     // A save over the original leaves the copies alone.
-    ASSERT_TRUE(WriteFileAtomically(path, "new"));
+    ASSERT_TRUE(WriteFileAtomically(path, "new", FileRole::Own));
     EXPECT_EQ(ReadTextFile(first), kOld);
+
+    // Whatever else stands at the name is moved aside as it is, never followed: a link keeps
+    // pointing where it did, and nothing appears beside what it leads to.
+    mkdir((dir / "elsewhere").c_str(), 0755);
+    WriteTextFile(dir / "elsewhere/victim", kOld);
+    mkfifo((dir / "pipe").c_str(), 0600);
+    for (const std::string& target : {dir / "elsewhere/victim", dir / "elsewhere/absent", dir / "pipe"}) {
+        SCOPED_TRACE(target);
+        unlink(path.c_str());
+        ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+        std::string kept;
+        ASSERT_TRUE(KeepFileAside(path, &kept));
+        EXPECT_EQ(kept.rfind(path + ".bad-", 0), 0u) << kept;
+        char buffer[4096] = {};
+        ASSERT_GT(readlink(kept.c_str(), buffer, sizeof buffer - 1), 0);
+        EXPECT_EQ(std::string(buffer), target);
+        EXPECT_FALSE(FileExists(path));
+        unlink(kept.c_str());
+    }
+    EXPECT_EQ(FolderEntries(dir / "elsewhere"), std::vector<std::string>{"victim"});
+    EXPECT_EQ(ReadTextFile(dir / "elsewhere/victim"), kOld);
 }
 
 TEST(BoundedFileRead, RefusesWhatItCannotReadSafely) {

@@ -61,7 +61,7 @@ TEST(MacroFile, WritesTheExactFormat) {
 
     TempFolder dir;
     MacroLibrary lib = Sample();
-    ASSERT_TRUE(lib.SaveMacroFile(dir / "out.mcr"));
+    ASSERT_TRUE(lib.SaveMacroFile(dir / "out.mcr", FileRole::NamedByUser));
     EXPECT_EQ(ReadTextFile(dir / "out.mcr"), lib.Serialize());
 }
 
@@ -103,7 +103,7 @@ TEST(MacroFile, RefusesToWriteWhatItCouldNotLoad) {
     TempFolder dir;
     const std::string path = dir / "macro.xml";
     MacroLibrary lib = Sample();
-    ASSERT_TRUE(lib.SaveMacroFile(path));
+    ASSERT_TRUE(lib.SaveMacroFile(path, FileRole::NamedByUser));
     const std::string before = ReadTextFile(path);
     struct Case {
         const char* what;
@@ -116,20 +116,20 @@ TEST(MacroFile, RefusesToWriteWhatItCouldNotLoad) {
     for (Case& c : cases) {
         MacroLibrary big = lib;
         big.groups.push_back(std::move(c.added));
-        EXPECT_FALSE(big.SaveMacroFile(path)) << c.what;
+        EXPECT_FALSE(big.SaveMacroFile(path, FileRole::NamedByUser)) << c.what;
         EXPECT_EQ(ReadTextFile(path), before) << c.what;
     }
     // Exactly at the limit is written and loads again; one event more is refused.
     MacroLibrary edge;
     edge.groups.push_back(MacroGroup{"edge", std::vector<MacroEvent>(MacroLibrary::kMaxMarkup - 5, MacroEvent{"4", "", "0", "0"})});
-    ASSERT_TRUE(edge.SaveMacroFile(path));
+    ASSERT_TRUE(edge.SaveMacroFile(path, FileRole::NamedByUser));
     const std::string written = ReadTextFile(path);
     EXPECT_EQ(static_cast<size_t>(std::count(written.begin(), written.end(), '<')), MacroLibrary::kMaxMarkup);
     MacroLibrary back;
     ASSERT_TRUE(back.LoadMacroFile(path));
     EXPECT_EQ(back.groups, edge.groups);
     edge.Group(0)->AddEvent(4, 0, "", 0);
-    EXPECT_FALSE(edge.SaveMacroFile(path));
+    EXPECT_FALSE(edge.SaveMacroFile(path, FileRole::NamedByUser));
 }
 
 TEST(MacroFile, LoadsFixtures) {
@@ -162,7 +162,7 @@ TEST(MacroFile, RoundTripsThroughAFile) {
     lib.AddGroup("tab\there, line\nfeed, cr\r, quote \" apostrophe ' and &amp; < >");
     lib.Group(1)->AddEvent(224, 0, "Left Ctrl", 33);
     lib.groups.push_back(MacroGroup{"\xe4\xb8\xad\xe6\x96\x87 \xff raw bytes", {MacroEvent{"9", "\x01", "1", "7 ms"}}});
-    ASSERT_TRUE(lib.SaveMacroFile(dir / "export.mcr"));
+    ASSERT_TRUE(lib.SaveMacroFile(dir / "export.mcr", FileRole::NamedByUser));
 
     MacroLibrary back;
     ASSERT_TRUE(back.LoadMacroFile(dir / "export.mcr"));
@@ -172,7 +172,7 @@ TEST(MacroFile, RoundTripsThroughAFile) {
 
     // A group whose name was cleared keeps its events through a save and a load.
     lib.groups.insert(lib.groups.begin(), MacroGroup{"", {MacroEvent{"4", "A", "0", "0"}}});
-    ASSERT_TRUE(lib.SaveMacroFile(dir / "export.mcr"));
+    ASSERT_TRUE(lib.SaveMacroFile(dir / "export.mcr", FileRole::NamedByUser));
     EXPECT_NE(ReadTextFile(dir / "export.mcr").find("\t<items name=\"\">\n"), std::string::npos);
     ASSERT_TRUE(back.LoadMacroFile(dir / "export.mcr"));
     EXPECT_EQ(back.groups, lib.groups);
@@ -245,7 +245,7 @@ TEST(MacroFile, ExtremeButWellFormedFilesLoad) {
             EXPECT_EQ(lib.Group(0)->EventCount(), c.events) << c.what;
         }
         // Nothing unbounded happens when writing it back either.
-        EXPECT_TRUE(lib.SaveMacroFile(dir / "back.mcr")) << c.what;
+        EXPECT_TRUE(lib.SaveMacroFile(dir / "back.mcr", FileRole::NamedByUser)) << c.what;
     }
     MacroLibrary lib;
     ASSERT_TRUE(lib.LoadMacroFile(dir / "big.mcr"));

@@ -47,7 +47,7 @@ TEST(RecordFile, SaveAndLoadKeepEverything) {
     EXPECT_EQ(back.keyboards[1], file.keyboards[1]);
 
     // A setup file is the same record under its own root.
-    ASSERT_TRUE(SaveSetupFile(dir / "setup.xml", FullRecord()));
+    ASSERT_TRUE(SaveSetupFile(dir / "setup.xml", FullRecord(), FileRole::NamedByUser));
     const SetupLoad setup = LoadSetupFile(dir / "setup.xml");
     ASSERT_EQ(setup.status, SetupLoad::Status::Ok);
     EXPECT_EQ(*setup.keyboard, FullRecord());

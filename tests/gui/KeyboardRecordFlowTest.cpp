@@ -269,7 +269,7 @@ TEST_F(RecordFlowTest, ASetupFileGoesRoundAndAnotherModelIsAskedAbout) {
     SetupLoad other = LoadSetupFile(setup.toStdString());
     other.keyboard->id.pid = 0x1234;
     const QString otherPath = dir.filePath("other.xml");
-    ASSERT_TRUE(SaveSetupFile(otherPath.toStdString(), *other.keyboard));
+    ASSERT_TRUE(SaveSetupFile(otherPath.toStdString(), *other.keyboard, FileRole::NamedByUser));
     ModalSeam::TakeQuestions();
     log.clear();
     ModalSeam::QueueFileName(otherPath);

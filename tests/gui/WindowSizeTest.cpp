@@ -1,9 +1,12 @@
 // The main window on small and scaled screens: it can be made small enough for a 1366 x 768
 // laptop with a taskbar, keeps its size whatever the LED mode, and comes back at the size the
 // user left it.
+#include <QFile>
+#include <QFileInfo>
 #include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 #include "MainWindowFixture.h"
 #include "mainwnd/WindowSizeFile.h"
@@ -191,6 +194,21 @@ TEST(WindowSizeFile, KeepsOnlySizesItCouldHaveWritten) {
         }
     }
     EXPECT_FALSE(WindowSizeFile(dir.filePath("missing.xml").toStdString()).Load());
+}
+
+// Like the program's other files (tests/core/DataSafetyTest.cpp): a link at its name is replaced,
+// and what it led to stays as it was.
+TEST(WindowSizeFile, ALinkAtItsNameIsReplacedNeverFollowed) {
+    QTemporaryDir dir, elsewhere;
+    WriteFile(elsewhere.path(), "victim", "keep me");
+    const std::string path = dir.filePath("window.xml").toStdString();
+    ASSERT_EQ(symlink(elsewhere.filePath("victim").toStdString().c_str(), path.c_str()), 0);
+    ASSERT_TRUE(WindowSizeFile(path).Save({1200, 700}));
+    EXPECT_FALSE(QFileInfo(QString::fromStdString(path)).isSymLink());
+    EXPECT_EQ(WindowSizeFile(path).Load()->width, 1200);
+    QFile victim(elsewhere.filePath("victim"));
+    ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
+    EXPECT_EQ(victim.readAll(), "keep me");
 }
 
 TEST(WindowSizeFile, KeepsOnlyFitsItCouldHaveWritten) {

@@ -404,7 +404,7 @@ void MacroRecordDlg::Export() {
         ModalSeam::MessageBox(this, UiLanguage::Tr("“%1” already exists. Replace it?").arg(QFileInfo(path).fileName()),
                               UiLanguage::Tr("Export macros"), ModalSeam::Buttons::OkCancel) != ModalSeam::IdOk)
         return;
-    if (!library_.SaveMacroFile(path.toStdString())) {
+    if (!library_.SaveMacroFile(path.toStdString(), FileRole::NamedByUser)) {
         ModalSeam::MessageBox(this, UiLanguage::Tr("The macro file could not be written."), UiLanguage::Tr(kWarning),
                               ModalSeam::Buttons::Ok);
     }

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -30,19 +31,34 @@ std::string Join(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-// The file a save must replace: symbolic links are followed (also dangling ones, which then name
-// the file to create), so the link keeps pointing at the new content.
-std::string ResolveLinks(std::string path) {
+// The file a save of a path the user named replaces: symbolic links are followed (also dangling
+// ones, which then name the file to create), so the link keeps pointing at the new content. An
+// administrator does not follow another user's link to what is not that user's (false, EPERM):
+// the link may have been planted to have a root-owned file replaced or created.
+bool ResolveNamedFile(const std::string& path, std::string& target) {
+    target = path;
+    std::vector<uid_t> linkOwners;
     for (int hop = 0; hop < 40; ++hop) {
         struct stat st{};
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        char target[PATH_MAX];
-        const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
-        if (n <= 0) return path;
-        const std::string link(target, static_cast<size_t>(n));
-        path = link[0] == '/' ? link : Join(FolderOf(path), link);
+        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        char buffer[PATH_MAX];
+        const ssize_t n = readlink(target.c_str(), buffer, sizeof buffer - 1);
+        if (n <= 0) break;
+        if (st.st_uid != 0) linkOwners.push_back(st.st_uid);
+        const std::string link(buffer, static_cast<size_t>(n));
+        target = link[0] == '/' ? link : Join(FolderOf(target), link);
     }
-    return path;
+    if (geteuid() != 0 || linkOwners.empty()) return true;
+    // What a missing file would be created in decides for it.
+    struct stat st{};
+    if (lstat(target.c_str(), &st) != 0 && stat(FolderOf(target).c_str(), &st) != 0) return true;
+    for (const uid_t owner : linkOwners) {
+        if (owner != st.st_uid) {
+            errno = EPERM;
+            return false;
+        }
+    }
+    return true;
 }
 
 void SyncFolder(const std::string& folder) {
@@ -103,19 +119,21 @@ namespace atomic_file_testing {
 void (*beforeReplace)(const char* tempPath) = nullptr;
 }
 
-void RemoveStaleTempFiles(const std::string& path) {
-    const std::string target = ResolveLinks(path);
-    RemoveStaleTempFilesIn(FolderOf(target), NameOf(target));
-}
+void RemoveStaleTempFiles(const std::string& path) { RemoveStaleTempFilesIn(FolderOf(path), NameOf(path)); }
 
-bool WriteFileAtomically(const std::string& path, std::string_view data) {
+bool WriteFileAtomically(const std::string& path, std::string_view data, FileRole role) {
     if (path.empty() || path.back() == '/') {
         errno = EISDIR;
         return false;
     }
-    const std::string target = ResolveLinks(path);
+    std::string target = path;
+    if (role == FileRole::NamedByUser && !ResolveNamedFile(path, target)) return false;
+    // For an own file this may be a link: the file then replaces the link, whatever it leads to.
+    struct stat old{};
+    const bool exists = lstat(target.c_str(), &old) == 0;
+    const bool replacesLink = exists && S_ISLNK(old.st_mode);
     // A file we may not write stays as it is, even where the folder would let us replace it.
-    if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0) return false;
+    if (exists && !replacesLink && access(target.c_str(), W_OK) != 0) return false;
     const std::string folder = FolderOf(target);
     const std::string name = NameOf(target);
     RemoveStaleTempFilesIn(folder, name);
@@ -125,15 +143,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view data) {
     if (fd < 0) return false;
     flock(fd, LOCK_EX | LOCK_NB);
 
-    struct stat old{};
-    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        fchmod(fd, old.st_mode & 07777);
-        // An administrator saving a user's file must not take it over.
-        if (geteuid() == 0 && (old.st_uid != 0 || old.st_gid != 0)) {
-            if (fchown(fd, old.st_uid, old.st_gid) != 0) { /* the content matters more */ }
-        }
-    } else {
-        fchmod(fd, 0666 & ~CurrentUmask());
+    fchmod(fd, exists && S_ISREG(old.st_mode) ? old.st_mode & 07777 : 0666 & ~CurrentUmask());
+    // An administrator saving a user's file, or replacing a user's link, must not take it over.
+    if (exists && (S_ISREG(old.st_mode) || replacesLink) && geteuid() == 0 && (old.st_uid != 0 || old.st_gid != 0)) {
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) { /* the content matters more */ }
     }
 
     bool ok = WriteAll(fd, data.data(), data.size()) && fsync(fd) == 0;
@@ -158,24 +171,26 @@ bool WriteFileAtomically(const std::string& path, std::string_view data) {
 }
 
 bool KeepFileAside(const std::string& path, std::string* keptAs) {
-    const std::string target = ResolveLinks(path);
     struct stat st{};
-    if (stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
 
     char stamp[32];
     const time_t now = time(nullptr);
     struct tm local{};
     localtime_r(&now, &local);
     strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = target + ".bad-" + stamp;
+    const std::string base = path + ".bad-" + stamp;
 
     for (int n = 1; n <= 100; ++n) {
         const std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
-        // A second name keeps the file where it is, so a failing save still leaves it in place.
-        int rc = link(target.c_str(), aside.c_str());
-        if (rc != 0 && errno != EEXIST) rc = renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+        // A second name keeps a file where it is, so a failing save still leaves it in place.
+        // Anything else is moved: renaming a link or a pipe never opens what it leads to.
+        int rc = -1;
+        if (S_ISREG(st.st_mode)) rc = link(path.c_str(), aside.c_str());
+        if (rc != 0 && (!S_ISREG(st.st_mode) || errno != EEXIST))
+            rc = renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
         if (rc == 0) {
-            SyncFolder(FolderOf(target));
+            SyncFolder(FolderOf(path));
             if (keptAs) *keptAs = aside;
             return true;
         }
