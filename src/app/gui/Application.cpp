@@ -9,6 +9,8 @@
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QScreen>
+#include <array>
+#include <optional>
 #include <QTimer>
 #include <cstdio>
 #include <cstddef>
@@ -39,6 +41,7 @@
 #include "platform/linux/FlockDeviceGate.h"
 #include "platform/linux/UdevDeviceWatcher.h"
 #include "platform/linux/gui/InstanceServer.h"
+#include "protocol/LightingCommands.h"
 #include "protocol/ProfileCommands.h"
 #include "protocol/ThreadPacer.h"
 #include "ui/UiEventHub.h"
@@ -194,8 +197,22 @@ void FollowKeyboardChangesElsewhere(InstanceServer& server, CMainDlg& window) {
         const int index = profile - 1;
         const bool known = index >= 0 && index < kProfileCount;
         if (known) UiEventHub::SelectComboItem(window.m_profileCombo, index, false);
+        // The lighting kbdctl sent is in the record: the mode selector and the controls follow it
+        // at once, so that the next touch of a control starts from it instead of sending the old
+        // mode back. Nothing is sent for it.
+        const KeyboardRecord& r = window.record().keeper().record();
+        std::optional<std::array<LightingRecord, kLedModeCount>> lighting;
+        if (r.ledMode >= 0 && r.ledMode < kLedModeCount && window.m_ledModeCombo &&
+            r.ledMode < window.m_ledModeCombo->count()) {
+            UiEventHub::SelectComboItem(window.m_ledModeCombo, r.ledMode, false);
+            lighting = r.lighting;
+        }
         window.RunOnKeyboard(
-            [known, index](ProtocolContext& ctx) {
+            [known, index, lighting](ProtocolContext& ctx) {
+                if (lighting) {
+                    ctx.state.m_lightingModes = *lighting;
+                    UpdateLightingView(ctx, kRecordToControls);
+                }
                 if (!known) return ReadBack(ctx);
                 ctx.state.m_profileIndex = index;
                 SwitchProfile(ctx);
