@@ -902,7 +902,11 @@ void CmdLoad(Run& run, CliSession& session) {
     } progress;
     SlotRestored restored;
     if (run.keeper) restored = [&k = *run.keeper](uint8_t key, const RecordedSlot& slot) { k.RecordRestored(key, slot); };
-    const RestoreSummary summary = RestoreSetup(session.ctx(), setup, progress, restored);
+    // What the keyboard holds by the record before the restore: slots it holds already are skipped.
+    const std::optional<KeyboardRecord> before =
+        run.record && !session.dryRun() ? std::optional<KeyboardRecord>(*run.record) : std::nullopt;
+    const RestoreSummary summary =
+        RestoreSetup(session.ctx(), setup, progress, restored, before ? &*before : nullptr);
     run.changed = true;
     const int active = setup.activeProfile >= 0 && setup.activeProfile < kProfileCount ? setup.activeProfile : 0;
     run.leftProfile = session.state().m_profileIndex + 1;
@@ -918,7 +922,10 @@ void CmdLoad(Run& run, CliSession& session) {
                               {std::to_string(f.profile + 1), KeyDisplayName(f.key), run.msg.Text(why)}));
     }
     run.json.EndArray();
-    run.json.Member("written", summary.written).Member("unknownLeftOut", summary.unknownLeftOut);
+    run.json.Member("written", summary.written)
+        .Member("alreadyInPlace", summary.alreadyInPlace)
+        .Member("lightingInPlace", summary.lightingInPlace)
+        .Member("unknownLeftOut", summary.unknownLeftOut);
     if (summary.keyboardGone) {
         run.Fail(CliStatus::kNotTaken, run.msg.Text("The keyboard stopped answering after %1 of %2 slots.",
                                                     {std::to_string(summary.written), std::to_string(summary.slotCount)}));
@@ -933,9 +940,14 @@ void CmdLoad(Run& run, CliSession& session) {
                                                      std::to_string(summary.slotCount)}));
         return;
     }
-    run.text = run.msg.Text("Wrote %1 slots and the lighting from %2; profile %3 is active.",
-                            {std::to_string(summary.written), Run::Arg(run.options.args[0]), std::to_string(active + 1)}) +
-               "\n" + run.text;
+    std::string done = run.msg.Text("Wrote %1 slots and the lighting from %2; profile %3 is active.",
+                                    {std::to_string(summary.written), Run::Arg(run.options.args[0]),
+                                     std::to_string(active + 1)});
+    if (summary.alreadyInPlace > 0 || summary.lightingInPlace)
+        done += " " + run.msg.Text("Already in place, not sent again: %1 of the slots%2.",
+                                   {std::to_string(summary.alreadyInPlace),
+                                    summary.lightingInPlace ? run.msg.Text(" and the lighting") : ""});
+    run.text = done + "\n" + run.text;
 }
 
 void CmdUdevRule(Run& run) {

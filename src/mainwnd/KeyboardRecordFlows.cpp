@@ -206,11 +206,15 @@ void KeyboardRecordFlows::Restore(const KeyboardRecord& setup) {
     dialog->show();
     auto progress = std::make_shared<RestoreProgress>(window_, dialog);
     const uint32_t pausesMs = static_cast<uint32_t>(setup.KnownSlotCount()) * CMainDlg::kMacroSlotPausesMs;
+    // The record as the restore starts: what it shows confirmed on the keyboard is not sent again.
     window_.RunOnKeyboard(
-        [this, setup, progress, dialog = QPointer<QProgressDialog>(dialog)](ProtocolContext& ctx) {
-            const RestoreSummary summary = RestoreSetup(ctx, setup, *progress, [this](uint8_t key, const RecordedSlot& slot) {
-                window_.RunInWindow([this, key, slot] { keeper_->RecordRestored(key, slot); });
-            });
+        [this, setup, current = keeper_->record(), progress, dialog = QPointer<QProgressDialog>(dialog)](ProtocolContext& ctx) {
+            const RestoreSummary summary = RestoreSetup(
+                ctx, setup, *progress,
+                [this](uint8_t key, const RecordedSlot& slot) {
+                    window_.RunInWindow([this, key, slot] { keeper_->RecordRestored(key, slot); });
+                },
+                &current);
             window_.RunInWindow([this, summary, dialog] {
                 if (dialog) dialog->close();
                 ShowSummary(summary);
@@ -227,6 +231,9 @@ void KeyboardRecordFlows::ShowSummary(const RestoreSummary& summary) {
 QString KeyboardRecordFlows::SummaryText(const RestoreSummary& s) const {
     QStringList lines;
     lines << UiLanguage::Tr("%1 of %2 keys written and confirmed by the keyboard.").arg(s.written).arg(s.slotCount);
+    if (s.alreadyInPlace > 0)
+        lines << UiLanguage::Tr("%1 of them were in place already and were not sent again.").arg(s.alreadyInPlace);
+    if (s.lightingInPlace) lines << UiLanguage::Tr("The lighting was in place already and was not sent again.");
     for (const RestoreSummary::Failure& f : s.failures) {
         const QString key = KeyName(f.profile, f.key);
         lines << (f.why == RestoreSummary::Failure::Why::NoSpace

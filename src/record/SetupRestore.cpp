@@ -49,6 +49,27 @@ void MakeActive(ProtocolContext& ctx, ReadBackWatch& watch, int profile) {
     SwitchProfile(ctx);
 }
 
+// The same function, whenever and in whatever order it was written.
+bool SameContent(const RecordedSlot& a, const RecordedSlot& b) {
+    return a.owner == b.owner && a.kind == b.kind && a.name == b.name && a.repeat == b.repeat &&
+           a.events == b.events && a.codes == b.codes && a.target == b.target;
+}
+
+// The keyboard holds slot already: the record says kbdconf wrote this content into a slot of the
+// profile and saw it confirmed, and the read-back just made shows the key owning that slot still.
+bool AlreadyInPlace(const KeyboardState& state, const KeyboardRecord* current, int profile, const RecordedSlot& slot) {
+    if (!current) return false;
+    const KeyboardRecord::Profile& p = current->profiles[static_cast<size_t>(profile)];
+    const auto& recorded = slot.IsMacroTable() ? p.macros : p.remaps;
+    const auto& owners = slot.IsMacroTable() ? state.m_macroKeyCodes : state.m_remapKeyCodes;
+    for (size_t i = 0; i < recorded.size(); ++i) {
+        const std::optional<RecordedSlot>& r = recorded[i];
+        if (r && r->kind != SlotKind::Unknown && !r->writing && owners[i] == slot.owner && SameContent(*r, slot))
+            return true;
+    }
+    return false;
+}
+
 bool Owns(const KeyboardState& state, const RecordedSlot& slot) {
     const auto& table = slot.IsMacroTable() ? state.m_macroKeyCodes : state.m_remapKeyCodes;
     return std::find(table.begin(), table.end(), slot.owner) != table.end();
@@ -57,7 +78,7 @@ bool Owns(const KeyboardState& state, const RecordedSlot& slot) {
 }  // namespace
 
 RestoreSummary RestoreSetup(ProtocolContext& ctx, const KeyboardRecord& setup, IRestoreProgress& progress,
-                            const SlotRestored& restored) {
+                            const SlotRestored& restored, const KeyboardRecord* current) {
     RestoreSummary summary;
     std::array<std::vector<const RecordedSlot*>, kProfileCount> slots;
     for (int p = 0; p < kProfileCount; ++p) {
@@ -76,6 +97,7 @@ RestoreSummary RestoreSetup(ProtocolContext& ctx, const KeyboardRecord& setup, I
     const bool withLighting = setup.ledMode >= 0 && setup.ledMode < kLedModeCount;
     const int total = summary.slotCount + (withLighting ? 1 : 0);
     int done = 0;
+    int active = -1;  // the profile this restore made active last
     ReadBackWatch watch(ctx);
 
     for (int p = 0; p < kProfileCount; ++p) {
@@ -85,6 +107,7 @@ RestoreSummary RestoreSetup(ProtocolContext& ctx, const KeyboardRecord& setup, I
             return summary;
         }
         MakeActive(ctx, watch, p);
+        active = p;
         if (!watch.answered) {
             summary.keyboardGone = true;
             return summary;
@@ -95,6 +118,11 @@ RestoreSummary RestoreSetup(ProtocolContext& ctx, const KeyboardRecord& setup, I
                 return summary;
             }
             ++done;
+            if (ctx.state.m_slotTablesKnown && AlreadyInPlace(ctx.state, current, p, *slot)) {
+                ++summary.written;
+                ++summary.alreadyInPlace;
+                continue;
+            }
             // The write itself would stop at a warning box; a restore reports it in its summary.
             const bool room = FindSlotFor(ctx.state.m_macroKeyCodes, slot->owner) &&
                               (slot->IsMacroTable() || FindSlotFor(ctx.state.m_remapKeyCodes, slot->owner));
@@ -124,17 +152,28 @@ RestoreSummary RestoreSetup(ProtocolContext& ctx, const KeyboardRecord& setup, I
             return summary;
         }
         ctx.state.m_lightingModes = setup.lighting;
+        // The lighting cannot be read back: it is trusted to the record only where nothing the
+        // read-backs showed contradicts the record (every slot was in place), and the selector
+        // shows the mode already (selecting it would send the lighting anyway).
+        const bool inPlace = current && current->ledMode == setup.ledMode && current->lighting == setup.lighting &&
+                             summary.alreadyInPlace == summary.slotCount &&
+                             ctx.ledModeCombo.CurrentSelection() == setup.ledMode;
         bool sent = true;
-        for (int mode = 0; mode < kLedModeCount; ++mode)
-            if (mode != setup.ledMode) sent &= SendLightingMode(ctx, mode);
-        // The chosen mode last: the keyboard shows the mode it was sent last.
-        sent &= SendLightingMode(ctx, setup.ledMode);
+        if (inPlace) {
+            summary.lightingInPlace = true;
+        } else {
+            for (int mode = 0; mode < kLedModeCount; ++mode)
+                if (mode != setup.ledMode) sent &= SendLightingMode(ctx, mode);
+            // The chosen mode last: the keyboard shows the mode it was sent last.
+            sent &= SendLightingMode(ctx, setup.ledMode);
+        }
         summary.lightingWritten = sent;
         if (ctx.ledModeCombo.CurrentSelection() != setup.ledMode) ctx.ledModeCombo.SelectWithNotification(setup.ledMode);
         else UpdateLightingView(ctx, kRecordToControls);
         ++done;
     }
-    if (setup.activeProfile >= 0 && setup.activeProfile < kProfileCount) MakeActive(ctx, watch, setup.activeProfile);
+    if (setup.activeProfile >= 0 && setup.activeProfile < kProfileCount && setup.activeProfile != active)
+        MakeActive(ctx, watch, setup.activeProfile);
     progress.Continue(done, total);
     return summary;
 }

@@ -88,7 +88,7 @@ TEST_F(KbdctlTest, EveryCommandsOutputInTextAndJson) {
         {{"save", "DIR/setup.xml"}, 0, "Saved the keyboard setup (3 slots) to DIR/setup.xml.\n"},
         {{"--json", "reset", "--yes"}, 0, R"J({"command":"reset","profile":1,"slots":[],"ok":true})J" "\n"},
         {{"--json", "load", "DIR/setup.xml"}, 0,
-         R"J({"command":"load","notWritten":[],"written":3,"unknownLeftOut":0,"ok":true})J" "\n"},
+         R"J({"command":"load","notWritten":[],"written":3,"alreadyInPlace":0,"lightingInPlace":false,"unknownLeftOut":0,"ok":true})J" "\n"},
         {{"slots", "--profile", "2"}, 0,
          "profile 2\nmacro  1  F1  chord \"Copy (Ctrl+C)\"\nmacro  2  W  macro \"Reload\", 2 events, repeated 3x\n"
          "remap  1  CapsLock  media key \"Mute\"\n"},

@@ -152,6 +152,61 @@ TEST(SetupRestore, FactoryResetThenRestoreGivesTheSetupBack) {
     EXPECT_EQ(k.keeper.record().SlotOfKey(0, 26)->name, "Reload");
 }
 
+// A setup written onto the keyboard it came from sends only what the keyboard does not hold by the
+// read-backs and the record: nothing for an unchanged keyboard but the profile switches and their
+// read-backs, one slot where another program took one away, everything for an emptied one.
+TEST(SetupRestore, OnlyWhatTheKeyboardDoesNotHoldIsSent) {
+    struct Case {
+        const char* name;
+        std::function<void(KeyboardFirmware&)> changeElsewhere;
+        int alreadyInPlace;
+        bool lightingInPlace;
+        size_t sets;  // reports sent by the restore
+    };
+    const Case cases[] = {
+        {"unchanged", [](KeyboardFirmware&) {}, 4, true, 4},
+        {"Caps Lock freed elsewhere",
+         [](KeyboardFirmware& f) {
+             for (auto& s : f.profile(2).remaps)
+                 if (s.owner == 57) s = {};
+         },
+         3, false, 4 + 2 + kLedModeCount},
+        {"emptied", [](KeyboardFirmware& f) { f.ForgetMemory(); }, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyboardRig k;
+        AssignEachKind(k);
+        k.rig.ledModeCombo.SelectWithNotification(8);
+        const KeyboardRecord setup = k.keeper.record();
+        c.changeElsewhere(k.keyboard.firmware());
+        const KeyboardFirmware wanted = [&] {
+            KeyboardFirmware f = k.keyboard.firmware();
+            return f;
+        }();
+        const size_t setsBefore = k.keyboard.firmware().setCount();
+        Progress progress;
+        const KeyboardRecord current = k.keeper.record();
+        const RestoreSummary s = RestoreSetup(k.rig.ctx, setup, progress, k.Recorder(), &current);
+        EXPECT_EQ(s.written, 4);
+        EXPECT_TRUE(s.failures.empty());
+        EXPECT_EQ(s.alreadyInPlace, c.alreadyInPlace);
+        EXPECT_EQ(s.lightingInPlace, c.lightingInPlace);
+        EXPECT_TRUE(s.lightingWritten);
+        if (c.sets) EXPECT_EQ(k.keyboard.firmware().setCount() - setsBefore, c.sets);
+        // Whatever was skipped, the keyboard ends holding the setup.
+        const KeyboardFirmware& after = k.keyboard.firmware();
+        EXPECT_EQ(after.activeProfile(), 2);
+        for (const auto& [profile, key] : {std::pair{0, 26}, {0, 8}, {2, 57}, {2, 58}}) {
+            const KeyboardFirmware::Profile& p = after.profile(profile);
+            const bool owned = std::any_of(p.macros.begin(), p.macros.end(), [&](auto& m) { return m.owner == key; }) ||
+                               std::any_of(p.remaps.begin(), p.remaps.end(), [&](auto& r) { return r.owner == key; });
+            EXPECT_TRUE(owned) << "key " << key;
+        }
+        EXPECT_EQ(k.keeper.record().KnownSlotCount(), 4u);
+    }
+}
+
 TEST(SetupRestore, FullSlotsCancelAndUnplugEndInTheSummary) {
     KeyboardRig k;
     AssignEachKind(k);
