@@ -30,6 +30,7 @@
 #include "mainwnd/CMainDlg.h"
 #include "mainwnd/KeyboardRecordFlows.h"
 #include "mainwnd/WindowSizeFile.h"
+#include "ui/RecentFolders.h"
 #include "record/KeyboardId.h"
 #include "record/RecordFile.h"
 #include "platform/AppPaths.h"
@@ -272,6 +273,7 @@ int RunApplication(int argc, char** argv) {
     RemoveStaleTempFiles(AssignmentDialogState::DefaultPath());
     RemoveStaleTempFiles(RecordFile::DefaultPath());
     RemoveStaleTempFiles(WindowSizeFile::DefaultPath());
+    RemoveStaleTempFiles(RecentFolders::DefaultPath());
     if (!IsPortableMode()) RemoveStaleTempFiles(RememberedLanguage::DefaultPath());
     const QString saveProblem = UserFolderProblems();
     if (!saveProblem.isEmpty()) PrintError(saveProblem);
