@@ -80,6 +80,27 @@ DeviceIdentity ConfiguredIdentity() {
     return config ? config->identity : DeviceIdentity{};
 }
 
+// What a factory reset loses, asked before it; the record's copy is what the offer after it
+// writes back.
+constexpr const char* kResetQuestion =
+    "Restore the keyboard's factory settings?\n\nThis erases every key assigned in the three profiles and the "
+    "lighting on the keyboard. kbdconf keeps a copy of what it wrote and offers to write it back afterwards.";
+
+// The keyboard's side of a question the window has already asked: that question is answered
+// with the user's answer, anything else is asked as usual.
+class AnsweredPrompt : public IUserPrompt {
+public:
+    AnsweredPrompt(IUserPrompt& inner, const char* answered) : inner_(inner), answered_(answered) {}
+    void ShowMessage(const std::string& text, const std::string& caption) override { inner_.ShowMessage(text, caption); }
+    bool AskOkCancel(const std::string& text, const std::string& caption) override {
+        return text == answered_ || inner_.AskOkCancel(text, caption);
+    }
+
+private:
+    IUserPrompt& inner_;
+    std::string answered_;
+};
+
 // "Check for updates" only where an updater sits beside the program (an unpacked, portable copy);
 // an installed kbdconf is updated by the package manager.
 void HideUpdateWithoutUpdater(QMenu* menu, const QString& updaterPath) {
@@ -186,7 +207,8 @@ bool CMainDlg::OnInitDialog(QString* missing) {
     if (ShellNotifyIcon* tray = trayIcon()) {
         tray->Init(resources_, &hub());
         connect(tray, &ShellNotifyIcon::command, this, [this](int id) { OnCommand(0, id); });
-        connect(tray, &ShellNotifyIcon::noticeWithoutTray, this, &CMainDlg::ShowNotice);
+        connect(tray, &ShellNotifyIcon::noticeWithoutTray, this,
+                [this](const QString& text) { ShowNotice(text, NoticeKind::Error); });
         if (QMenu* menu = tray->menu())
             connect(menu, &QMenu::aboutToShow, this, [this, menu] { MarkChoices(menu); });
         HideUpdateWithoutUpdater(tray->menu(), updaterPath_);
@@ -221,7 +243,7 @@ bool CMainDlg::OnInitDialog(QString* missing) {
     // The window paints first; a window that is never painted (started hidden) still opens the
     // keyboard soon after.
     QTimer::singleShot(300, this, &CMainDlg::StartKeyboard);
-    if (!recordProblem_.isEmpty()) QTimer::singleShot(0, this, [this] { ShowNotice(recordProblem_); });
+    if (!recordProblem_.isEmpty()) QTimer::singleShot(0, this, [this] { ShowNotice(recordProblem_, NoticeKind::Warning); });
     return true;
 }
 
@@ -267,7 +289,7 @@ bool CMainDlg::LoadColourPanels() {
     UiHost& h = host();
     QString problem;
     if (QWidget* holder = h.FindByName("lighting_colour_panels", "window"); holder && !h.LoadDeferred(holder, &problem)) {
-        ShowNotice(UiLanguage::Tr("The lighting colours cannot be shown: %1").arg(problem));
+        ShowNotice(UiLanguage::Tr("The lighting colours cannot be shown: %1").arg(problem), NoticeKind::Error);
         return false;
     }
     m_colorGroup1 = BuildCheckGroup(this, Ids({"bar_color1", "bar_color2", "bar_color3", "bar_color4", "bar_color5",
@@ -352,6 +374,7 @@ DeviceAccessBanner* CMainDlg::AccessBannerMade() {
     if (!accessBanner_) {
         accessBanner_ = new DeviceAccessBanner(m_keyboardImage, findChild<QWidget*>("lighting_card"), ConfiguredIdentity());
         connect(accessBanner_, &DeviceAccessBanner::reopenRequested, this, &CMainDlg::OnDeviceChange);
+        connect(accessBanner_, &DeviceAccessBanner::demoRequested, this, &CMainDlg::demoRequested);
     }
     return accessBanner_;
 }
@@ -376,14 +399,22 @@ void CMainDlg::ShowBalloon(const char* text) {
     if (ShellNotifyIcon* tray = trayIcon())
         tray->ShowBalloon(UiLanguage::Tr(text));
     else
-        ShowNotice(UiLanguage::Tr(text));
+        ShowNotice(UiLanguage::Tr(text), NoticeKind::Error);
 }
 
-void CMainDlg::ShowNotice(const QString& text) {
+void CMainDlg::ShowNotice(const QString& text, NoticeKind kind) {
     if (!notice_) {
         notice_ = new QLabel(this);
+        notice_->setObjectName("notice");
         notice_->setProperty("role", "notice");
         notice_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    // The style sheet gives each kind its colours and its sign (for those who do not tell the
+    // colours apart).
+    if (notice_->property("kind").toString() != QLatin1String(NoticeKindName(kind))) {
+        notice_->setProperty("kind", NoticeKindName(kind));
+        notice_->style()->unpolish(notice_);
+        notice_->style()->polish(notice_);
     }
     notice_->setText(text);
     notice_->adjustSize();
@@ -444,6 +475,8 @@ bool CMainDlg::HandleNamedCommand(const QString& name) {
         record_->SaveSetup();
     } else if (name == "load_setup") {
         record_->LoadSetup();
+    } else if (name == "about") {
+        ShowAbout();
     } else {
         return false;
     }
@@ -575,6 +608,7 @@ int32_t CMainDlg::OnCoordButtonClick(int32_t keyId, QString name, ClickAction ac
     RecordedSlot content;
     {
         MacroRecordDlg dialog(m_selectedKeys, image, this);
+        dialog.SetNoKeyboard(!connected_);
         // The dialog opens on what the key does now.
         const RecordedSlot* slot = record_->SlotOfKey(static_cast<uint8_t>(keyId & 0xFF));
         const AppConfig* config = AppConfig::instance();
@@ -616,7 +650,10 @@ void CMainDlg::CheckKey(uint8_t code) {
 }
 
 void CMainDlg::ShowMessage(const std::string& text, const std::string& caption) {
-    ModalSeam::MessageBox(this, UiLanguage::Tr(text.c_str()), UiLanguage::Tr(caption.c_str()), ModalSeam::Buttons::Ok);
+    // The protocol's messages are all warnings; what else the window says, it says by caption.
+    const NoticeKind kind = caption == "Warning" ? NoticeKind::Warning : NoticeKind::Information;
+    ModalSeam::MessageBox(this, UiLanguage::Tr(text.c_str()), UiLanguage::Tr(caption.c_str()), ModalSeam::Buttons::Ok,
+                          kind);
 }
 
 bool CMainDlg::AskOkCancel(const std::string& text, const std::string& caption) {
@@ -715,7 +752,15 @@ void CMainDlg::SwitchLanguage(bool chinese) {
     UiLanguage::Install(resources_, chinese ? "lang_cn" : "lang_en");
     // Kept for the next start; a choice that cannot be kept must not look kept.
     if (!RememberedLanguage(RememberedLanguage::DefaultPath()).Save(chinese))
-        ShowNotice(UiLanguage::Tr("The language could not be saved for the next start."));
+        ShowNotice(UiLanguage::Tr("The language could not be saved for the next start."), NoticeKind::Warning);
+}
+
+void CMainDlg::ShowAbout() {
+    const QString text = UiLanguage::Tr("kbdconf %1\nAssigns keys and macros and sets the lighting of a USB gaming "
+                                        "keyboard.\n\nLicence: MIT\nReport problems: %2 or %3")
+                             .arg(QStringLiteral(KBDCONF_VERSION), QString::fromLatin1(kMakerSiteUrl),
+                                  QString::fromLatin1(kProblemReportAddress));
+    ModalSeam::MessageBox(this, text, UiLanguage::Tr("About kbdconf"), ModalSeam::Buttons::Ok, NoticeKind::Information);
 }
 
 void CMainDlg::RunUpdater() {
@@ -747,9 +792,23 @@ void CMainDlg::SwitchProfile() { Post(&::SwitchProfile, kSwitchPausesMs); }
 void CMainDlg::ReadBack() { Post(&::ReadBack, kReadBackPausesMs); }
 void CMainDlg::SendLighting() { Post(&::SendLighting, kLightingPausesMs); }
 void CMainDlg::RestoreFactorySettings() {
+    // Without a keyboard there is nothing to reset: no question, nothing queued, said once.
+    if (!connected_) {
+        ShowNotice(UiLanguage::Tr("No keyboard is connected: nothing was reset."));
+        return;
+    }
+    // Asked here, before anything is queued, so that nothing says the keyboard is being written
+    // while the user still decides; OK loses the most of any button in the program, so Return
+    // answers Cancel.
+    if (ModalSeam::MessageBox(this, UiLanguage::Tr(kResetQuestion), UiLanguage::Tr("Restore factory settings"),
+                              ModalSeam::Buttons::OkCancelDefaultCancel) != ModalSeam::IdOk)
+        return;
     Post(
         [this](ProtocolContext& ctx) {
-            ::RestoreFactorySettings(ctx);
+            AnsweredPrompt answered(ctx.prompt, kFactoryResetQuestion);
+            ProtocolContext confirmed{ctx.device,       ctx.pacer,        ctx.state,    ctx.picture, answered,
+                                      ctx.profileCombo, ctx.ledModeCombo, ctx.lighting, ctx.observer};
+            ::RestoreFactorySettings(confirmed);
             worker_->ToWindow([this] { record_->OfferRestoreAfterReset(); });
         },
         kResetPausesMs);
@@ -807,7 +866,7 @@ void CMainDlg::OnKeyboardState(const KeyboardState& state) {
     m_state = state;
     // A read-back that failed as transfers leaves the picture without marks it may owe: say so once.
     if (!state.m_slotTablesKnown && tablesKnown_ && connected_)
-        ShowNotice(UiLanguage::Tr("The keyboard did not answer: its assignments could not be read"));
+        ShowNotice(UiLanguage::Tr("The keyboard did not answer: its assignments could not be read"), NoticeKind::Warning);
     tablesKnown_ = state.m_slotTablesKnown;
 }
 

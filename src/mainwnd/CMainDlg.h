@@ -23,6 +23,7 @@
 #include "protocol/IUserPrompt.h"
 #include "protocol/KeyboardState.h"
 #include "ui/CheckGroup.h"
+#include "ui/NoticeKind.h"
 #include "ui/UiHostWindow.h"
 
 class QComboBox;
@@ -94,6 +95,8 @@ public:
     // Chrome.
     void ShowMoreMenu();
     void SwitchLanguage(bool chinese);
+    // The program's version, licence and where to report problems.
+    void ShowAbout();
     void RunUpdater();
     void OpenMakerSite();
     // Ends the window (no question); the message loop ends with it. While a slot image is being
@@ -142,6 +145,8 @@ public:
 signals:
     // The window is gone; the message loop should end.
     void windowDestroyed();
+    // The user asked to try the emulated keyboard: start-up hands over to `kbdconf --demo`.
+    void demoRequested();
 
 protected:
     bool OnEvent(UiEvent& event) override;
@@ -184,8 +189,9 @@ private:
     static bool IsLightingCommandId(int id);
 
 public:
-    // A passing notice inside the window (already translated).
-    void ShowNotice(const QString& text);
+    // A passing notice inside the window (already translated), in the style and with the sign of
+    // its kind.
+    void ShowNotice(const QString& text, NoticeKind kind = NoticeKind::Information);
 
     // What the selectors and lighting controls show now.
     WindowSnapshot View() const;

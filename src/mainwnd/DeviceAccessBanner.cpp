@@ -1,5 +1,6 @@
 #include "mainwnd/DeviceAccessBanner.h"
 
+#include <algorithm>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -82,6 +83,11 @@ DeviceAccessBanner::DeviceAccessBanner(QWidget* picture, QWidget* lighting, cons
     grant_->setCursor(Qt::PointingHandCursor);
     connect(grant_, &QPushButton::clicked, this, &DeviceAccessBanner::GrantAccess);
 
+    demo_ = new QPushButton(this);
+    demo_->setObjectName("btn_try_demo");
+    demo_->setCursor(Qt::PointingHandCursor);
+    connect(demo_, &QPushButton::clicked, this, &DeviceAccessBanner::demoRequested);
+
     auto* text = new QVBoxLayout;
     text->setSpacing(4);
     text->addWidget(title_);
@@ -92,6 +98,7 @@ DeviceAccessBanner::DeviceAccessBanner(QWidget* picture, QWidget* lighting, cons
     row->setSpacing(16);
     row->addLayout(text, 1);
     row->addWidget(grant_, 0, Qt::AlignVCenter);
+    row->addWidget(demo_, 0, Qt::AlignVCenter);
 
     if (lighting_ && lighting_->parentWidget()) {
         lightingLine_ = new QLabel(lighting_->parentWidget());
@@ -222,6 +229,8 @@ QString DeviceAccessBanner::commands() const {
 
 bool DeviceAccessBanner::grantOffered() const { return CanGrantAccess(access_); }
 
+bool DeviceAccessBanner::demoOffered() const { return access_ == DeviceAccess::NoKeyboard; }
+
 void DeviceAccessBanner::ShowTexts() {
     const bool open = access_ == DeviceAccess::Open;
     setVisible(!open);
@@ -237,16 +246,27 @@ void DeviceAccessBanner::ShowTexts() {
     commands_->setVisible(!cmds.isEmpty());
     grant_->setText(UiLanguage::Tr("Grant access"));
     grant_->setVisible(grantOffered());
+    demo_->setText(UiLanguage::Tr("Try the emulated keyboard"));
+    demo_->setVisible(demoOffered());
     Place();
 }
 
 void DeviceAccessBanner::Place() {
     if (picture_ && !isHidden()) {
+        // The buttons' style sheet widths count for the wrapped texts' height.
+        ensurePolished();
         const QRect area = picture_->geometry();
         const int width = std::min(area.width() - 48, 760);
         setFixedWidth(width);
         // The wrapped texts need the height that goes with this width.
         setFixedHeight(layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : sizeHint().height());
+        // The row's estimate gives the texts the width of the whole card less the buttons' hints;
+        // laid out, a wrapped text that got less takes another line: the card grows by it.
+        layout()->activate();
+        int short_ = 0;
+        for (QLabel* text : {detail_, commands_})
+            if (!text->isHidden()) short_ += std::max(0, text->heightForWidth(text->width()) - text->height());
+        if (short_ > 0) setFixedHeight(height() + short_);
         // Over the card's heading and the picture's frame, above the first row of keys, so that
         // every key stays reachable; only a taller card (the commands) reaches further down.
         const int bottom = area.y() + kKeysTop;

@@ -16,7 +16,8 @@ class QProcess;
 // the reason and the fix, and a line over the lighting panel, so that a change made meanwhile is
 // not mistaken for one the keyboard received. Offers "Grant access" when the keyboard is plugged
 // in but this user may not open it, and retries such refused opens for a few seconds after a
-// hotplug (udev grants access shortly after the kernel announces the node).
+// hotplug (udev grants access shortly after the kernel announces the node). With no keyboard at
+// all it offers the emulated keyboard, so that the program can be tried without one.
 class DeviceAccessBanner : public QFrame {
     Q_OBJECT
 public:
@@ -40,6 +41,7 @@ public:
     QString detail() const;
     QString commands() const;
     bool grantOffered() const;
+    bool demoOffered() const;
 
     // Seams for tests: where udev rules are looked for, and the helper pkexec runs.
     void SetRuleFolders(std::vector<std::string> folders) { ruleFolders_ = std::move(folders); }
@@ -47,6 +49,8 @@ public:
 
 signals:
     void reopenRequested();
+    // "Try the emulated keyboard": the window hands over to `kbdconf --demo`.
+    void demoRequested();
     void grantFinished(GrantResult result);
 
 protected:
@@ -69,6 +73,7 @@ private:
     QLabel* detail_;
     QLabel* commands_;
     QPushButton* grant_;
+    QPushButton* demo_;
     QPointer<QLabel> lightingLine_;
     QPointer<QProcess> process_;
     QElapsedTimer retrySince_;

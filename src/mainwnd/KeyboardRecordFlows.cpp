@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProgressDialog>
 #include <atomic>
+#include <cerrno>
 #include <memory>
 
 #include "app/AppConfig.h"
@@ -15,7 +18,9 @@
 #include "platform/SystemReason.h"
 #include "protocol/LightingCommands.h"
 #include "record/SetupFile.h"
+#include "ui/FileProblem.h"
 #include "ui/ModalSeam.h"
+#include "ui/RecentFolders.h"
 #include "ui/UiEventHub.h"
 #include "ui/UiLanguage.h"
 
@@ -26,7 +31,16 @@ KeyboardId ConfiguredKeyboard(const std::string& serial) {
     return {config ? config->identity.vid : 0, config ? config->identity.pid : 0, serial};
 }
 
-QString SetupFilter() { return UiLanguage::Tr("Keyboard setup (*.xml)"); }
+// Setups by the name the save suggests, so that the program's own XML files (config.xml,
+// keyboard.xml, store.xml) are not offered as setups; a setup saved under another name is one
+// choice away.
+QString SetupFilter() {
+    return UiLanguage::Tr("Keyboard setups (kbdconf-setup-*.xml)") + ";;" + UiLanguage::Tr("All files (*)");
+}
+
+QString SuggestedSetupName() {
+    return QStringLiteral("kbdconf-setup-%1.xml").arg(QDate::currentDate().toString(Qt::ISODate));
+}
 
 bool ValidProfile(int p) { return p >= 0 && p < kProfileCount; }
 
@@ -110,26 +124,45 @@ void KeyboardRecordFlows::StartAsLeft() {
 }
 
 void KeyboardRecordFlows::SaveSetup() {
-    QString path = ModalSeam::SaveFileName(&window_, UiLanguage::Tr("Save keyboard setup…"), SetupFilter());
+    RecentFolders& folders = RecentFolders::instance();
+    const QString path =
+        ModalSeam::SaveFileName(&window_, UiLanguage::Tr("Save keyboard setup…"), SetupFilter(), QStringLiteral("xml"),
+                                folders.StartPath(RecentFolders::Kind::Setups, SuggestedSetupName()));
     if (path.isEmpty()) return;
-    if (!path.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) path += QStringLiteral(".xml");
+    if (QFileInfo::exists(path) &&
+        !window_.AskOkCancel(UiLanguage::Tr("“%1” already exists. Replace it?").arg(QFileInfo(path).fileName()).toStdString(),
+                             "Save keyboard setup…"))
+        return;
+    errno = 0;
     if (!SaveSetupFile(path.toStdString(), keeper_->record(), FileRole::NamedByUser)) {
-        window_.ShowMessage(UiLanguage::Tr("The keyboard setup could not be saved in %1.").arg(path).toStdString(),
+        // The old file is as it was, and the next dialog does not start in a folder that failed.
+        window_.ShowMessage(UiLanguage::Tr("The keyboard setup %1 could not be written: %2.")
+                                .arg(path, FileErrorReason(errno))
+                                .toStdString(),
                             "Warning");
         return;
     }
-    window_.ShowNotice(UiLanguage::Tr("Keyboard setup saved: %1").arg(path));
+    folders.Remember(RecentFolders::Kind::Setups, path);
+    window_.ShowNotice(UiLanguage::Tr("Keyboard setup saved: %1").arg(path), NoticeKind::Success);
 }
 
 void KeyboardRecordFlows::LoadSetup() {
-    const QString path = ModalSeam::OpenFileName(&window_, UiLanguage::Tr("Load keyboard setup…"), SetupFilter());
+    RecentFolders& folders = RecentFolders::instance();
+    const QString path = ModalSeam::OpenFileName(&window_, UiLanguage::Tr("Load keyboard setup…"), SetupFilter(),
+                                                 folders.StartFolder(RecentFolders::Kind::Setups));
     if (path.isEmpty()) return;
+    errno = 0;
     const SetupLoad load = LoadSetupFile(path.toStdString());
     QString problem;
     switch (load.status) {
     case SetupLoad::Status::Ok: break;
-    case SetupLoad::Status::Missing: problem = UiLanguage::Tr("The file %1 does not exist."); break;
-    case SetupLoad::Status::Unreadable: problem = UiLanguage::Tr("The file %1 cannot be read."); break;
+    case SetupLoad::Status::Missing:
+    case SetupLoad::Status::Unreadable: {
+        const QString why = FileReadProblem(path);
+        problem = UiLanguage::Tr("The keyboard setup %1 could not be read: %2.")
+                      .arg(QStringLiteral("%1"), why.isEmpty() ? FileErrorReason(errno) : why);
+        break;
+    }
     case SetupLoad::Status::TooLarge: problem = UiLanguage::Tr("The file %1 is too large to be a keyboard setup."); break;
     case SetupLoad::Status::NotASetup: problem = UiLanguage::Tr("The file %1 is not a keyboard setup."); break;
     case SetupLoad::Status::OtherVersion:
@@ -141,6 +174,7 @@ void KeyboardRecordFlows::LoadSetup() {
         window_.ShowMessage(problem.arg(path).toStdString(), "Warning");
         return;
     }
+    folders.Remember(RecentFolders::Kind::Setups, path);
     const KeyboardRecord& setup = *load.keyboard;
     if (!setup.id.SameModel(keeper_->id())) {
         const QString question =
@@ -225,7 +259,8 @@ void KeyboardRecordFlows::Restore(const KeyboardRecord& setup) {
 
 void KeyboardRecordFlows::ShowSummary(const RestoreSummary& summary) {
     const bool complete = summary.failures.empty() && !summary.cancelled && !summary.keyboardGone;
-    window_.ShowMessage(SummaryText(summary).toStdString(), complete ? "Keyboard setup" : "Warning");
+    ModalSeam::MessageBox(&window_, SummaryText(summary), UiLanguage::Tr(complete ? "Keyboard setup" : "Warning"),
+                          ModalSeam::Buttons::Ok, complete ? NoticeKind::Success : NoticeKind::Warning);
 }
 
 QString KeyboardRecordFlows::SummaryText(const RestoreSummary& s) const {

@@ -32,8 +32,9 @@ FeatureReport RemapReport(int profile, int slot, uint8_t key, uint8_t target) {
 enum class KeyOutcome { Next, Stop };
 
 // Unknown tables would make "the first free slot" a guess: read back, and say so if that fails too.
+// With no keyboard open nothing could answer, and nothing will be sent either: no warning then.
 bool EnsureSlotTablesKnown(ProtocolContext& ctx) {
-    if (ctx.state.m_slotTablesKnown) return true;
+    if (ctx.state.m_slotTablesKnown || !ctx.device.IsOpen()) return true;
     ReadBack(ctx);
     if (ctx.state.m_slotTablesKnown) return true;
     ctx.prompt.ShowMessage(kSlotsUnknownMessage, kWarningCaption);

@@ -14,6 +14,7 @@ bool g_scripted = false;
 std::deque<int> g_answers;
 std::deque<QString> g_fileNames;
 std::vector<ModalSeam::Question> g_questions;
+std::function<void(const ModalSeam::Question&)> g_watcher;
 
 bool NobodyCanAnswer() {
     const QString platform = QGuiApplication::platformName();
@@ -24,6 +25,7 @@ bool NobodyCanAnswer() {
 bool Scripted(const ModalSeam::Question& q) {
     if (g_scripted) {
         g_questions.push_back(q);
+        if (g_watcher) g_watcher(q);
         return true;
     }
     if (NobodyCanAnswer()) {
@@ -46,15 +48,20 @@ std::vector<ModalSeam::Question> ModalSeam::TakeQuestions() {
     return out;
 }
 
+void ModalSeam::SetWatcher(std::function<void(const Question&)> watcher) { g_watcher = std::move(watcher); }
+
 void ModalSeam::Reset() {
+    g_watcher = nullptr;
     g_answers.clear();
     g_fileNames.clear();
     g_questions.clear();
 }
 
-int ModalSeam::MessageBox(QWidget* parent, const QString& text, const QString& caption, Buttons buttons) {
+int ModalSeam::MessageBox(QWidget* parent, const QString& text, const QString& caption, Buttons buttons,
+                          NoticeKind kind) {
     const int fallback = buttons == Buttons::Ok ? IdOk : IdCancel;
-    if (Scripted({"message", caption, text})) {
+    const int defaultAnswer = buttons == Buttons::OkCancelDefaultCancel ? IdCancel : IdOk;
+    if (Scripted({"message", caption, text, {}, defaultAnswer, kind})) {
         if (!g_scripted || g_answers.empty()) return fallback;
         const int answer = g_answers.front();
         g_answers.pop_front();
@@ -62,13 +69,18 @@ int ModalSeam::MessageBox(QWidget* parent, const QString& text, const QString& c
     }
     if (const UiResources* res = UiResources::Current(); res && res->Has("LAYOUT:SYS_XML_MSGBOX")) {
         UiMessageBox box(parent);
-        if (box.Setup(*res, text, caption, buttons)) {
+        if (box.Setup(*res, text, caption, buttons, kind)) {
             const int result = box.DoModal();
             return result == IdOk ? IdOk : IdCancel;
         }
     }
-    const auto answer = QMessageBox::warning(parent, caption, text,
-                                             buttons == Buttons::Ok ? QMessageBox::Ok : QMessageBox::Ok | QMessageBox::Cancel);
+    QMessageBox box(kind == NoticeKind::Error     ? QMessageBox::Critical
+                    : kind == NoticeKind::Warning ? QMessageBox::Warning
+                                                  : QMessageBox::Information,
+                    caption, text,
+                    buttons == Buttons::Ok ? QMessageBox::Ok : QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setDefaultButton(defaultAnswer == IdOk ? QMessageBox::Ok : QMessageBox::Cancel);
+    const int answer = box.exec();
     return answer == QMessageBox::Ok ? IdOk : IdCancel;
 }
 
@@ -81,9 +93,9 @@ QString ScriptedFileName() {
 }
 }  // namespace
 
-QString ModalSeam::OpenFileName(QWidget* parent, const QString& caption, const QString& filter) {
-    if (Scripted({"open", caption, filter})) return ScriptedFileName();
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+QString ModalSeam::OpenFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& start) {
+    if (Scripted({"open", caption, filter, start})) return ScriptedFileName();
+    return QFileDialog::getOpenFileName(parent, caption, start, filter);
 }
 
 QString ModalSeam::SaveFileName(QWidget* parent, const QString& caption, const QString& filter) {
@@ -92,12 +104,12 @@ QString ModalSeam::SaveFileName(QWidget* parent, const QString& caption, const Q
 }
 
 QString ModalSeam::SaveFileName(QWidget* parent, const QString& caption, const QString& filter,
-                                const QString& defaultSuffix) {
+                                const QString& defaultSuffix, const QString& start) {
     QString path;
-    if (Scripted({"save", caption, filter})) {
+    if (Scripted({"save", caption, filter, start})) {
         path = ScriptedFileName();
     } else {
-        QFileDialog dialog(parent, caption, QString(), filter);
+        QFileDialog dialog(parent, caption, start, filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(defaultSuffix);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);

@@ -1,7 +1,10 @@
 #pragma once
 #include <QString>
 #include <deque>
+#include <functional>
 #include <vector>
+
+#include "ui/NoticeKind.h"
 
 class QWidget;
 
@@ -16,23 +19,32 @@ class QWidget;
 // the question is written to standard error and answered as in scripted mode.
 class ModalSeam {
 public:
-    enum class Buttons { Ok, OkCancel };
+    // OkCancelDefaultCancel: for questions whose OK loses something; Return answers Cancel.
+    enum class Buttons { Ok, OkCancel, OkCancelDefaultCancel };
     static constexpr int IdOk = 1;
     static constexpr int IdCancel = 2;
 
-    static int MessageBox(QWidget* parent, const QString& text, const QString& caption, Buttons buttons);
-    // filter in Qt's form, e.g. "mcr文件(mcr) (*.mcr)". Save asks before overwriting.
-    static QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter);
+    // kind: the box's icon; a question or warning unless said otherwise.
+    static int MessageBox(QWidget* parent, const QString& text, const QString& caption, Buttons buttons,
+                          NoticeKind kind = NoticeKind::Warning);
+    // filter in Qt's form, e.g. "mcr文件(mcr) (*.mcr)" (filters separated by ";;"). start: the
+    // folder the dialog opens in, or a file in it to suggest; empty opens in the current folder.
+    // Save asks before overwriting.
+    static QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter,
+                                const QString& start = {});
     static QString SaveFileName(QWidget* parent, const QString& caption, const QString& filter);
     // The same, completing a name typed without extension with defaultSuffix ("mcr"). The caller
     // asks before overwriting, in the program's language (Qt's own question would be English).
     static QString SaveFileName(QWidget* parent, const QString& caption, const QString& filter,
-                                const QString& defaultSuffix);
+                                const QString& defaultSuffix, const QString& start = {});
 
     struct Question {
         QString kind;  // "message", "open", "save"
         QString caption;
         QString text;  // message text or file filter
+        QString start;  // file dialogs: the folder or suggested file they open on
+        int defaultAnswer = IdOk;  // message boxes: what Return answers
+        NoticeKind notice = NoticeKind::Warning;  // message boxes: the icon
     };
     static void SetScripted(bool scripted);
     static bool IsScripted();
@@ -40,6 +52,9 @@ public:
     static void QueueFileName(const QString& path);
     // The questions asked since the last call, oldest first; clears the record.
     static std::vector<Question> TakeQuestions();
-    // Forgets queued answers and recorded questions.
+    // Scripted mode: called as each question is asked, before it is answered (what a test sees
+    // while the question would be open).
+    static void SetWatcher(std::function<void(const Question&)> watcher);
+    // Forgets queued answers, recorded questions and the watcher.
     static void Reset();
 };

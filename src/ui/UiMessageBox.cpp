@@ -5,23 +5,33 @@
 #include <QLabel>
 
 #include "ui/UiLanguage.h"
+#include "ui/UiResources.h"
 
 UiMessageBox::UiMessageBox(QWidget* parent) : UiHostDialog("SYS_XML_MSGBOX", parent) {}
 
 bool UiMessageBox::Setup(const UiResources& resources, const QString& text, const QString& caption,
-                         ModalSeam::Buttons buttons) {
+                         ModalSeam::Buttons buttons, NoticeKind kind) {
     if (!Create(resources)) return false;
     auto* title = qobject_cast<QLabel*>(host().FindByName("msgtitle", "text"));
     auto* body = qobject_cast<QLabel*>(host().FindByName("msgtext", "text"));
     auto* ok = qobject_cast<QPushButton*>(host().FindByName("button1st", "button"));
     auto* cancel = qobject_cast<QAbstractButton*>(host().FindByName("button2nd", "button"));
     if (!title || !body || !ok) return false;
+    if (auto* icon = qobject_cast<QLabel*>(host().FindByName("msgicon", "text")); icon && kind != NoticeKind::Warning) {
+        // The layout shows the warning sign; the other kinds have their own beside it.
+        const QPixmap pixmap(resources.folder() + "/image/icon_" + NoticeKindName(kind) + ".svg");
+        if (!pixmap.isNull()) icon->setPixmap(pixmap);
+    }
+    setProperty("kind", NoticeKindName(kind));
     title->setText(caption);
     body->setText(text);
     setWindowTitle(caption);
-    if (cancel) cancel->setVisible(buttons == ModalSeam::Buttons::OkCancel);
-    ok->setDefault(true);
-    ok->setFocus();
+    if (cancel) cancel->setVisible(buttons != ModalSeam::Buttons::Ok);
+    auto* preferred = buttons == ModalSeam::Buttons::OkCancelDefaultCancel ? qobject_cast<QPushButton*>(cancel) : ok;
+    if (!preferred) preferred = ok;
+    defaultAnswer_ = preferred == ok ? ModalSeam::IdOk : ModalSeam::IdCancel;
+    preferred->setDefault(true);
+    preferred->setFocus();
     adjustSize();
     return true;
 }
@@ -41,11 +51,11 @@ bool UiMessageBox::OnEvent(UiEvent& event) {
 
 void UiMessageBox::keyPressEvent(QKeyEvent* event) {
     // Whatever has the focus inside the box (or nothing, when the window manager did not hand it
-    // one), Return answers OK and Escape answers Cancel.
+    // one), Return answers the default button and Escape answers Cancel.
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        EndDialog(ModalSeam::IdOk);
+        EndDialog(defaultAnswer_);
         return;
     case Qt::Key_Escape:
         EndDialog(ModalSeam::IdCancel);

@@ -178,6 +178,7 @@ TEST_F(KeyboardOnlyTest, MessageBoxesAnswerReturnAndEscape) {
         {ModalSeam::Buttons::OkCancel, Qt::Key_Escape, false, ModalSeam::IdCancel},
         {ModalSeam::Buttons::Ok, Qt::Key_Return, true, ModalSeam::IdOk},
         {ModalSeam::Buttons::OkCancel, Qt::Key_Escape, true, ModalSeam::IdCancel},
+        {ModalSeam::Buttons::OkCancelDefaultCancel, Qt::Key_Return, false, ModalSeam::IdCancel},
     };
     for (const auto& c : cases) {
         KeyboardHook& hook = KeyboardHook::Instance();

@@ -245,6 +245,7 @@ TEST_F(RecordFlowTest, AFactoryResetCanBeUndone) {
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_TRUE(asked[1].text.contains("4 assigned keys"));
     EXPECT_EQ(asked[2].text, "4 of 4 keys written and confirmed by the keyboard.\nLighting written.");
+    EXPECT_EQ(asked[2].notice, NoticeKind::Success);  // a complete restore is no warning
     EXPECT_TRUE(SameSlots(Firmware(), before));
     ExpectDetails();
     EXPECT_EQ(Widget<QComboBox>("cmb_led_mode", "combobox")->currentIndex(), 2);
@@ -259,6 +260,10 @@ TEST_F(RecordFlowTest, ASetupFileGoesRoundAndAnotherModelIsAskedAbout) {
     ModalSeam::QueueFileName(setup);
     window->record().SaveSetup();
     ASSERT_TRUE(QFile::exists(setup));
+    auto* notice = window->findChild<QLabel*>("notice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), "Keyboard setup saved: " + setup);
+    EXPECT_EQ(notice->property("kind").toString(), "success");
 
     ModalSeam::QueueAnswer(ModalSeam::IdOk);      // reset
     ModalSeam::QueueAnswer(ModalSeam::IdCancel);  // no write-back now

@@ -422,10 +422,71 @@ TEST_F(MacroDialogTest, DelayModesAndTheFixedDelay) {
     EXPECT_EQ(StoredState().dlymode, 2);
     Click("chk_macro_fixed_delay");
     EXPECT_EQ(delay->text(), "75");
+}
+
+// The keyboard's repeat byte holds 1-255, and 0 there would make the key a remap of itself:
+// whatever else is typed is refused with the reason, never wrapped into the byte.
+TEST_F(MacroDialogTest, TheRepeatFieldKeepsOneTo255AndSaysWhyItRefuses) {
+    WriteLibrary({{"g", {"4:0:100", "4:1:0"}}});
+    Open();
+    SelectGroup(0);
     auto* repeat = W<QLineEdit>("edit_macro_repeat_times");
+    struct Case { const char* typed; const char* shown; int stored; const char* reason; };
+    for (Case c : {Case{"255", "255", 255, ""}, {"300", "300", 30, "The repeat count must be 1–255, not 300."},
+                   {"7", "7", 7, ""}, {"0", "0", 7, "The repeat count must be 1–255, not 0."},
+                   {"", "", 7, "The repeat count must be 1–255."}, {"-1x2", "12", 12, ""}}) {
+        repeat->selectAll();
+        QTest::keyClick(repeat, Qt::Key_Backspace);
+        QTest::keyClicks(repeat, c.typed);
+        // Letters, signs and a fourth digit stay out; each keystroke in range is kept ("30" on the way to "300").
+        EXPECT_EQ(repeat->text(), c.shown) << c.typed;
+        EXPECT_EQ(StoredState().repeat, c.stored) << c.typed;
+        EXPECT_EQ(Text(W("macro_status")), c.reason) << c.typed;
+    }
+    // OK with a refused count says why and keeps the dialog open on the field.
     repeat->selectAll();
-    QTest::keyClicks(repeat, "300");
-    EXPECT_EQ(StoredState().repeat, 300);
+    QTest::keyClicks(repeat, "256");
+    Click("btnOK");
+    const auto asked = ModalSeam::TakeQuestions();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "The repeat count must be 1–255, not 256.");
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(image[3], 0);
+    repeat->selectAll();
+    QTest::keyClicks(repeat, "2");
+    Click("btnOK");
+    EXPECT_EQ(dlg->result(), MacroRecordDlg::kResultConfirmed);
+    EXPECT_EQ(image[3], 2);
+
+    // Said in Chinese too.
+    UiLanguage::Install(SourceResources(), "lang_cn");
+    Open();
+    W<QLineEdit>("edit_macro_repeat_times")->selectAll();
+    QTest::keyClicks(W<QLineEdit>("edit_macro_repeat_times"), "0");
+    EXPECT_EQ(Text(W("macro_status")), QString::fromUtf8("重复次数必须在 1–255 之间，不能是 0。"));
+}
+
+// A store.xml from an older kbdconf or a hand edit still opens: the count shown (and sent) is
+// the nearest the keyboard holds, every other setting as stored, and the file is left as it is
+// until the user changes something.
+TEST_F(MacroDialogTest, AStoredRepeatOutOfRangeOpensClamped) {
+    WriteLibrary({{"g", {"4:0:100", "4:1:0"}}});
+    for (auto [stored, shown] : {std::pair{300, "255"}, {0, "1"}, {-4, "1"}, {65536, "255"}}) {
+        const std::string file = "<?xml version=\"1.0\"?>\n<macro page=\"0\" repeat=\"" + std::to_string(stored) +
+                                 "\" delay=\"40\" dlymode=\"1\" mediasel=\"3\" functsel=\"0\" sgcode=\"0\" groupsel=\"0\" />\n";
+        QFile f(dir.filePath("store.xml"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(file.c_str());
+        f.close();
+        State() = AssignmentDialogState(Path("store.xml"));
+        Open();
+        EXPECT_EQ(Text(W("edit_macro_repeat_times")), shown) << stored;
+        EXPECT_EQ(Text(W("edit_macro_delay_time")), "40") << stored;
+        EXPECT_EQ(W<QComboBox>("cmb_media_keys")->currentIndex(), 3) << stored;
+        EXPECT_EQ(Text(W("macro_status")), "") << stored;
+        Click("btnOK");
+        EXPECT_EQ(image[3], QString(shown).toInt()) << stored;
+    }
 }
 
 TEST_F(MacroDialogTest, ImportReplacesTheLibraryAndExportWritesItWhole) {
@@ -441,7 +502,7 @@ TEST_F(MacroDialogTest, ImportReplacesTheLibraryAndExportWritesItWhole) {
     EXPECT_EQ(copy.groups, dlg->library().groups);
     auto questions = ModalSeam::TakeQuestions();
     ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].text, "Macro files (*.mcr)");
+    EXPECT_EQ(questions[0].text, "Macro files (*.mcr);;All files (*)");
 
     // Over an existing file only after a yes.
     Click("groupAdd");
@@ -465,7 +526,7 @@ TEST_F(MacroDialogTest, ImportReplacesTheLibraryAndExportWritesItWhole) {
     // The Chinese filter keeps its old text.
     UiLanguage::Install(SourceResources(), "lang_cn");
     Click("groupExport");
-    EXPECT_EQ(ModalSeam::TakeQuestions().at(0).text, "mcr文件(mcr) (*.mcr)");
+    EXPECT_EQ(ModalSeam::TakeQuestions().at(0).text, "mcr文件(mcr) (*.mcr);;所有文件 (*)");
     UiLanguage::Install(SourceResources(), "lang_en");
 
     MacroLibrary other(dir.filePath("in.mcr").toStdString());

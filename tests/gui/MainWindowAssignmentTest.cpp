@@ -1,5 +1,9 @@
 // The road of a key assignment through the real main window and the real dialog, against the
 // emulated keyboard: click a key on the picture, record a macro, confirm; then delete it again.
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+
 #include "AssignmentFlowFixture.h"
 #include "macro/KeyboardHook.h"
 
@@ -52,6 +56,61 @@ TEST_F(AssignmentFlowTest, ASingleKeyGoesIntoARemapSlotAndCancelSendsNothing) {
     log.clear();
     ClickKey(0x29, [](MacroRecordDlg& dlg) { ClickIn(dlg, "btnCancel"); });
     EXPECT_TRUE(Sets().empty());
+}
+
+// With no keyboard, every control keeps working, nothing is sent and nothing is an error: the
+// card over the picture says there is no keyboard, and each control says what it did instead.
+TEST_F(AssignmentFlowTest, WithoutAKeyboardEachControlSendsNothingAndSaysSoOnce) {
+    keyboard.Unplug();
+    Start();
+    ModalSeam::TakeQuestions();
+    QString dialogSays;
+    const auto notice = [this] {
+        auto* n = window->findChild<QLabel*>("notice");
+        return n && n->isVisible() ? n->text() : QString();
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> act;
+        std::function<QString()> shown;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"assignment",
+         [&] {
+             ClickKey(0x3A, [&](MacroRecordDlg& dlg) {
+                 dialogSays = dlg.findChild<QLabel*>("macro_status")->text();
+                 dlg.findChild<QTabWidget*>("tab_macro_mode_selection")->setCurrentIndex(AssignmentPageMediaKey);
+                 ClickIn(dlg, "btnOK");
+             });
+         },
+         [&] { return dialogSays; },
+         "No keyboard is connected: a choice reaches the keyboard only when it is connected, so OK writes nothing "
+         "now."},
+        {"profile", [&] { Pick("cmb_profile", 2); }, [&] { return window->accessBanner()->title(); },
+         "No keyboard found"},
+        {"lighting", [&] { Click("radio_direction_right"); }, [&] { return window->accessBanner()->title(); },
+         "No keyboard found"},
+        {"reset", [&] { Click("btn_restore_factory"); }, notice, "No keyboard is connected: nothing was reset."},
+    };
+    for (const Row& r : rows) {
+        log.clear();
+        r.act();
+        EXPECT_TRUE(Sets().empty()) << r.what;
+        EXPECT_EQ(ModalSeam::TakeQuestions().size(), 0u) << r.what << ": no error box, no question";
+        EXPECT_EQ(r.shown(), r.expected) << r.what;
+        EXPECT_FALSE(window->accessBanner()->isHidden()) << r.what;
+    }
+    EXPECT_EQ(window->m_state.m_lightingModes[0][1], 2);  // the lighting change was kept for later
+
+    // The card offers the emulated keyboard; the window hands over to it.
+    ASSERT_TRUE(window->accessBanner()->demoOffered());
+    QSignalSpy demo(window.get(), &CMainDlg::demoRequested);
+    auto* tryDemo = window->accessBanner()->findChild<QPushButton*>("btn_try_demo");
+    ASSERT_NE(tryDemo, nullptr);
+    EXPECT_EQ(tryDemo->text(), "Try the emulated keyboard");
+    QTest::mouseClick(tryDemo, Qt::LeftButton);
+    EXPECT_EQ(demo.count(), 1);
 }
 
 }  // namespace

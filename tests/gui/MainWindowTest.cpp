@@ -8,7 +8,12 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <QRegularExpression>
+#include <set>
+#include <tuple>
+
 #include "MainWindowFixture.h"
+#include "ui/UiMenu.h"
 
 // ---- start-up
 
@@ -175,18 +180,32 @@ TEST_F(MainWindowTest, FactoryResetAfterOkSendsInOrderAndCancelSendsNothing) {
     Pick("cmb_profile", 2);
     log.clear();
 
+    // While the question is open nothing is queued, and the status pill still shows the connection.
+    int watched = 0;
+    ModalSeam::SetWatcher([&](const ModalSeam::Question& q) {
+        if (q.caption != "Restore factory settings") return;
+        ++watched;
+        EXPECT_TRUE(window->IsKeyboardIdle());
+        EXPECT_EQ(ConnectionText(), "Connected");
+    });
     ModalSeam::QueueAnswer(ModalSeam::IdCancel);
     Click("btn_restore_factory");
     EXPECT_TRUE(log.empty());
+    EXPECT_EQ(ConnectionText(), "Connected");
     ModalSeam::TakeQuestions();
 
     ModalSeam::QueueAnswer(ModalSeam::IdOk);
     Click("btn_restore_factory");
+    EXPECT_EQ(watched, 2);
     const auto asked = ModalSeam::TakeQuestions();
     // The reset, then the offer to write back the lighting chosen before it (answered Cancel).
     ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0].caption, "Warning");
-    EXPECT_EQ(asked[0].text, "All settings will be restored, are you sure you want to continue?");
+    EXPECT_EQ(asked[0].caption, "Restore factory settings");
+    // It says what is lost and that a copy is kept, and Return answers Cancel.
+    EXPECT_EQ(asked[0].text, "Restore the keyboard's factory settings?\n\nThis erases every key assigned in the three "
+                             "profiles and the lighting on the keyboard. kbdconf keeps a copy of what it wrote and "
+                             "offers to write it back afterwards.");
+    EXPECT_EQ(asked[0].defaultAnswer, ModalSeam::IdCancel);
     EXPECT_TRUE(asked[1].text.startsWith("The keyboard is back to its factory settings."));
     EXPECT_EQ(log, Join({{"sleep 50", "set 07 F0 AA 00 00 00 00 00"},
                          {"sleep 50", "set 07 F7 00 01 01 03 03 00"},
@@ -211,7 +230,8 @@ TEST_F(MainWindowTest, FactoryResetQuestionIsAskedInTheUsersLanguage) {
     Click("btn_restore_factory");
     const auto asked = ModalSeam::TakeQuestions();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].caption, QString::fromUtf8("警告"));
+    EXPECT_EQ(asked[0].caption, QString::fromUtf8("恢复出厂设置"));
+    EXPECT_TRUE(asked[0].text.startsWith(QString::fromUtf8("要恢复键盘的出厂设置吗？"))) << asked[0].text.toStdString();
 }
 
 // ---- device changes
@@ -477,4 +497,54 @@ TEST_F(MainWindowTest, TheDemoSaysItIsADemo) {
     EXPECT_EQ(ConnectionText(), "Connected (emulated keyboard)");
     UiLanguage::Install(SourceResources(), "lang_cn");
     EXPECT_EQ(ConnectionText(), QString::fromUtf8("已连接（模拟键盘）"));
+}
+
+// ---- notices
+
+// Each kind of notice has its own look and sign, so that a success never looks like an error.
+TEST_F(MainWindowTest, NoticesLookLikeWhatTheySay) {
+    Start();
+    std::set<QString> colours;
+    for (auto [kind, name] : {std::pair{NoticeKind::Success, "success"}, {NoticeKind::Information, "information"},
+                              {NoticeKind::Warning, "warning"}, {NoticeKind::Error, "error"}}) {
+        window->ShowNotice("Said", kind);
+        auto* notice = window->findChild<QLabel*>("notice");
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->text(), QString("Said"));
+        EXPECT_EQ(notice->property("kind").toString(), name);
+        notice->ensurePolished();
+        colours.insert(notice->palette().color(QPalette::WindowText).name());
+        // The message box of the kind shows its own icon.
+        ModalSeam::MessageBox(window.get(), "Said", "Caption", ModalSeam::Buttons::Ok, kind);
+        EXPECT_EQ(ModalSeam::TakeQuestions().at(0).notice, kind);
+        // Its sign in the notice and its icon in a message box.
+        for (const char* image : {"/image/icon_", "/image/notice_"})
+            EXPECT_TRUE(QFile::exists(SourceResources().folder() + image + name + ".svg")) << name;
+    }
+    EXPECT_EQ(colours.size(), 4u) << "each kind in its own colour";
+}
+
+TEST_F(MainWindowTest, AboutNamesTheVersionTheLicenceAndWhereToReportProblems) {
+    Start();
+    for (const char* language : {"lang_en", "lang_cn"}) {
+        UiLanguage::Install(SourceResources(), language);
+        window->ShowAbout();
+        const auto asked = ModalSeam::TakeQuestions();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(asked[0].text.contains(QRegularExpression("^kbdconf \\d+\\.\\d+"))) << language;
+        EXPECT_TRUE(asked[0].text.contains("MIT")) << language;
+        EXPECT_TRUE(asked[0].text.contains("https://kbdconf.example.com/")) << language;
+        EXPECT_TRUE(asked[0].text.contains("maintainers@kbdconf.example.com")) << language;
+        EXPECT_EQ(asked[0].notice, NoticeKind::Information);
+    }
+    EXPECT_EQ(ModalSeam::TakeQuestions().size(), 0u);
+    UiLanguage::Install(SourceResources(), "lang_en");
+    // The menu entry leads there.
+    QMenu* menu = UiMenu::Load(SourceResources(), "smenuex:menu_more", window.get(), [](int) {}, nullptr);
+    ASSERT_NE(menu, nullptr);
+    bool found = false;
+    for (QAction* a : menu->findChildren<QAction*>())
+        if (a->objectName() == "about") found = a->text() == "About kbdconf";
+    EXPECT_TRUE(found);
+    delete menu;
 }

@@ -413,7 +413,7 @@ TEST(UiMenu, NamedItemsRaiseCommandsAndNumberedItemsReportTheirId) {
     };
     collect(menu);
     for (QAction* a : all) a->trigger();
-    EXPECT_EQ(names, (std::vector<QString>{"zh_cn", "jp", "save_setup", "load_setup"}));
+    EXPECT_EQ(names, (std::vector<QString>{"zh_cn", "jp", "save_setup", "load_setup", "about"}));
     EXPECT_EQ(ids, (std::vector<int>{1, 6}));
 
     EXPECT_EQ(UiMenu::Load(SourceResources(), "smenuex:absent", &owner, {}, &hub), nullptr);

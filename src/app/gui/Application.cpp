@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QProcess>
 #include <QDir>
 #include <QFontDatabase>
 #include <QMessageBox>
@@ -31,6 +32,7 @@
 #include "mainwnd/CMainDlg.h"
 #include "mainwnd/KeyboardRecordFlows.h"
 #include "mainwnd/WindowSizeFile.h"
+#include "ui/RecentFolders.h"
 #include "record/KeyboardId.h"
 #include "record/RecordFile.h"
 #include "platform/AppPaths.h"
@@ -290,8 +292,8 @@ int RunApplication(int argc, char** argv) {
     const QString instanceName = resources.InstanceName();
     const QString runtime = QString::fromStdString(RuntimeFolder());
     const QString socketPath = InstanceServer::SocketPath(runtime, instanceName);
-    InstanceLock lock((runtime + '/' + instanceName + ".lock").toStdString());
-    if (!runtime.isEmpty() && lock.Acquire() == InstanceLock::Result::HeldElsewhere) {
+    auto lock = std::make_unique<InstanceLock>((runtime + '/' + instanceName + ".lock").toStdString());
+    if (!runtime.isEmpty() && lock->Acquire() == InstanceLock::Result::HeldElsewhere) {
         InstanceServer::AskToRaise(socketPath);
         return 0;
     }
@@ -301,6 +303,7 @@ int RunApplication(int argc, char** argv) {
     RemoveStaleTempFiles(AssignmentDialogState::DefaultPath());
     RemoveStaleTempFiles(RecordFile::DefaultPath());
     RemoveStaleTempFiles(WindowSizeFile::DefaultPath());
+    RemoveStaleTempFiles(RecentFolders::DefaultPath());
     if (!IsPortableMode()) RemoveStaleTempFiles(RememberedLanguage::DefaultPath());
     const QString saveProblem = UserFolderProblems();
     if (!saveProblem.isEmpty()) PrintError(saveProblem);
@@ -316,6 +319,7 @@ int RunApplication(int argc, char** argv) {
     ThreadPacer pacer;
 
     int exitCode = 0;
+    bool startDemo = false;
     {
         CMainDlg window(resources, *backend, gate, pacer);
         if (options.demo) window.SetConnectedText("Connected (emulated keyboard)");
@@ -344,6 +348,12 @@ int RunApplication(int argc, char** argv) {
             window.BringToFront();
         });
         FollowKeyboardChangesElsewhere(server, window);
+        // The emulated keyboard is another run of this program: this one ends first, so that
+        // the new one is the first copy and opens its window.
+        QObject::connect(&window, &CMainDlg::demoRequested, &window, [&window, &startDemo] {
+            startDemo = true;
+            window.DestroyWindow();
+        });
         QObject::connect(&window, &CMainDlg::windowDestroyed, &app, [&server] {
             server.Close();
             QCoreApplication::exit(0);
@@ -361,11 +371,18 @@ int RunApplication(int argc, char** argv) {
             return true;
         });
         window.show();
-        if (!saveProblem.isEmpty()) window.ShowNotice(saveProblem);
+        if (!saveProblem.isEmpty()) window.ShowNotice(saveProblem, NoticeKind::Warning);
         if (!runtime.isEmpty()) server.Listen(socketPath);
         exitCode = app.exec();
         if (rememberSize) window.SaveSize(WindowSizeFile::DefaultPath());
     }
     UiResources::SetCurrent(nullptr);
+    if (startDemo) {
+        lock.reset();
+        QStringList arguments{QStringLiteral("--demo")};
+        if (!options.language.isEmpty()) arguments << QStringLiteral("--lang=") + options.language;
+        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments))
+            PrintError(QStringLiteral("the emulated keyboard could not be started."));
+    }
     return exitCode;
 }

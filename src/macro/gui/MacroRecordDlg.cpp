@@ -10,11 +10,14 @@
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTreeView>
+#include <algorithm>
+#include <cerrno>
 #include <span>
 #include <vector>
 
@@ -31,7 +34,9 @@
 #include "platform/linux/gui/QtKeyboardHookSource.h"
 #include "protocol/KeyAssignmentCodec.h"
 #include "ui/ItemTemplate.h"
+#include "ui/FileProblem.h"
 #include "ui/ModalSeam.h"
+#include "ui/RecentFolders.h"
 #include "ui/TemplateListView.h"
 #include "ui/UiEventHub.h"
 #include "ui/UiLanguage.h"
@@ -44,7 +49,23 @@ namespace {
 
 // "mcr文件(mcr) (*.mcr)" in Chinese, as it always read there.
 constexpr const char* kMacroFileFilter = "Macro files (*.mcr)";
+
+QString MacroFileFilter() { return UiLanguage::Tr(kMacroFileFilter) + ";;" + UiLanguage::Tr("All files (*)"); }
+
+// The group's name as a file name: what no file system takes is left out.
+QString SuggestedMacroFileName(const std::string& groupName) {
+    QString name = QString::fromStdString(groupName).trimmed();
+    name.remove(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]")));
+    while (name.startsWith('.')) name.remove(0, 1);
+    if (name.isEmpty()) name = QStringLiteral("kbdconf-macros");
+    return name + QStringLiteral(".mcr");
+}
 constexpr const char* kWarning = "Warning";
+// What the keyboard's repeat byte can say of a macro; 0 there would make the key a remap of itself.
+constexpr int32_t kMinRepeat = 1;
+constexpr int32_t kMaxRepeat = 255;
+
+bool RepeatInRange(int32_t repeat) { return repeat >= kMinRepeat && repeat <= kMaxRepeat; }
 
 int Id(const char* name) { return NamedIdForName(name); }
 
@@ -186,6 +207,9 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
     fixedDelayPlayed_ = qobject_cast<QLabel*>(host().FindByName("macro_delay_played", "text"));
     // The fixed delay takes only what a step of the keyboard can carry.
     if (delayEdit_) delayEdit_->setValidator(new QIntValidator(0, static_cast<int>(kMaxStepDelayMs), delayEdit_));
+    // Digits only, at most three; a value out of range can still be typed on the way to another,
+    // and is refused with the reason rather than wrapped into the byte.
+    if (repeatEdit_) repeatEdit_->setValidator(new QIntValidator(kMinRepeat, kMaxRepeat, repeatEdit_));
     historyBar_ = new MacroHistoryBar(
         this, host(), history_, [this] { if (IsRecordChecked()) StopRecording(); },
         [this](const MacroLibraryHistory::Result& result) {
@@ -220,6 +244,9 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
         tabs_->setCurrentIndex(state_.page);
     }
     if (delayEdit_) delayEdit_->setText(QString::number(state_.delay));
+    // A hand-edited or older store.xml may hold any number: shown and used within range, and
+    // written back only when the user changes it.
+    state_.repeat = std::clamp(state_.repeat, kMinRepeat, kMaxRepeat);
     if (repeatEdit_) repeatEdit_->setText(QString::number(state_.repeat));
     if (delayEdit_) {
         if (state_.dlymode == DelayModeNone) delayEdit_->setText("0");
@@ -254,6 +281,7 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
     // after any tab change. Left on, it would take the keys that the open media or chord list and
     // the editor's shortcuts expect (their shortcut stage) until the first tab change.
     ApplyHookRule(CurrentPage());
+    ShowEditorState();
 }
 
 // ---- hook listener and recorder view
@@ -370,8 +398,20 @@ void MacroRecordDlg::OnEventButton(const QString& name) {
 }
 
 void MacroRecordDlg::Import() {
-    const QString path = ModalSeam::OpenFileName(this, UiLanguage::Tr("Import macros"), UiLanguage::Tr(kMacroFileFilter));
-    if (path.isEmpty() || !ExtensionMatches(path.toStdString())) return;
+    RecentFolders& folders = RecentFolders::instance();
+    const QString path = ModalSeam::OpenFileName(this, UiLanguage::Tr("Import macros"), MacroFileFilter(),
+                                                 folders.StartFolder(RecentFolders::Kind::Macros));
+    if (path.isEmpty()) return;
+    if (!ExtensionMatches(path.toStdString())) {
+        ModalSeam::MessageBox(this, UiLanguage::Tr("%1 is not a macro file: macro files end in .mcr.").arg(path),
+                              UiLanguage::Tr(kWarning), ModalSeam::Buttons::Ok);
+        return;
+    }
+    if (const QString why = FileReadProblem(path); !why.isEmpty()) {
+        ModalSeam::MessageBox(this, UiLanguage::Tr("The macro file %1 could not be read: %2.").arg(path, why),
+                              UiLanguage::Tr(kWarning), ModalSeam::Buttons::Ok);
+        return;
+    }
     // Asks nothing: the import is one step that Undo takes back.
     const bool loaded = history_.Edit("Import", SelectedGroupRow(), [&] {
         if (!library_.LoadMacroFile(path.toStdString())) return false;
@@ -380,10 +420,11 @@ void MacroRecordDlg::Import() {
     });
     if (!loaded) {
         // The library is as it was; say why nothing changed.
-        ModalSeam::MessageBox(this, UiLanguage::Tr("The file is not a macro file that can be read."),
+        ModalSeam::MessageBox(this, UiLanguage::Tr("%1 is not a macro file that can be read.").arg(path),
                               UiLanguage::Tr(kWarning), ModalSeam::Buttons::Ok);
         return;
     }
+    folders.Remember(RecentFolders::Kind::Macros, path);
     if (groupAdapter_) groupAdapter_->NotifyDataSetChanged();
     // The group shown before is gone with the old groups.
     OnMacroGroupClicked(SelectedGroupRow(), {});
@@ -391,8 +432,12 @@ void MacroRecordDlg::Import() {
 }
 
 void MacroRecordDlg::Export() {
+    RecentFolders& folders = RecentFolders::instance();
+    const MacroGroup* group = library_.Group(SelectedGroupRow());
     const QString path =
-        ModalSeam::SaveFileName(this, UiLanguage::Tr("Export macros"), UiLanguage::Tr(kMacroFileFilter), "mcr");
+        ModalSeam::SaveFileName(this, UiLanguage::Tr("Export macros"), MacroFileFilter(), "mcr",
+                                folders.StartPath(RecentFolders::Kind::Macros,
+                                                  SuggestedMacroFileName(group ? group->name : std::string())));
     if (path.isEmpty()) return;
     if (!ExtensionMatches(path.toStdString())) {
         // Written anyway, Import could never read it back: say so instead of nothing.
@@ -404,10 +449,17 @@ void MacroRecordDlg::Export() {
         ModalSeam::MessageBox(this, UiLanguage::Tr("“%1” already exists. Replace it?").arg(QFileInfo(path).fileName()),
                               UiLanguage::Tr("Export macros"), ModalSeam::Buttons::OkCancel) != ModalSeam::IdOk)
         return;
+    errno = 0;
     if (!library_.SaveMacroFile(path.toStdString(), FileRole::NamedByUser)) {
-        ModalSeam::MessageBox(this, UiLanguage::Tr("The macro file could not be written."), UiLanguage::Tr(kWarning),
-                              ModalSeam::Buttons::Ok);
+        // The old file, if any, is as it was, and the next dialog does not start in a folder that failed.
+        ModalSeam::MessageBox(this,
+                              UiLanguage::Tr("The macro file %1 could not be written: %2.")
+                                  .arg(path, FileErrorReason(errno)),
+                              UiLanguage::Tr(kWarning), ModalSeam::Buttons::Ok);
+        return;
     }
+    folders.Remember(RecentFolders::Kind::Macros, path);
+    historyBar_->Notify("Macros exported to “%1”", QFileInfo(path).fileName());
 }
 
 // ---- handlers
@@ -446,8 +498,12 @@ bool MacroRecordDlg::OnEditChanged(UiEvent& event) {
     if (!edit) return false;
     const int32_t value = ParseDecimal32(edit->text().toStdString());
     if (edit == repeatEdit_) {
-        state_.repeat = value;
-        state_.Save();
+        repeatRefused_ = !RepeatInRange(value) || edit->text().trimmed().isEmpty();
+        if (!repeatRefused_) {
+            state_.repeat = value;
+            state_.Save();
+        }
+        ShowEditorState();
     } else if (edit == delayEdit_ && state_.dlymode == DelayModeFixed) {
         // The validator keeps letters out but lets a number grow past the range while typing.
         if (value > static_cast<int32_t>(kMaxStepDelayMs)) {
@@ -578,8 +634,12 @@ void MacroRecordDlg::ShowEditorState() {
     ShowMeter();
     if (!status_) return;
     // Whatever saved last (an edit, an undo, an import) tells whether the file mirrors the dialog.
-    const QString text =
-        library_.lastSaveOk() ? QString() : UiLanguage::Tr("The macro library could not be saved to macro.xml.");
+    QString text;
+    if (!library_.lastSaveOk()) text = UiLanguage::Tr("The macro library could not be saved to macro.xml.");
+    else if (repeatRefused_) text = RepeatRefusal();
+    else if (noKeyboard_)
+        text = UiLanguage::Tr("No keyboard is connected: a choice reaches the keyboard only when it is connected, so "
+                              "OK writes nothing now.");
     if (status_->text() != text) status_->setText(text);
 }
 
@@ -643,7 +703,18 @@ void MacroRecordDlg::ApplyOpening() {
     }
 }
 
+QString MacroRecordDlg::RepeatRefusal() const {
+    const QString typed = repeatEdit_ ? repeatEdit_->text().trimmed() : QString();
+    if (typed.isEmpty()) return UiLanguage::Tr("The repeat count must be 1–255.");
+    return UiLanguage::Tr("The repeat count must be 1–255, not %1.").arg(typed);
+}
+
 bool MacroRecordDlg::MayConfirm() {
+    if (CurrentPage() == AssignmentPageMacro && repeatRefused_) {
+        ModalSeam::MessageBox(this, RepeatRefusal(), UiLanguage::Tr(kWarning), ModalSeam::Buttons::Ok);
+        if (repeatEdit_) repeatEdit_->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
     switch (RuleForConfirm(CurrentPage(), SelectedGroupRow(), capturedUsage_)) {
     case ConfirmRule::Write: return true;
     case ConfirmRule::ChooseGroup:

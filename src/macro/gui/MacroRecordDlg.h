@@ -77,6 +77,8 @@ public:
     // Before Create: open on the key's own assignment (slot: what the record knows of the key)
     // rather than on the last tab and choices of the settings.
     void SetOpening(const DialogOpening& opening, const RecordedSlot* slot);
+    // Says that OK writes nothing while no keyboard is connected.
+    void SetNoKeyboard(bool noKeyboard) { noKeyboard_ = noKeyboard; }
     // After kResultConfirmed, while the dialog lives: what the confirmed tab chose.
     ConfirmedChoice Choice() const;
 
@@ -114,6 +116,8 @@ private:
     void ApplyOpening();
     // The rules of OK: false keeps the dialog open.
     bool MayConfirm();
+    // Why the repeat field's text is not kept, in the user's language.
+    QString RepeatRefusal() const;
 
     // IMacroRecorderView
     int CurrentPage() const override;
@@ -156,4 +160,7 @@ private:
     std::optional<DialogOpening> opening_;
     std::optional<RecordedSlot> openedSlot_;
     bool listening_ = false;
+    // The repeat field holds a value out of range (the last good one stays in the settings).
+    bool repeatRefused_ = false;
+    bool noKeyboard_ = false;
 };

@@ -1,0 +1,167 @@
+// A whole keyboard's setup (3 profiles × 12 macro and 12 remap slots, and the lighting) written back
+// against the emulated keyboard with the real pacer: (a) onto an empty keyboard, (b) onto the
+// keyboard it came from, unchanged. Each is printed as its ratio to the pauses it cannot avoid —
+// for (a) every pause of every write, for (b) only the profile switches and their read-backs,
+// since the rest is in place — and (b) also in seconds.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "emulator/EmulatedKeyboard.h"
+#include "platform/linux/FlockDeviceGate.h"
+#include "protocol/LightingCommands.h"
+#include "protocol/ProfileCommands.h"
+#include "protocol/ThreadPacer.h"
+#include "record/RecordKeeper.h"
+#include "record/SetupRestore.h"
+
+namespace {
+
+class NoPicture : public IKeyPicture {
+public:
+    void UncheckAllKeys() override {}
+    void CheckKey(uint8_t) override {}
+};
+class NoPrompt : public IUserPrompt {
+public:
+    void ShowMessage(const std::string&, const std::string&) override {}
+    bool AskOkCancel(const std::string&, const std::string&) override { return false; }
+};
+// A selector that runs its handler on a change, as the window's do.
+class Combo : public IComboSelector {
+public:
+    int CurrentSelection() const override { return selection; }
+    void SelectWithNotification(int item) override {
+        if (item == selection) return;
+        selection = item;
+        if (onChange) onChange();
+    }
+    int selection = 0;
+    std::function<void()> onChange;
+};
+class NoLighting : public ILightingControls {
+public:
+    LightingControlValues Values() const override { return {}; }
+    void SetValues(const LightingControlValues&) override {}
+    void ShowPanels(const LightingPanels&) override {}
+};
+// Adds up the pauses it is asked for, and sleeps them with the real pacer.
+class CountingPacer : public Pacer {
+public:
+    void Sleep(uint32_t ms) override {
+        total += ms;
+        real.Sleep(ms);
+    }
+    ThreadPacer real;
+    uint64_t total = 0;
+};
+class Go : public IRestoreProgress {
+public:
+    bool Continue(int, int) override { return true; }
+};
+
+struct Session {
+    EmulatedKeyboard keyboard{EmulatorLog()};
+    FlockDeviceGate gate{"/tmp/kbdconf-bench-gate-" + std::to_string(::getpid())};
+    std::ostringstream diagnostics;
+    HidDevice device{keyboard, gate, diagnostics};
+    CountingPacer pacer;
+    KeyboardState state;
+    NoPicture picture;
+    NoPrompt prompt;
+    Combo profileCombo, ledModeCombo;
+    NoLighting lighting;
+    RecordKeeper keeper{"", KeyboardId{0x1A2C, 0x9C01, ""}, state};
+    ProtocolContext ctx{device, pacer, state, picture, prompt, profileCombo, ledModeCombo, lighting, &keeper};
+
+    Session() {
+        device.Open(DeviceIdentity{0x1A2C, 0x9C01, -1, 3});
+        profileCombo.onChange = [this] { OnProfileSelectionChanged(ctx); };
+        ledModeCombo.onChange = [this] { OnLedModeChanged(ctx); };
+    }
+    ~Session() { ::unlink(gate.path().c_str()); }
+
+    RestoreSummary Restore(const KeyboardRecord& setup) {
+        Go go;
+        const KeyboardRecord current = keeper.record();
+        return RestoreSetup(ctx, setup, go, [this](uint8_t key, const RecordedSlot& s) { keeper.RecordRestored(key, s); },
+                            &current);
+    }
+};
+
+// Every slot of every profile: macros on the keys 1-0, -, = (two events each), remaps on F1-F12.
+KeyboardRecord FullSetup() {
+    KeyboardRecord setup;
+    uint32_t seq = 1;
+    for (int p = 0; p < kProfileCount; ++p) {
+        for (int i = 0; i < kSlotCount; ++i) {
+            RecordedSlot macro;
+            macro.owner = static_cast<uint8_t>(0x1E + i);
+            macro.kind = SlotKind::Macro;
+            macro.name = "Burst " + std::to_string(i);
+            macro.repeat = 1 + p;
+            macro.events = {{"5", "B", "0", "10"}, {"5", "B", "1", "0"}};
+            macro.seq = seq++;
+            setup.profiles[static_cast<size_t>(p)].macros[static_cast<size_t>(i)] = macro;
+            RecordedSlot remap;
+            remap.owner = static_cast<uint8_t>(0x3A + i);
+            remap.kind = SlotKind::Key;
+            remap.target = static_cast<uint8_t>(0x04 + i + p);
+            remap.seq = seq++;
+            setup.profiles[static_cast<size_t>(p)].remaps[static_cast<size_t>(i)] = remap;
+        }
+    }
+    setup.activeProfile = 0;
+    setup.ledMode = 3;
+    setup.lighting[3] = LightingRecord{{0x00, 0x00, 0x02, 0x03, 0x00}};
+    return setup;
+}
+
+double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void BM_RestoreOntoAnEmptyKeyboard(benchmark::State& st) {
+    const KeyboardRecord setup = FullSetup();
+    double totalMs = 0, floorMs = 0;
+    for (auto _ : st) {
+        Session s;
+        const auto start = std::chrono::steady_clock::now();
+        const RestoreSummary summary = s.Restore(setup);
+        totalMs += Ms(std::chrono::steady_clock::now() - start);
+        floorMs += static_cast<double>(s.pacer.total);
+        if (summary.written != 72 || summary.alreadyInPlace != 0) st.SkipWithError("not every slot was written");
+    }
+    st.counters["ratio"] = totalMs / floorMs;
+    st.counters["floor_s"] = floorMs / 1000.0 / static_cast<double>(st.iterations());
+}
+BENCHMARK(BM_RestoreOntoAnEmptyKeyboard)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Selecting a profile (50 ms) and reading it back (100 ms), for each of the three profiles.
+constexpr double kReadBacksFloorMs = kProfileCount * (50 + 100);
+
+void BM_RestoreOntoTheSameKeyboard(benchmark::State& st) {
+    const KeyboardRecord setup = FullSetup();
+    Session s;
+    s.Restore(setup);
+    double totalMs = 0;
+    size_t sets = 0;
+    for (auto _ : st) {
+        const size_t before = s.keyboard.firmware().setCount();
+        const auto start = std::chrono::steady_clock::now();
+        const RestoreSummary summary = s.Restore(setup);
+        totalMs += Ms(std::chrono::steady_clock::now() - start);
+        sets += s.keyboard.firmware().setCount() - before;
+        if (summary.alreadyInPlace != 72 || !summary.lightingInPlace) st.SkipWithError("a slot was sent again");
+    }
+    const double perRun = totalMs / static_cast<double>(st.iterations());
+    st.counters["ratio"] = perRun / kReadBacksFloorMs;
+    st.counters["seconds"] = perRun / 1000.0;
+    st.counters["sets"] = static_cast<double>(sets) / static_cast<double>(st.iterations());
+}
+BENCHMARK(BM_RestoreOntoTheSameKeyboard)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
