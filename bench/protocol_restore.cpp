@@ -2,7 +2,7 @@
 // against the emulated keyboard with the real pacer: (a) onto an empty keyboard, (b) onto the
 // keyboard it came from, unchanged. Each is printed as its ratio to the pauses it cannot avoid —
 // for (a) every pause of every write, for (b) only the profile switches and their read-backs,
-// since the rest is in place — and (b) also in seconds.
+// since the rest is in place — and (b) also in seconds and in reports sent.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -92,7 +92,8 @@ struct Session {
     }
 };
 
-// Every slot of every profile: macros on the keys 1-0, -, = (two events each), remaps on F1-F12.
+// Every slot of every profile: macros on the keys 1-0, Enter, Esc (two events each), remaps on
+// F1-F12. The remaps come first: a remap write needs a macro slot it may take, as on the keyboard.
 KeyboardRecord FullSetup() {
     KeyboardRecord setup;
     uint32_t seq = 1;
@@ -104,15 +105,16 @@ KeyboardRecord FullSetup() {
             macro.name = "Burst " + std::to_string(i);
             macro.repeat = 1 + p;
             macro.events = {{"5", "B", "0", "10"}, {"5", "B", "1", "0"}};
-            macro.seq = seq++;
+            macro.seq = seq + kSlotCount + static_cast<uint32_t>(i);
             setup.profiles[static_cast<size_t>(p)].macros[static_cast<size_t>(i)] = macro;
             RecordedSlot remap;
             remap.owner = static_cast<uint8_t>(0x3A + i);
             remap.kind = SlotKind::Key;
             remap.target = static_cast<uint8_t>(0x04 + i + p);
-            remap.seq = seq++;
+            remap.seq = seq + static_cast<uint32_t>(i);
             setup.profiles[static_cast<size_t>(p)].remaps[static_cast<size_t>(i)] = remap;
         }
+        seq += 2 * kSlotCount;
     }
     setup.activeProfile = 0;
     setup.ledMode = 3;
@@ -138,15 +140,13 @@ void BM_RestoreOntoAnEmptyKeyboard(benchmark::State& st) {
 }
 BENCHMARK(BM_RestoreOntoAnEmptyKeyboard)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Selecting a profile (50 ms) and reading it back (100 ms), for each of the three profiles.
-constexpr double kReadBacksFloorMs = kProfileCount * (50 + 100);
-
 void BM_RestoreOntoTheSameKeyboard(benchmark::State& st) {
     const KeyboardRecord setup = FullSetup();
     Session s;
     s.Restore(setup);
     double totalMs = 0;
     size_t sets = 0;
+    s.pacer.total = 0;
     for (auto _ : st) {
         const size_t before = s.keyboard.firmware().setCount();
         const auto start = std::chrono::steady_clock::now();
@@ -155,8 +155,10 @@ void BM_RestoreOntoTheSameKeyboard(benchmark::State& st) {
         sets += s.keyboard.firmware().setCount() - before;
         if (summary.alreadyInPlace != 72 || !summary.lightingInPlace) st.SkipWithError("a slot was sent again");
     }
+    // Nothing is sent but profile switches and read-backs (sets counts them), so the pauses counted
+    // are the ones no restore can avoid.
     const double perRun = totalMs / static_cast<double>(st.iterations());
-    st.counters["ratio"] = perRun / kReadBacksFloorMs;
+    st.counters["ratio"] = totalMs / static_cast<double>(s.pacer.total);
     st.counters["seconds"] = perRun / 1000.0;
     st.counters["sets"] = static_cast<double>(sets) / static_cast<double>(st.iterations());
 }
