@@ -308,7 +308,7 @@ TEST_F(KeyboardWorkerTest, AKbdctlRestoreAndAWindowAssignmentAtOnceBothArriveWho
         setup.profiles[0].macros[static_cast<size_t>(i)] = slot;
     }
     setup.activeProfile = 0;
-    ASSERT_TRUE(SaveSetupFile(file("setup.xml"), setup));
+    ASSERT_TRUE(SaveSetupFile(file("setup.xml"), setup, FileRole::NamedByUser));
     ASSERT_TRUE(QFile::copy("../bin/config.xml", files.filePath("config.xml")));
 
     // kbdctl in its own process, started before the window has threads of its own, on a signal.
