@@ -339,11 +339,25 @@ void CMainDlg::StartKeyboard() {
 
 void CMainDlg::OpenKeyboard(ProtocolContext& ctx) {
     const bool opened = ctx.device.Open(ConfiguredIdentity());
-    worker_->ToWindow([this, opened, error = ctx.device.lastOpenError()] {
+    worker_->ToWindow([this, opened, error = ctx.device.lastOpenError(), in = ctx.device.opened(),
+                       count = ctx.device.keyboardsFound()] {
         lastOpenError_ = error;
         if (!opened) ShowBalloon("Failed to open USB");
+        if (opened) KeyboardInUse(in, count);
         SetConnectionText(opened);
     });
+}
+
+void CMainDlg::KeyboardInUse(const HidInterfaceInfo& in, int count) {
+    record_->FollowSerial(in.serial);
+    if (count < 2) return;
+    ShowNotice(in.serial.empty()
+                   ? UiLanguage::Tr("%1 keyboards connected: using the one at %2")
+                         .arg(count)
+                         .arg(QString::fromStdString(in.openPath))
+                   : UiLanguage::Tr("%1 keyboards connected: using the one with serial %2")
+                         .arg(count)
+                         .arg(QString::fromStdString(in.serial)));
 }
 
 DeviceAccessBanner* CMainDlg::AccessBannerMade() {
@@ -531,8 +545,10 @@ void CMainDlg::OnDeviceChange() {
     worker_->PostDeviceChange(
         [this](ProtocolContext& ctx) {
             const DeviceChangeOutcome outcome = deviceChange_.OnDeviceChange();
-            worker_->ToWindow([this, outcome, error = ctx.device.lastOpenError()] {
+            worker_->ToWindow([this, outcome, error = ctx.device.lastOpenError(), in = ctx.device.opened(),
+                               count = ctx.device.keyboardsFound()] {
                 lastOpenError_ = error;
+                if (outcome == DeviceChangeOutcome::Connected) KeyboardInUse(in, count);
                 ShowDeviceChangeOutcome(outcome);
             });
             if (outcome == DeviceChangeOutcome::Connected) ::SwitchProfile(ctx);
