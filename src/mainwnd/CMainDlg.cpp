@@ -192,7 +192,11 @@ bool CMainDlg::OnInitDialog(QString* missing) {
         HideUpdateWithoutUpdater(tray->menu(), updaterPath_);
     }
 
-    // The profile and lighting the user left, shown and not sent; the first switch selects the profile.
+    // The profile and lighting the user left on the keyboard that will be opened (the first found,
+    // whose serial number names its record), shown and not sent; the first switch selects the profile.
+    std::ostringstream quiet;
+    if (const std::optional<HidInterfaceInfo> first = FindKeyboardInterface(m_device.backend(), ConfiguredIdentity(), quiet))
+        record_->FollowSerial(first->serial);
     record_->StartAsLeft();
     UpdateLightingView(kRecordToControls);
     worker_->SetState(m_state);
