@@ -100,10 +100,10 @@ std::vector<HidInterfaceInfo> EmulatedKeyboard::Enumerate() {
     std::snprintf(prefix, sizeof prefix, "\\\\?\\hid#vid_%04x&pid_%04x", kVendorId, kProductId);
     const std::string p = prefix;
     return {
-        {p + "&mi_00#emu0", kTypingKeysNode},
-        {p + "&mi_01&col01#emu1", kCommandNode},  // media keys
-        {p + "&mi_01&col02#emu1", kCommandNode},  // system keys
-        {p + "&mi_01&col03#emu1", kCommandNode},  // vendor commands, report 7
+        {p + "&mi_00#emu0", kTypingKeysNode, serial_, {}},
+        {p + "&mi_01&col01#emu1", kCommandNode, serial_, {}},  // media keys
+        {p + "&mi_01&col02#emu1", kCommandNode, serial_, {}},  // system keys
+        {p + "&mi_01&col03#emu1", kCommandNode, serial_, {}},  // vendor commands, report 7
     };
 }
 

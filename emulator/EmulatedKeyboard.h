@@ -7,6 +7,7 @@
 #include "device/HidBackend.h"
 #include "emulator/EmulatorLog.h"
 #include "emulator/KeyboardFirmware.h"
+#include "record/KeyboardId.h"
 
 // The emulated keyboard as a HID backend: the device behind `kbdconf --demo` and the peer of the
 // protocol tests. It enumerates as one keyboard with two interfaces — typing keys on interface 0,
@@ -35,6 +36,11 @@ public:
     explicit EmulatedKeyboard(EmulatorLog log, std::string memoryPath = {});
     ~EmulatedKeyboard() override;
 
+    // The serial number every interface reports ("" for a keyboard without one). Two keyboards
+    // plugged in at once: EmulatedKeyboardRack.
+    void SetSerial(std::string serial) { serial_ = std::move(serial); }
+    const std::string& serial() const { return serial_; }
+
     std::vector<HidInterfaceInfo> Enumerate() override;
     std::unique_ptr<HidHandle> OpenPath(const std::string& openPath) override;
 
@@ -57,6 +63,7 @@ private:
     KeyboardFirmware firmware_;
     EmulatorLog log_;
     std::string memoryPath_;
+    std::string serial_ = kEmulatedKeyboardSerial;
     int LockMemory();
     void UnlockMemory(int lockFd);
     std::string memoryVersion_;  // identity of the file content last read or written

@@ -3,7 +3,7 @@
 const char kKbdctlUsage[] =
     "Usage: kbdctl [OPTIONS] COMMAND [ARGS]\n"
     "Commands:\n"
-    "  list                         the keyboards found: identity, node, access\n"
+    "  list                         the keyboards found: identity, serial number, node, access\n"
     "  profile [N]                  show the recorded active profile, or switch to N (1-3)\n"
     "  slots                        the keys that own a slot in the active (or --profile) profile;\n"
     "                               another profile is read and the active one switched back\n"
@@ -25,6 +25,8 @@ const char kKbdctlUsage[] =
     "  --json                       one JSON document on standard output, also on failure\n"
     "  --dry-run                    print the reports instead of sending them\n"
     "  --profile N                  the profile (1-3) slots, assign and clear work on\n"
+    "  --device SERIAL|PATH         the keyboard to use when several are plugged in: its serial\n"
+    "                               number or its node (as kbdctl list shows them)\n"
     "  --yes, -y                    answer yes (reset; load of another model's setup)\n"
     "  --verbose, -v                the device layer's diagnostics on standard error\n"
     "  --help, -h | --version\n"
@@ -49,7 +51,7 @@ CliOptionError ParseCliOptions(const std::vector<std::string>& argv, CliOptions&
         {"--repeat", &CliOptions::repeat},         {"--brightness", &CliOptions::brightness},
         {"--speed", &CliOptions::speed},           {"--direction", &CliOptions::direction},
         {"--colour", &CliOptions::colour},         {"--color", &CliOptions::colour},
-        {"--areas", &CliOptions::areas},
+        {"--areas", &CliOptions::areas},           {"--device", &CliOptions::device},
     };
     bool optionsEnded = false;
     for (size_t i = 0; i < argv.size(); ++i) {

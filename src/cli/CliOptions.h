@@ -4,7 +4,7 @@
 #include <vector>
 
 // The command line of kbdctl:
-//   kbdctl [--demo] [--json] [--dry-run] [--profile N] [--verbose] COMMAND [ARGS]
+//   kbdctl [--demo] [--json] [--dry-run] [--profile N] [--device SERIAL|PATH] [--verbose] COMMAND [ARGS]
 // Options may stand before or after the command; "--" ends them. Values are checked by the
 // commands, which know their ranges; only the shape is checked here.
 struct CliOptions {
@@ -23,6 +23,7 @@ struct CliOptions {
     std::optional<std::string> direction;
     std::optional<std::string> colour;
     std::optional<std::string> areas;
+    std::optional<std::string> device;  // the keyboard's serial number, node or path text
     std::string command;
     std::vector<std::string> args;  // after the command
 };

@@ -4,6 +4,7 @@
 
 #include "app/DemoKeyboardMemory.h"
 #include "cli/DryRunBackend.h"
+#include "cli/EchoedArgument.h"
 #include "device/KeyboardInterface.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "platform/SystemReason.h"
@@ -23,6 +24,12 @@ class OpenGate : public DeviceGate {
 public:
     bool Pass() override { return true; }
 };
+
+// "serial X (node)", or the node alone for a keyboard without a serial number.
+std::string KeyboardName(const FoundKeyboard& k, const CliMessages& msg) {
+    const std::string& node = k.chosen().openPath;
+    return k.serial.empty() ? node : msg.Text("serial %1 (%2)", {k.serial, node});
+}
 
 std::string IdentityText(const DeviceIdentity& id) {
     char buf[32];
@@ -64,12 +71,32 @@ CliSession::~CliSession() = default;
 
 CliFailure CliSession::Find() {
     std::ostream& diagnostics = options_.verbose ? *env_.err : static_cast<std::ostream&>(quiet_);
-    const std::optional<HidInterfaceInfo> found = FindKeyboardInterface(*watch_, config_.identity, diagnostics);
-    if (!found)
+    const std::vector<FoundKeyboard> keyboards = FindKeyboards(*watch_, config_.identity, diagnostics);
+    if (keyboards.empty())
         return {CliStatus::kNoKeyboard,
                 msg_.Text("No keyboard found (USB %1). Plug it in, or use --demo for the emulated keyboard.",
                           {IdentityText(config_.identity)})};
-    opened_ = *found;
+    const FoundKeyboard* chosen = ChooseKeyboard(keyboards, options_.device.value_or(""));
+    if (!chosen)
+        return {CliStatus::kNoKeyboard, msg_.Text("No keyboard with the serial number or path \"%1\" is connected; "
+                                                  "kbdctl list shows those that are.",
+                                                  {EchoedArgument(*options_.device)})};
+    if (!options_.device && keyboards.size() > 1) {
+        std::string names;
+        for (const FoundKeyboard& k : keyboards)
+            names += (names.empty() ? "" : ", ") + KeyboardName(k, msg_);
+        return {CliStatus::kUsage, msg_.Text("%1 keyboards are connected: %2. Choose one with --device SERIAL|PATH.",
+                                             {std::to_string(keyboards.size()), names})};
+    }
+    if (chosen->devices > 1 && options_.verbose)
+        *env_.err << "kbdctl: "
+                  << msg_.Text("%1 keyboards report the serial number %2: they are treated as one keyboard, with one "
+                               "record.",
+                               {std::to_string(chosen->devices), chosen->serial})
+                  << "\n";
+    opened_ = chosen->chosen();
+    // Connect opens the same keyboard, however the nodes are numbered by then.
+    device_->Choose(chosen->name());
     return {};
 }
 

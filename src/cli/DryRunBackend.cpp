@@ -42,7 +42,7 @@ std::vector<HidInterfaceInfo> DryRunBackend::Enumerate() {
         n += std::snprintf(path + n, sizeof path - static_cast<size_t>(n), "&mi_%02x", identity_.interface & 0xFF);
     if (identity_.subdevice >= 0)
         std::snprintf(path + n, sizeof path - static_cast<size_t>(n), "&col%02x", identity_.subdevice & 0xFF);
-    return {{path, "dry-run"}};
+    return {{path, "dry-run", {}, {}}};
 }
 
 std::unique_ptr<HidHandle> DryRunBackend::OpenPath(const std::string&) {

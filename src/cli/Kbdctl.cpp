@@ -16,6 +16,7 @@
 #include "cli/WindowNotice.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "device/HidPath.h"
+#include "device/KeyboardInterface.h"
 #include "device/UdevRule.h"
 #include "macro/AssignmentDialogState.h"
 #include "macro/MacroLibrary.h"
@@ -85,16 +86,16 @@ std::string Hex(uint8_t b) {
     return buf;
 }
 
-// Whose record this is: the configured identity, and the emulated keyboard's own serial, as
+// Whose record this is: the configured identity and the serial number of the keyboard found, as
 // the window names it, so that both programs keep one record of one keyboard.
-KeyboardId KeyboardIdOf(const Run& run) {
-    return {run.config.identity.vid, run.config.identity.pid, run.options.demo ? kEmulatedKeyboardSerial : ""};
+KeyboardId KeyboardIdOf(const Run& run, CliSession& session) {
+    return {run.config.identity.vid, run.config.identity.pid, session.opened().serial};
 }
 
 // Reads the record of the keyboard the session found. A dry run keeps no record.
 void AttachRecord(Run& run, CliSession& session) {
     if (run.record || session.dryRun() || run.env.recordPath.empty()) return;
-    RecordKeeper& keeper = run.keeper.emplace(run.env.recordPath, KeyboardIdOf(run), session.state());
+    RecordKeeper& keeper = run.keeper.emplace(run.env.recordPath, KeyboardIdOf(run, session), session.state());
     const RecordFile::LoadReport report = keeper.Load();
     if (report.keptAside && !report.keptAs.empty())
         run.Note(run.msg.Text("The keyboard record %1 was damaged; what was readable is used, and the file was kept "
@@ -323,10 +324,14 @@ void CmdList(Run& run, CliSession& session) {
     run.json.Key("keyboards").BeginArray();
     int count = 0;
     HidBackend* backend = &session.backend();
-    {
-        for (const HidInterfaceInfo& info : backend->Enumerate()) {
+    std::ostringstream quiet;
+    for (const FoundKeyboard& keyboard : FindKeyboards(*backend, run.config.identity, quiet)) {
+        if (keyboard.devices > 1 && run.options.verbose)
+            run.Note(run.msg.Text("%1 keyboards report the serial number %2: they are treated as one keyboard, with "
+                                  "one record.",
+                                  {std::to_string(keyboard.devices), keyboard.serial}));
+        for (const HidInterfaceInfo& info : keyboard.interfaces) {
             const std::optional<HidInterfaceId> id = ParseHidPath(info.pathText);
-            if (!id || !IdentityMatches(run.config.identity, *id)) continue;
             ++count;
             std::string access = "ok";
             if (!FlockDeviceGate(run.env.gatePath, std::chrono::milliseconds(200)).Pass()) {
@@ -340,13 +345,17 @@ void CmdList(Run& run, CliSession& session) {
             }
             char identity[16];
             std::snprintf(identity, sizeof identity, "%04x:%04x", id->vid & 0xFFFF, id->pid & 0xFFFF);
-            run.json.BeginObject()
-                .Member("identity", identity)
-                .Member("path", info.pathText)
+            run.json.BeginObject().Member("identity", identity).Key("serial");
+            if (info.serial.empty())
+                run.json.Null();
+            else
+                run.json.String(info.serial);
+            run.json.Member("path", info.pathText)
                 .Member("node", info.openPath)
                 .Member("access", access)
                 .EndObject();
-            run.Line(std::string(identity) + "  " + info.openPath + "  " + access + "  " + info.pathText);
+            run.Line(std::string(identity) + "  " + (info.serial.empty() ? "-" : info.serial) + "  " + info.openPath +
+                     "  " + access + "  " + info.pathText);
         }
     }
     run.json.EndArray();
@@ -887,7 +896,7 @@ void CmdLoad(Run& run, CliSession& session) {
     }
     const KeyboardRecord& setup = *loaded.keyboard;
     if (!Connect(run, session, true)) return;
-    const KeyboardId here = KeyboardIdOf(run);
+    const KeyboardId here = KeyboardIdOf(run, session);
     if (!setup.id.SameModel(here) && !run.options.yes && !session.dryRun()) {
         char model[16];
         std::snprintf(model, sizeof model, "%04x:%04x", setup.id.vid & 0xFFFF, setup.id.pid & 0xFFFF);

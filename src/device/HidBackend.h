@@ -9,6 +9,10 @@
 struct HidInterfaceInfo {
     std::string pathText;  // Windows-form path text, matched by ParseHidPath/IdentityMatches
     std::string openPath;  // what HidBackend::OpenPath opens (the hidraw node on Linux)
+    std::string serial;    // the device's serial number; empty when it has none
+    // The physical device the interface belongs to (the USB device's sysfs folder on Linux), so
+    // that two keyboards without serial numbers are told apart; empty when the backend cannot tell.
+    std::string device;
 };
 
 // An open HID interface. Transfers return the number of bytes moved, or -1.

@@ -29,14 +29,22 @@ bool HidDevice::Open(const DeviceIdentity& identity) {
         lastOpenError_ = OpenError::Failed;
         return false;
     }
-    std::optional<HidInterfaceInfo> found = FindKeyboardInterface(backend_, identity, diagnostics_);
+    const std::vector<FoundKeyboard> keyboards = FindKeyboards(backend_, identity, diagnostics_);
+    // Without a choice, a reopen stays with the keyboard opened before while it is there: a second
+    // keyboard plugged in meanwhile does not take its place.
+    const FoundKeyboard* found = ChooseKeyboard(keyboards, choice_.empty() ? opened_.serial : choice_);
+    if (!found && choice_.empty()) found = ChooseKeyboard(keyboards, {});
     if (!found) {
         lastOpenError_ = OpenError::Absent;
         return false;
     }
     handle_.reset();
-    handle_ = backend_.OpenPath(found->openPath);
+    handle_ = backend_.OpenPath(found->chosen().openPath);
     lastOpenError_ = handle_ ? OpenError::None : OpenErrorFromErrno(backend_.LastOpenErrno());
+    if (handle_) {
+        opened_ = found->chosen();
+        keyboardsFound_ = static_cast<int>(keyboards.size());
+    }
     char line[32];
     std::snprintf(line, sizeof line, "open dev: %08x\n", handle_ ? handle_->DiagnosticValue() : 0xFFFFFFFFu);
     diagnostics_ << line << std::flush;

@@ -30,8 +30,13 @@ public:
     HidDevice& operator=(const HidDevice&) = delete;
 
     // Finds the interface and (re)opens it. When nothing is found the channel is left as it was,
-    // so an open (perhaps stale) handle stays open.
+    // so an open (perhaps stale) handle stays open. With several keyboards plugged in, it opens
+    // the one chosen (by serial number, node or path text), else the first.
     bool Open(const DeviceIdentity& identity);
+    void Choose(std::string device) { choice_ = std::move(device); }
+    // The interface the last successful Open opened, and how many keyboards it found.
+    const HidInterfaceInfo& opened() const { return opened_; }
+    int keyboardsFound() const { return keyboardsFound_; }
     void Close();
     bool IsOpen() const { return handle_ != nullptr; }
     // Why the last Open failed; None after a successful one (and before the first).
@@ -54,5 +59,8 @@ private:
     DeviceGate& gate_;
     std::ostream& diagnostics_;
     std::unique_ptr<HidHandle> handle_;
+    std::string choice_;
+    HidInterfaceInfo opened_;
+    int keyboardsFound_ = 0;
     OpenError lastOpenError_ = OpenError::None;
 };

@@ -214,7 +214,11 @@ bool CMainDlg::OnInitDialog(QString* missing) {
         HideUpdateWithoutUpdater(tray->menu(), updaterPath_);
     }
 
-    // The profile and lighting the user left, shown and not sent; the first switch selects the profile.
+    // The profile and lighting the user left on the keyboard that will be opened (the first found,
+    // whose serial number names its record), shown and not sent; the first switch selects the profile.
+    std::ostringstream quiet;
+    if (const std::optional<HidInterfaceInfo> first = FindKeyboardInterface(m_device.backend(), ConfiguredIdentity(), quiet))
+        record_->FollowSerial(first->serial);
     record_->StartAsLeft();
     UpdateLightingView(kRecordToControls);
     worker_->SetState(m_state);
@@ -361,11 +365,25 @@ void CMainDlg::StartKeyboard() {
 
 void CMainDlg::OpenKeyboard(ProtocolContext& ctx) {
     const bool opened = ctx.device.Open(ConfiguredIdentity());
-    worker_->ToWindow([this, opened, error = ctx.device.lastOpenError()] {
+    worker_->ToWindow([this, opened, error = ctx.device.lastOpenError(), in = ctx.device.opened(),
+                       count = ctx.device.keyboardsFound()] {
         lastOpenError_ = error;
         if (!opened) ShowBalloon("Failed to open USB");
+        if (opened) KeyboardInUse(in, count);
         SetConnectionText(opened);
     });
+}
+
+void CMainDlg::KeyboardInUse(const HidInterfaceInfo& in, int count) {
+    record_->FollowSerial(in.serial);
+    if (count < 2) return;
+    ShowNotice(in.serial.empty()
+                   ? UiLanguage::Tr("%1 keyboards connected: using the one at %2")
+                         .arg(count)
+                         .arg(QString::fromStdString(in.openPath))
+                   : UiLanguage::Tr("%1 keyboards connected: using the one with serial %2")
+                         .arg(count)
+                         .arg(QString::fromStdString(in.serial)));
 }
 
 DeviceAccessBanner* CMainDlg::AccessBannerMade() {
@@ -564,8 +582,10 @@ void CMainDlg::OnDeviceChange() {
     worker_->PostDeviceChange(
         [this](ProtocolContext& ctx) {
             const DeviceChangeOutcome outcome = deviceChange_.OnDeviceChange();
-            worker_->ToWindow([this, outcome, error = ctx.device.lastOpenError()] {
+            worker_->ToWindow([this, outcome, error = ctx.device.lastOpenError(), in = ctx.device.opened(),
+                               count = ctx.device.keyboardsFound()] {
                 lastOpenError_ = error;
+                if (outcome == DeviceChangeOutcome::Connected) KeyboardInUse(in, count);
                 ShowDeviceChangeOutcome(outcome);
             });
             if (outcome == DeviceChangeOutcome::Connected) ::SwitchProfile(ctx);

@@ -201,6 +201,8 @@ public:
     void StartKeyboard();
     // On the worker: opens the channel; the window shows the outcome.
     void OpenKeyboard(ProtocolContext& ctx);
+    // The keyboard just opened: its record, and which one it is when several are plugged in.
+    void KeyboardInUse(const HidInterfaceInfo& in, int count);
     void OnKeyboardState(const KeyboardState& state);
     void ShowDeviceChangeOutcome(DeviceChangeOutcome outcome);
     // Follows the running command: "writing" from 150 ms on, progress after a second.

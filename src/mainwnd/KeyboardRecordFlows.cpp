@@ -51,6 +51,7 @@ KeyboardRecordFlows::KeyboardRecordFlows(CMainDlg& window) : window_(window) { U
 KeyboardRecordFlows::~KeyboardRecordFlows() = default;
 
 QString KeyboardRecordFlows::UseRecord(const std::string& path, const std::string& serial) {
+    path_ = path;
     keeper_ = std::make_unique<RecordKeeper>(path, ConfiguredKeyboard(serial), window_.m_state);
     keeper_->changed = [this](bool saved) { KeeperChanged(saved); };
     const RecordFile::LoadReport report = keeper_->Load();
@@ -61,6 +62,12 @@ QString KeyboardRecordFlows::UseRecord(const std::string& path, const std::strin
             .arg(QString::fromStdString(path), UiLanguage::Tr(SystemReasonText(report.keepError)));
     return UiLanguage::Tr("The keyboard record could not be read whole; it was kept as %1.")
         .arg(QString::fromStdString(report.keptAs));
+}
+
+void KeyboardRecordFlows::FollowSerial(const std::string& serial) {
+    if (keeper_->id().serial == serial) return;
+    UseRecord(path_, serial);
+    ShowDetails();
 }
 
 void KeyboardRecordFlows::KeeperChanged(bool saved) {

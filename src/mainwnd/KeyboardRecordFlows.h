@@ -20,6 +20,8 @@ public:
     // in memory only. Returns a problem to tell the user ("" when none).
     QString UseRecord(const std::string& path, const std::string& serial);
     RecordKeeper& keeper() { return *keeper_; }
+    // The keyboard opened has this serial number: its own record is kept from now on.
+    void FollowSerial(const std::string& serial);
     // Reads the record file again: another program (kbdctl) has written the keyboard and saved it.
     void ReloadRecord();
 
@@ -48,5 +50,6 @@ private:
 
     CMainDlg& window_;
     std::unique_ptr<RecordKeeper> keeper_;
+    std::string path_;
     bool saveFailureShown_ = false;
 };

@@ -14,6 +14,7 @@
 #include "ProtocolFakes.h"
 #include "app/AppConfig.h"
 #include "device/KeyboardInterface.h"
+#include "emulator/EmulatedKeyboardRack.h"
 #include "protocol/ProfileCommands.h"
 #include "protocol/ReportExchange.h"
 #include "protocol/AssignmentCommands.h"
@@ -408,4 +409,45 @@ TEST(EmulatedKeyboard, InstancesNamingOneMemoryFileAreOneKeyboard) {
     EXPECT_EQ(later.firmware().profile(0).macros[0].image[5], 0x0A);
     std::remove(path.c_str());
     std::remove((path + ".lock").c_str());
+}
+
+// With two keyboards plugged in, the channel opens the one chosen, else the first, and a reopen
+// stays with the keyboard it had while that one is there: another keyboard plugged in ahead of
+// it does not take its place.
+TEST(EmulatedKeyboardRack, TheChannelOpensTheChosenKeyboardAndStaysWithIt) {
+    EmulatedKeyboardRack rack;
+    auto& a = static_cast<EmulatedKeyboard&>(rack.Add(std::make_unique<EmulatedKeyboard>(EmulatorLog())));
+    auto& b = static_cast<EmulatedKeyboard&>(rack.Add(std::make_unique<EmulatedKeyboard>(EmulatorLog())));
+    a.SetSerial("A");
+    b.SetSerial("");
+    OpenGate gate;
+    std::ostringstream quiet;
+    const DeviceIdentity identity{0x1A2C, 0x9C01, -1, 3};
+    HidDevice device(rack, gate, quiet);
+    ASSERT_TRUE(device.Open(identity));
+    EXPECT_EQ(device.opened().serial, "A");
+    EXPECT_EQ(device.keyboardsFound(), 2);
+    HidDevice::Report report{0x07, 0xF0, 0xAA};
+    ASSERT_TRUE(device.SetFeature(report));
+
+    HidDevice chosen(rack, gate, quiet);
+    chosen.Choose("unit2:emulator:/hidraw1");
+    ASSERT_TRUE(chosen.Open(identity));
+    EXPECT_EQ(chosen.opened().serial, "");
+    EXPECT_EQ(chosen.opened().openPath, "unit2:emulator:/hidraw1");
+    chosen.Choose("B");
+    EXPECT_FALSE(chosen.Open(identity));
+    EXPECT_EQ(chosen.lastOpenError(), OpenError::Absent);
+
+    // Held on to by its serial number.
+    b.SetSerial("B");
+    HidDevice sticky(rack, gate, quiet);
+    sticky.Choose("B");
+    ASSERT_TRUE(sticky.Open(identity));
+    sticky.Choose("");
+    ASSERT_TRUE(sticky.Open(identity));
+    EXPECT_EQ(sticky.opened().serial, "B");
+    b.Unplug();
+    ASSERT_TRUE(sticky.Open(identity));
+    EXPECT_EQ(sticky.opened().serial, "A");
 }

@@ -41,7 +41,7 @@ public:
     int LastOpenErrno() const override { return openErrno; }
     std::vector<HidInterfaceInfo> Enumerate() override {
         if (!present) return {};
-        return {{"hid#vid_1a2c&pid_9c01&mi_01&col03", "/dev/fake"}};
+        return {{"hid#vid_1a2c&pid_9c01&mi_01&col03", "/dev/fake", {}, {}}};
     }
     std::unique_ptr<HidHandle> OpenPath(const std::string&) override {
         if (!openable) return nullptr;

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
+
+#include "TestFiles.h"
 
 namespace {
 
@@ -78,10 +81,10 @@ public:
 
 TEST(KeyboardInterface, LastMatchWinsAndDiagnosticsAreWritten) {
     ListBackend backend;
-    backend.list = {{"hid#vid_1a2c&pid_9c01&mi_00", "/dev/hidraw0"},
-                    {"bluetooth device", "/dev/hidraw9"},
-                    {"hid#vid_1a2c&pid_9c01&mi_01&col01", "/dev/hidraw1"},
-                    {"hid#vid_1a2c&pid_9c01&mi_01&col03", "/dev/hidraw1"}};
+    backend.list = {{"hid#vid_1a2c&pid_9c01&mi_00", "/dev/hidraw0", {}, {}},
+                    {"bluetooth device", "/dev/hidraw9", {}, {}},
+                    {"hid#vid_1a2c&pid_9c01&mi_01&col01", "/dev/hidraw1", {}, {}},
+                    {"hid#vid_1a2c&pid_9c01&mi_01&col03", "/dev/hidraw1", {}, {}}};
     std::ostringstream diag;
     auto found = FindKeyboardInterface(backend, {0x1A2C, 0x9C01, 1, -1}, diag);
     ASSERT_TRUE(found);
@@ -101,13 +104,13 @@ TEST(KeyboardInterface, LastMatchWinsAndDiagnosticsAreWritten) {
 
 TEST(HidapiPathText, WritesTheWindowsFormPerCollection) {
     const std::vector<HidapiEntry> entries = {
-        {"/dev/hidraw0", 0x1A2C, 0x9C01, 0},   // typing keys: one collection on its node
-        {"/dev/hidraw1", 0x1A2C, 0x9C01, 1},   // three collections on one node
-        {"/dev/hidraw1", 0x1A2C, 0x9C01, 1},
-        {"/dev/hidraw1", 0x1A2C, 0x9C01, 1},
-        {"/dev/hidraw2", 0x0001, 0xABCD, -1},  // virtual device: no USB interface
-        {"/dev/hidraw3", 0x0001, 0xABCD, -1},
-        {"/dev/hidraw3", 0x0001, 0xABCD, -1},
+        {"/dev/hidraw0", 0x1A2C, 0x9C01, 0, {}, {}},   // typing keys: one collection on its node
+        {"/dev/hidraw1", 0x1A2C, 0x9C01, 1, {}, {}},   // three collections on one node
+        {"/dev/hidraw1", 0x1A2C, 0x9C01, 1, {}, {}},
+        {"/dev/hidraw1", 0x1A2C, 0x9C01, 1, {}, {}},
+        {"/dev/hidraw2", 0x0001, 0xABCD, -1, {}, {}},  // virtual device: no USB interface
+        {"/dev/hidraw3", 0x0001, 0xABCD, -1, {}, {}},
+        {"/dev/hidraw3", 0x0001, 0xABCD, -1, {}, {}},
     };
     const auto infos = DescribeHidapiEntries(entries);
     const char* expected[] = {
@@ -128,6 +131,96 @@ TEST(HidapiPathText, WritesTheWindowsFormPerCollection) {
     auto found = FindKeyboardInterface(backend, {0x1A2C, 0x9C01, 1, 2}, diag);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->pathText, expected[2]);
+}
+
+
+// Interfaces group into keyboards by serial number, else by physical device; the last match of a
+// keyboard is the one talked to; --device names a keyboard by serial, node or path text.
+TEST(KeyboardInterface, KeyboardsAreToldApartBySerialThenByDevice) {
+    const std::string p = "hid#vid_1a2c&pid_9c01&mi_01";
+    struct Case {
+        const char* what;
+        std::vector<HidInterfaceInfo> list;
+        std::vector<std::string> keyboards;  // each keyboard's name(), in order
+        std::vector<int> devices;
+    };
+    const Case cases[] = {
+        {"one keyboard, its collections on one node",
+         {{p + "&col01", "/dev/hidraw1", "A1", "usb1"}, {p + "&col03", "/dev/hidraw1", "A1", "usb1"}},
+         {"A1"}, {1}},
+        {"two serials",
+         {{p + "&col03", "/dev/hidraw1", "A1", "usb1"}, {p + "&col03", "/dev/hidraw4", "B2", "usb2"}},
+         {"A1", "B2"}, {1, 1}},
+        {"one serial on two devices (cheap firmware): one keyboard",
+         {{p + "&col03", "/dev/hidraw1", "SAME", "usb1"}, {p + "&col03", "/dev/hidraw4", "SAME", "usb2"}},
+         {"SAME"}, {2}},
+        {"no serials, two devices",
+         {{p + "&col03", "/dev/hidraw1", "", "usb1"}, {p + "&col03", "/dev/hidraw4", "", "usb2"}},
+         {"/dev/hidraw1", "/dev/hidraw4"}, {1, 1}},
+        {"no serials, devices unknown: one keyboard as before serial numbers",
+         {{p + "&col03", "/dev/hidraw1", "", ""}, {p + "&col03", "/dev/hidraw4", "", ""}},
+         {"/dev/hidraw4"}, {1}},
+        {"another model is no keyboard of ours",
+         {{"hid#vid_0001&pid_0002", "/dev/hidraw0", "X", "usb0"}, {p + "&col03", "/dev/hidraw1", "A1", "usb1"}},
+         {"A1"}, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListBackend backend;
+        backend.list = c.list;
+        std::ostringstream diag;
+        const std::vector<FoundKeyboard> found = FindKeyboards(backend, {0x1A2C, 0x9C01, -1, -1}, diag);
+        ASSERT_EQ(found.size(), c.keyboards.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].name(), c.keyboards[i]);
+            EXPECT_EQ(found[i].devices, c.devices[i]);
+        }
+    }
+
+    ListBackend backend;
+    backend.list = {{p + "&col01", "/dev/hidraw1", "A1", "usb1"},
+                    {p + "&col03", "/dev/hidraw1", "A1", "usb1"},
+                    {p + "&col03", "/dev/hidraw4", "", "usb2"}};
+    std::ostringstream diag;
+    const std::vector<FoundKeyboard> found = FindKeyboards(backend, {0x1A2C, 0x9C01, -1, -1}, diag);
+    EXPECT_EQ(ChooseKeyboard(found, ""), &found[0]);
+    EXPECT_EQ(ChooseKeyboard(found, "A1"), &found[0]);
+    EXPECT_EQ(ChooseKeyboard(found, "/dev/hidraw4"), &found[1]);
+    EXPECT_EQ(ChooseKeyboard(found, p + "&col01"), &found[0]);
+    EXPECT_EQ(ChooseKeyboard(found, "a1"), nullptr);  // serial numbers are compared exactly
+    EXPECT_EQ(found[0].chosen().pathText, p + "&col03");
+    EXPECT_EQ(FindKeyboardInterface(backend, {0x1A2C, 0x9C01, -1, -1}, diag, "/dev/hidraw4")->openPath, "/dev/hidraw4");
+    EXPECT_FALSE(FindKeyboardInterface(backend, {0x1A2C, 0x9C01, -1, -1}, diag, "nothing"));
+}
+
+// The serial number and device travel from hidapi's entries into the path list.
+TEST(HidapiPathText, CarriesSerialAndDevice) {
+    const auto infos = DescribeHidapiEntries({{"/dev/hidraw1", 0x1A2C, 0x9C01, 1, "KB-0001", "/sys/devices/usb1/1-1"}});
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].serial, "KB-0001");
+    EXPECT_EQ(infos[0].device, "/sys/devices/usb1/1-1");
+}
+
+// The USB device above a hidraw node is the folder with idVendor; a node without a USB parent
+// (uhid) is its own HID device; an unknown node is nothing.
+TEST(HidapiPathText, FindsTheUsbDeviceAboveANode) {
+    namespace fs = std::filesystem;
+    TempFolder dir;
+    const fs::path sys = fs::path(dir.path()) / "sys";
+    const fs::path usb = sys / "devices/pci0/usb1/1-1";
+    const fs::path usbHid = usb / "1-1:1.1/0003:1A2C:9C01.0002";
+    const fs::path virt = sys / "devices/virtual/misc/uhid/0003:1A2C:9C01.0005";
+    fs::create_directories(usbHid / "hidraw/hidraw3");
+    fs::create_directories(virt / "hidraw/hidraw7");
+    WriteTextFile(usb / "idVendor", "1a2c\n");
+    fs::create_directories(sys / "class/hidraw");
+    fs::create_directory_symlink(usbHid / "hidraw/hidraw3", sys / "class/hidraw/hidraw3");
+    fs::create_directory_symlink(virt / "hidraw/hidraw7", sys / "class/hidraw/hidraw7");
+    fs::create_directory_symlink("../../../0003:1A2C:9C01.0002", usbHid / "hidraw/hidraw3/device");
+    fs::create_directory_symlink("../../../0003:1A2C:9C01.0005", virt / "hidraw/hidraw7/device");
+    EXPECT_EQ(HidrawPhysicalDevice("/dev/hidraw3", sys.string()), fs::canonical(usb).string());
+    EXPECT_EQ(HidrawPhysicalDevice("/dev/hidraw7", sys.string()), fs::canonical(virt).string());
+    EXPECT_EQ(HidrawPhysicalDevice("/dev/hidraw9", sys.string()), "");
 }
 
 }  // namespace

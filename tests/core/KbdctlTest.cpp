@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include "KbdctlFixture.h"
+#include "emulator/EmulatedKeyboardRack.h"
+#include "record/RecordFile.h"
 #include "ProtocolFakes.h"
 #include "platform/AppPaths.h"
 #include "platform/SequenceLock.h"
@@ -39,9 +41,9 @@ struct Step {
 TEST_F(KbdctlTest, EveryCommandsOutputInTextAndJson) {
     WriteTextFile(dir / "m.mcr", kReloadMacro);
     const std::vector<Step> steps = {
-        {{"list"}, 0, "1a2c:9c01  emulator:/hidraw1  ok  \\\\?\\hid#vid_1a2c&pid_9c01&mi_01&col03#emu1\n"},
+        {{"list"}, 0, "1a2c:9c01  emulated  emulator:/hidraw1  ok  \\\\?\\hid#vid_1a2c&pid_9c01&mi_01&col03#emu1\n"},
         {{"--json", "list"}, 0,
-         R"J({"command":"list","keyboards":[{"identity":"1a2c:9c01","path":"\\\\?\\hid#vid_1a2c&pid_9c01&mi_01&col03#emu1","node":"emulator:/hidraw1","access":"ok"}],"ok":true})J"
+         R"J({"command":"list","keyboards":[{"identity":"1a2c:9c01","serial":"emulated","path":"\\\\?\\hid#vid_1a2c&pid_9c01&mi_01&col03#emu1","node":"emulator:/hidraw1","access":"ok"}],"ok":true})J"
          "\n"},
         {{"profile"}, 0,
          "The active profile is not known: the keyboard cannot tell it, and kbdconf has not switched it. Set it "
@@ -591,4 +593,82 @@ TEST_F(KbdctlTest, ReasonsAreTranslated) {
     const KbdctlResult r = Run({"--demo", "save", dir / "no/such/setup.xml"});
     EXPECT_EQ(r.status, 6);
     EXPECT_NE(r.err.find("文件夹或文件不存在"), std::string::npos) << r.err;
+}
+
+// Two keyboards of one model, told apart by their serial numbers: each keeps its own record,
+// --device chooses one, and without it kbdctl names both and does nothing.
+class TwoKeyboards : public KbdctlTest {
+protected:
+    // Unit 1 has the serial KB-A, unit 2 the one given; each its own memory and report log.
+    void PlugTwo(const std::string& secondSerial) {
+        realKeyboard = [this, secondSerial]() -> std::unique_ptr<HidBackend> {
+            auto rack = std::make_unique<EmulatedKeyboardRack>();
+            const std::string serials[] = {"KB-A", secondSerial};
+            for (int unit = 1; unit <= 2; ++unit) {
+                auto k = std::make_unique<EmulatedKeyboard>(EmulatorLog(UnitFile("log", unit)), UnitFile("memory", unit));
+                k->SetSerial(serials[unit - 1]);
+                rack->Add(std::move(k));
+            }
+            return rack;
+        };
+    }
+    std::string UnitFile(const char* what, int unit) { return dir / (what + std::to_string(unit)); }
+    KeyboardFirmware Unit(int unit) { return EmulatedKeyboard{EmulatorLog(), UnitFile("memory", unit)}.firmware(); }
+    const KeyboardRecord* RecordOf(const std::string& serial) {
+        file_.emplace(dir / "record.xml");
+        file_->Load();
+        return file_->Find({0x1A2C, 0x9C01, serial});
+    }
+    std::optional<RecordFile> file_;
+};
+
+TEST_F(TwoKeyboards, EachKeepsItsRecordAndDeviceChoosesOne) {
+    PlugTwo("KB-B");
+    KbdctlResult r = Run({"list"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "1a2c:9c01  KB-A  unit1:emulator:/hidraw1  ok  \\\\?\\hid#vid_1a2c&pid_9c01&mi_01&col03#emu1@unit1\n"
+              "1a2c:9c01  KB-B  unit2:emulator:/hidraw1  ok  \\\\?\\hid#vid_1a2c&pid_9c01&mi_01&col03#emu1@unit2\n");
+    EXPECT_NE(Run({"--json", "list"}).out.find(R"J("identity":"1a2c:9c01","serial":"KB-B")J"), std::string::npos);
+
+    // Several keyboards and no choice: a usage error that names them; nothing is sent.
+    r = Run({"profile", "2"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "kbdctl: 2 keyboards are connected: serial KB-A (unit1:emulator:/hidraw1), serial KB-B "
+                     "(unit2:emulator:/hidraw1). Choose one with --device SERIAL|PATH.\n");
+    EXPECT_EQ(ReadTextFile(UnitFile("log", 1)) + ReadTextFile(UnitFile("log", 2)), "");
+    r = Run({"--device", "KB-C", "profile", "2"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "kbdctl: No keyboard with the serial number or path \"KB-C\" is connected; kbdctl list shows "
+                     "those that are.\n");
+
+    // By serial and by node; each keyboard's record is its own, and only it is written.
+    EXPECT_EQ(Run({"--device", "KB-B", "profile", "2"}).status, 0);
+    EXPECT_EQ(Run({"--device=unit1:emulator:/hidraw1", "profile", "3"}).status, 0);
+    EXPECT_EQ(Unit(1).activeProfile(), 2);
+    EXPECT_EQ(Unit(2).activeProfile(), 1);
+    ASSERT_TRUE(RecordOf("KB-A") && RecordOf("KB-B"));
+    EXPECT_EQ(RecordOf("KB-A")->activeProfile, 2);
+    EXPECT_EQ(RecordOf("KB-B")->activeProfile, 1);
+    EXPECT_EQ(RecordOf(""), nullptr);
+    EXPECT_EQ(Run({"--device", "KB-B", "profile"}).out, "profile 2\n");
+    EXPECT_EQ(Run({"--device", "KB-A", "profile"}).out, "profile 3\n");
+    EXPECT_EQ(Run({"--device", "KB-B", "assign", "esc", "key", "a"}).status, 0);
+    EXPECT_NE(Unit(2).profile(1).remaps[0].owner, 0);
+    EXPECT_EQ(Unit(1).profile(1).remaps[0].owner, 0);
+    EXPECT_EQ(Unit(1).profile(2).remaps[0].owner, 0);
+}
+
+// Cheap firmware gives every unit one serial number: one keyboard, one record, said with --verbose.
+TEST_F(TwoKeyboards, OneSerialOnTwoDevicesIsOneKeyboard) {
+    PlugTwo("KB-A");
+    KbdctlResult r = Run({"--verbose", "profile", "2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("kbdctl: 2 keyboards report the serial number KB-A: they are treated as one keyboard, with "
+                         "one record.\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Run({"profile", "2"}).err, "");
+    ASSERT_TRUE(RecordOf("KB-A"));
+    EXPECT_EQ(RecordOf("KB-A")->activeProfile, 1);
 }

@@ -41,7 +41,7 @@ public:
 
     explicit RecordingBackend(Transcript& t) : log(t) {}
 
-    std::vector<HidInterfaceInfo> Enumerate() override { return {{"hid#vid_1a2c&pid_9c01&mi_01&col03", "/dev/rec"}}; }
+    std::vector<HidInterfaceInfo> Enumerate() override { return {{"hid#vid_1a2c&pid_9c01&mi_01&col03", "/dev/rec", {}, {}}}; }
     std::unique_ptr<HidHandle> OpenPath(const std::string&) override { return std::make_unique<Handle>(*this); }
 
 private:

@@ -18,6 +18,7 @@
 
 #include "ProtocolFakes.h"
 #include "UhidKeyboard.h"
+#include "VmKbdctlEnvironment.h"
 #include "app/AppConfig.h"
 #include "cli/Kbdctl.h"
 #include "device/DeviceChangeHandler.h"
@@ -299,16 +300,7 @@ TEST_F(RealKernel, KbdctlDrivesTheKeyboardThroughHidraw) {
     ASSERT_TRUE(mkdtemp(folder));
     const std::string dir = folder;
     std::ostringstream out, err;
-    KbdctlEnvironment env;
-    env.out = &out;
-    env.err = &err;
-    const char* config = std::getenv("KBDCONF_VM_CONFIG");
-    env.configPath = config ? config : "config.xml";
-    env.macroLibraryPath = dir + "/macro.xml";
-    env.recordPath = dir + "/record.xml";
-    env.sequenceLockPath = dir + "/HidSequence";
-    env.gatePath = dir + "/HidDevice";
-    env.realBackend = [] { return std::make_unique<HidapiBackend>(); };
+    KbdctlEnvironment env = VmKbdctlEnvironment(dir, out, err);
     auto run = [&](std::vector<std::string> args) {
         out.str("");
         err.str("");

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the test guest's initramfs: busybox, the HID modules with what they depend on (from
+# Builds the test guest's initramfs: busybox, the HID and USB modules with what they depend on (from
 # modules.dep, loaded in dependency order), the given programs with their shared libraries, and
 # the given data files, all beside the init script.
 #   build-initramfs.sh KERNEL_ROOT OUTPUT.cpio.gz PROGRAM... -- DATA_FILE...
@@ -34,7 +34,9 @@ add_module() {
   loaded[$rel]=1
   order+=("$rel")
 }
-for name in hid uhid hid-generic; do
+# uhid for the fast stage; dummy_hcd, FunctionFS (with libcomposite, configfs) and usbhid for the
+# keyboard as a USB device.
+for name in hid uhid hid-generic usbhid dummy_hcd usb_f_fs; do
   rel=$(grep -m1 -E "(^|/)$name\.ko(\.[a-z]+)?:" "$modules_dir/modules.dep" | cut -d: -f1) ||
     { echo "build-initramfs: no module $name" >&2; exit 1; }
   add_module "$rel"

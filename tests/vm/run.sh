@@ -45,7 +45,7 @@ guest_status=$(sed -n 's/^KBDCONF-VM: exit \([0-9]*\)$/\1/p' "$out/console.log" 
 timing=$(awk -v a="$start" -v b="$built" -v c="$done_at" 'BEGIN {printf "initramfs %.1f s, boot and test %.1f s", b - a, c - b}')
 guest_times=$(sed -n 's/^KBDCONF-VM: \(up after .*\|done after .*\)$/\1/p' "$out/console.log" | paste -sd, -)
 if [ "$guest_status" = "0" ]; then
-  grep -E '^\[  (PASSED|SKIPPED) ' "$out/console.log"
+  grep -E '^\[  (PASSED|SKIPPED) |^  figure: ' "$out/console.log"
   echo "vm: passed ($timing; guest: $guest_times)"
   rm -f "$out/console.log"
   exit 0

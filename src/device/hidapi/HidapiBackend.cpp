@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -29,7 +30,42 @@ private:
     hid_device* device_;
 };
 
+// hidapi gives serial numbers as wide strings; the record and the command line keep UTF-8.
+std::string Utf8(const wchar_t* text) {
+    std::string out;
+    for (; text && *text; ++text) {
+        const auto c = static_cast<uint32_t>(*text);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x110000) {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+std::string HidrawPhysicalDevice(const std::string& node, const std::string& sysfsRoot) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path name = fs::path(node).filename();
+    const fs::path hid = fs::canonical(fs::path(sysfsRoot) / "class/hidraw" / name / "device", ec);
+    if (ec) return {};
+    for (fs::path p = hid; p.has_relative_path() && p != fs::path(sysfsRoot); p = p.parent_path())
+        if (fs::exists(p / "idVendor", ec)) return p.string();
+    return hid.string();
+}
 
 std::vector<HidInterfaceInfo> DescribeHidapiEntries(const std::vector<HidapiEntry>& entries) {
     std::map<std::string, int> perNode;
@@ -44,7 +80,7 @@ std::vector<HidInterfaceInfo> DescribeHidapiEntries(const std::vector<HidapiEntr
             n += std::snprintf(text + n, sizeof text - n, "&mi_%02x", static_cast<unsigned>(e.interfaceNumber) & 0xFF);
         const int position = ++seen[e.path];
         if (perNode[e.path] > 1) std::snprintf(text + n, sizeof text - n, "&col%02x", position & 0xFF);
-        out.push_back({std::string("\\\\?\\") + text + "#" + e.path, e.path});
+        out.push_back({std::string("\\\\?\\") + text + "#" + e.path, e.path, e.serial, e.device});
     }
     return out;
 }
@@ -58,7 +94,8 @@ std::vector<HidInterfaceInfo> HidapiBackend::Enumerate() {
     hid_device_info* list = hid_enumerate(0, 0);
     for (hid_device_info* d = list; d; d = d->next) {
         if (!d->path) continue;
-        entries.push_back({d->path, d->vendor_id, d->product_id, d->interface_number});
+        entries.push_back({d->path, d->vendor_id, d->product_id, d->interface_number, Utf8(d->serial_number),
+                           HidrawPhysicalDevice(d->path)});
     }
     hid_free_enumeration(list);
     return DescribeHidapiEntries(entries);

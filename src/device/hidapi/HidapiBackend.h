@@ -10,7 +10,14 @@ struct HidapiEntry {
     unsigned short vendorId = 0;
     unsigned short productId = 0;
     int interfaceNumber = -1;  // -1 when there is no USB interface (virtual devices)
+    std::string serial;        // UTF-8; empty when the device has none
+    std::string device;        // HidInterfaceInfo::device
 };
+
+// The USB device a hidraw node belongs to: the first folder above the node's HID device in sysfs
+// that carries an idVendor attribute; otherwise the HID device's own folder (uhid, Bluetooth).
+// Empty when sysfs does not know the node. sysfsRoot is "/sys" outside tests.
+std::string HidrawPhysicalDevice(const std::string& node, const std::string& sysfsRoot = "/sys");
 
 // Writes each entry's path text in the Windows form: hid#vid_%04x&pid_%04x, then &mi_%02x when
 // the interface number is known, then &col%02x (1-based position on its node) when the node has
