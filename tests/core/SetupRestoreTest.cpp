@@ -180,10 +180,6 @@ TEST(SetupRestore, OnlyWhatTheKeyboardDoesNotHoldIsSent) {
         k.rig.ledModeCombo.SelectWithNotification(8);
         const KeyboardRecord setup = k.keeper.record();
         c.changeElsewhere(k.keyboard.firmware());
-        const KeyboardFirmware wanted = [&] {
-            KeyboardFirmware f = k.keyboard.firmware();
-            return f;
-        }();
         const size_t setsBefore = k.keyboard.firmware().setCount();
         Progress progress;
         const KeyboardRecord current = k.keeper.record();
@@ -193,7 +189,9 @@ TEST(SetupRestore, OnlyWhatTheKeyboardDoesNotHoldIsSent) {
         EXPECT_EQ(s.alreadyInPlace, c.alreadyInPlace);
         EXPECT_EQ(s.lightingInPlace, c.lightingInPlace);
         EXPECT_TRUE(s.lightingWritten);
-        if (c.sets) EXPECT_EQ(k.keyboard.firmware().setCount() - setsBefore, c.sets);
+        if (c.sets) {
+            EXPECT_EQ(k.keyboard.firmware().setCount() - setsBefore, c.sets);
+        }
         // Whatever was skipped, the keyboard ends holding the setup.
         const KeyboardFirmware& after = k.keyboard.firmware();
         EXPECT_EQ(after.activeProfile(), 2);
