@@ -54,12 +54,12 @@ TEST_F(MainWindowTest, TheSizeIsRememberedWithinTheScreen) {
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     const QSize least = window->minimumSize();
     window->resize(least + QSize(40, 30));
-    ASSERT_TRUE(window->SaveSize(path));
+    ASSERT_TRUE(window->SavePlacement(path));
     // Sizes as saved, larger than the screen and smaller than the window can be.
     for (const QSize stored : {least + QSize(40, 30), QSize(5000, 5000), QSize(100, 100)}) {
         ASSERT_TRUE(WindowSizeFile(path).Save({stored.width(), stored.height()}));
         window->resize(least + QSize(7, 7));
-        window->RestoreSize(path);
+        window->RestorePlacement(path);
         EXPECT_EQ(window->size(), stored.boundedTo(screen).expandedTo(least)) << stored.width();
     }
     EXPECT_EQ(WindowSizeFile(path).Load()->width, 100);
