@@ -50,7 +50,8 @@ Sample RunToExit(const std::string& program, const std::vector<std::string>& arg
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // On Qt's own offscreen screen, smaller than the window, the window would start squeezed.
+        setenv("QT_QPA_PLATFORM", "offscreen:configfile=" KBDCONF_BENCH_SCREEN, 1);
         setenv("XDG_RUNTIME_DIR", runtime, 1);
         unsetenv("KBDCONF_EMULATOR_LOG");
         if (!freopen("/dev/null", "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(126);

@@ -10,7 +10,6 @@
 #include <QLayout>
 #include <QMenu>
 #include <QProcess>
-#include <QScreen>
 #include <QSizeGrip>
 #include <QSlider>
 #include <QSocketNotifier>
@@ -31,6 +30,7 @@
 #include "mainwnd/DeviceAccessBanner.h"
 #include "mainwnd/MakerSite.h"
 #include "mainwnd/SequenceWaitDialog.h"
+#include "mainwnd/WindowOnScreen.h"
 #include "mainwnd/WindowSizeFile.h"
 #include "protocol/AssignmentCommands.h"
 #include "protocol/FactoryReset.h"
@@ -222,6 +222,7 @@ bool CMainDlg::OnInitDialog(QString* missing) {
     record_->StartAsLeft();
     UpdateLightingView(kRecordToControls);
     worker_->SetState(m_state);
+    onScreen_ = new WindowOnScreen(this, h.FindByName("titlebar", "window"), h.FindByName("body", "window"));
     const std::string language = UiLanguage::Current().toStdString();
     if (rememberedFit_ && rememberedFit_->language == language && rememberedFit_->version == KBDCONF_VERSION &&
         !coloursLoaded_) {
@@ -268,6 +269,7 @@ WindowSizeFile::Fit CMainDlg::MeasureFit() {
         // Measured only: laying the panels out at a size smaller than they need would squeeze
         // the hidden ones for good.
         ShowPanels(panels);
+        onScreen_->ContentChanged();
         least = least.expandedTo(minimumSizeHint());
         if (lighting) lightingHeight = std::max(lightingHeight, lighting->minimumSizeHint().height());
     }
@@ -277,9 +279,8 @@ WindowSizeFile::Fit CMainDlg::MeasureFit() {
 
 void CMainDlg::ApplyFit(const WindowSizeFile::Fit& fit) {
     if (QWidget* lighting = host().FindByName("lighting_card", "window")) lighting->setMinimumHeight(fit.lighting);
-    const QSize least(fit.width, fit.height);
-    setMinimumSize(least);
-    resize(size().expandedTo(least));
+    onScreen_->SetLeast(QSize(fit.width, fit.height));
+    resize(size().expandedTo(minimumSize()));
 }
 
 void CMainDlg::RememberFitFrom(const std::string& path) {
@@ -329,18 +330,13 @@ void CMainDlg::KeepFit() {
     if (WindowSizeFile(fitPath_).SaveFit(*fit_, {width(), height()})) rememberedFit_ = fit_;
 }
 
-void CMainDlg::RestoreSize(const std::string& path) {
-    QSize wanted = size();
-    if (const auto stored = WindowSizeFile(path).Load()) wanted = QSize(stored->width, stored->height);
-    // Never larger than the screen's free area, never smaller than the window can be.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) wanted = wanted.boundedTo(screen->availableGeometry().size());
-    resize(wanted.expandedTo(minimumSize()));
+void CMainDlg::RestorePlacement(const std::string& path) {
+    onScreen_->Place(path.empty() ? std::nullopt : WindowSizeFile(path).Load());
 }
 
-bool CMainDlg::SaveSize(const std::string& path) const {
-    const QSize s = isMaximized() ? normalGeometry().size() : size();
+bool CMainDlg::SavePlacement(const std::string& path) const {
     // A start that ended before it measured keeps the fit it was drawn at.
-    return WindowSizeFile(path).Save({s.width(), s.height()}, fit_ ? fit_ : rememberedFit_);
+    return WindowSizeFile(path).Save(onScreen_->ToStore(), fit_ ? fit_ : rememberedFit_);
 }
 
 bool CMainDlg::event(QEvent* e) {

@@ -36,6 +36,7 @@ class SequenceWaitDialog;
 class KeyboardRecordFlows;
 class ShellNotifyIcon;
 class UiResources;
+class WindowOnScreen;
 
 // The program's main window, host of LAYOUT:XML_MAINWND. It owns the channel to the keyboard, and
 // the keyboard worker that alone uses it: every keyboard command the widgets ask for is posted
@@ -83,11 +84,12 @@ public:
     void ShowBalloon(const char* text);
     // A second copy of the program asks for the window.
     void BringToFront();
-    // The size the user left the window at (WindowSizeFile), within the screen; without one,
-    // the window's natural size within the screen.
-    void RestoreSize(const std::string& path);
-    // Saves the size and the fit measured at this start (when it was measured).
-    bool SaveSize(const std::string& path) const;
+    // The size and place the user left the window at (WindowSizeFile), where they still apply
+    // (WindowPlacement); without them (or with no path), the window's natural size centred on the
+    // primary screen, within its free area.
+    void RestorePlacement(const std::string& path);
+    // Saves the size, the place and the fit measured at this start (when it was measured).
+    bool SavePlacement(const std::string& path) const;
 
     int32_t OnCoordButtonClick(int32_t keyId, QString name, ClickAction action, uint32_t keyFlags, int32_t x,
                                int32_t y) override;
@@ -258,6 +260,7 @@ private:
     std::optional<WindowSizeFile::Fit> rememberedFit_;
     std::optional<WindowSizeFile::Fit> fit_;
     std::string fitPath_;
+    WindowOnScreen* onScreen_ = nullptr;
     bool closing_ = false;
     bool connected_ = false;
     bool keyboardStarted_ = false;

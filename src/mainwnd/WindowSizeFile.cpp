@@ -3,6 +3,8 @@
 #include <pugixml.hpp>
 
 #include <cctype>
+#include <charconv>
+#include <cstdlib>
 
 #include "app/NumberText.h"
 #include "platform/AppPaths.h"
@@ -21,6 +23,34 @@ bool LoadWindow(const std::string& path, pugi::xml_document& doc) {
 
 bool ValidSide(int side) { return side > 0 && side <= WindowSizeFile::kMaxSide; }
 
+// The whole attribute as one number, nothing else around it.
+template <typename T>
+std::optional<T> Number(const pugi::xml_attribute& attribute) {
+    const std::string_view text = attribute.value();
+    T value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// A coordinate on a desktop of screens at most kMaxSide wide, left of or above the primary one too.
+std::optional<int> Coordinate(const pugi::xml_attribute& attribute) {
+    const auto value = Number<int>(attribute);
+    if (!value || std::abs(*value) > 4 * WindowSizeFile::kMaxSide) return std::nullopt;
+    return value;
+}
+
+double Scale(const pugi::xml_attribute& attribute) {
+    const double value = Number<double>(attribute).value_or(0);
+    return value > 0 && value <= WindowSizeFile::kMaxScale ? value : 0;
+}
+
+std::string ScaleText(double scale) {
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, scale);
+    return error == std::errc() ? std::string(text, end) : std::string();
+}
+
 // Names and versions as this program writes them: short, of letters, digits, '.', '_' and '-'.
 bool ValidWord(const std::string& word) {
     if (word.empty() || word.size() > 32) return false;
@@ -35,8 +65,12 @@ std::optional<WindowSizeFile::Size> WindowSizeFile::Load() const {
     pugi::xml_document doc;
     if (!LoadWindow(path_, doc)) return std::nullopt;
     const pugi::xml_node window = doc.child("window");
-    const Size size{ParseDecimal32(window.attribute("width").value()), ParseDecimal32(window.attribute("height").value())};
+    Size size{ParseDecimal32(window.attribute("width").value()), ParseDecimal32(window.attribute("height").value())};
     if (!ValidSide(size.width) || !ValidSide(size.height)) return std::nullopt;
+    const auto x = Coordinate(window.attribute("x"));
+    const auto y = Coordinate(window.attribute("y"));
+    if (x && y) size.position = Point{*x, *y};
+    size.scale = Scale(window.attribute("scale"));
     return size;
 }
 
@@ -56,6 +90,9 @@ std::optional<WindowSizeFile::Fit> WindowSizeFile::LoadFit() const {
 bool WindowSizeFile::Save(Size size, const std::optional<Fit>& fit) const {
     std::string text = "<?xml version=\"1.0\"?>\n<window width=\"" + std::to_string(size.width) + "\" height=\"" +
                        std::to_string(size.height) + "\"";
+    if (size.position)
+        text += " x=\"" + std::to_string(size.position->x) + "\" y=\"" + std::to_string(size.position->y) + "\"";
+    if (size.scale > 0 && size.scale <= kMaxScale) text += " scale=\"" + ScaleText(size.scale) + "\"";
     if (fit && ValidWord(fit->language) && ValidWord(fit->version))
         text += ">\n  <fit language=\"" + fit->language + "\" version=\"" + fit->version + "\" width=\"" +
                 std::to_string(fit->width) + "\" height=\"" + std::to_string(fit->height) + "\" lighting=\"" +

@@ -57,12 +57,12 @@ TEST_F(MainWindowTest, TheSizeIsRememberedWithinTheScreen) {
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     const QSize least = window->minimumSize();
     window->resize(least + QSize(40, 30));
-    ASSERT_TRUE(window->SaveSize(path));
+    ASSERT_TRUE(window->SavePlacement(path));
     // Sizes as saved, larger than the screen and smaller than the window can be.
     for (const QSize stored : {least + QSize(40, 30), QSize(5000, 5000), QSize(100, 100)}) {
         ASSERT_TRUE(WindowSizeFile(path).Save({stored.width(), stored.height()}));
         window->resize(least + QSize(7, 7));
-        window->RestoreSize(path);
+        window->RestorePlacement(path);
         EXPECT_EQ(window->size(), stored.boundedTo(screen).expandedTo(least)) << stored.width();
     }
     EXPECT_EQ(WindowSizeFile(path).Load()->width, 100);
@@ -209,6 +209,42 @@ TEST(WindowSizeFile, ALinkAtItsNameIsReplacedNeverFollowed) {
     QFile victim(elsewhere.filePath("victim"));
     ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
     EXPECT_EQ(victim.readAll(), "keep me");
+}
+
+// The place and scale beside the size: kept as written; anything else is dropped, not the size.
+TEST(WindowSizeFile, KeepsThePlaceAndScaleItCouldHaveWritten) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("window.xml").toStdString();
+    WindowSizeFile::Size left(1200, 700);
+    left.position = WindowSizeFile::Point{-1920, 35};
+    left.scale = 1.25;
+    ASSERT_TRUE(WindowSizeFile(path).Save(left));
+    const auto back = WindowSizeFile(path).Load();
+    ASSERT_TRUE(back && back->position);
+    EXPECT_EQ(back->position->x, -1920);
+    EXPECT_EQ(back->position->y, 35);
+    EXPECT_EQ(back->scale, 1.25);
+
+    const struct {
+        const char* attributes;
+        bool position;
+        double scale;
+    } cases[] = {
+        {"x='10' y='20' scale='2'", true, 2},
+        {"x='10'", false, 0},
+        {"x='10px' y='20' scale='two'", false, 0},
+        {"x='99999999' y='0' scale='0'", false, 0},
+        {"x='' y='0' scale='-1'", false, 0},
+        {"x='0' y='0' scale='1e9'", true, 0},
+    };
+    for (const auto& c : cases) {
+        WriteFile(dir.path(), "window.xml", QString("<window width='1100' height='690' %1/>").arg(c.attributes).toUtf8());
+        const auto size = WindowSizeFile(path).Load();
+        ASSERT_TRUE(size) << c.attributes;
+        EXPECT_EQ(size->width, 1100) << c.attributes;
+        EXPECT_EQ(size->position.has_value(), c.position) << c.attributes;
+        EXPECT_EQ(size->scale, c.scale) << c.attributes;
+    }
 }
 
 TEST(WindowSizeFile, KeepsOnlyFitsItCouldHaveWritten) {

@@ -7,7 +7,11 @@
 #include "ui/ModalSeam.h"
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A 1920 x 1080 screen, as most desktops have (Qt's offscreen screen is smaller than the
+    // window): runs that name another screen or platform keep theirs.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" KBDCONF_TEST_DATA "/screen-1920x1080.json");
     // A runtime folder of our own: the window's sequence lock must not be held up by a kbdctl or
     // another test process of the same user, nor hold them up.
     QTemporaryDir runtime;

@@ -329,7 +329,7 @@ int RunApplication(int argc, char** argv) {
         } else {
             window.UseRecord(RecordFile::DefaultPath(), options.demo ? kEmulatedKeyboardSerial : "");
         }
-        // Pictures for the documentation show the window at its natural size.
+        // Pictures for the documentation show the window at its natural size (within the screen).
         const bool rememberSize = options.screenshot.isEmpty();
         if (rememberSize) window.RememberFitFrom(WindowSizeFile::DefaultPath());
         if (!window.Create(resources, &problem))
@@ -359,11 +359,7 @@ int RunApplication(int argc, char** argv) {
             QCoreApplication::exit(0);
         });
 
-        if (rememberSize) window.RestoreSize(WindowSizeFile::DefaultPath());
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            window.move(area.center() - window.rect().center());
-        }
+        window.RestorePlacement(rememberSize ? WindowSizeFile::DefaultPath() : std::string());
         FirstPaintWatcher paintWatcher(&window, options.exitAfterFirstPaint, options.screenshot);
         paintWatcher.SetReadyForPicture([&window] {
             if (!window.IsKeyboardIdle()) return false;
@@ -374,7 +370,7 @@ int RunApplication(int argc, char** argv) {
         if (!saveProblem.isEmpty()) window.ShowNotice(saveProblem, NoticeKind::Warning);
         if (!runtime.isEmpty()) server.Listen(socketPath);
         exitCode = app.exec();
-        if (rememberSize) window.SaveSize(WindowSizeFile::DefaultPath());
+        if (rememberSize) window.SavePlacement(WindowSizeFile::DefaultPath());
     }
     UiResources::SetCurrent(nullptr);
     if (startDemo) {
