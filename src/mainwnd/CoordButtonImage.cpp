@@ -308,14 +308,30 @@ void CoordButtonImage::KeyStateChanged(int index) {
     }
 }
 
+void CoordButtonImage::CheckedChanging(int index) {
+    if (m_checkedBefore.empty())
+        QMetaObject::invokeMethod(this, &CoordButtonImage::TellCheckedChanges, Qt::QueuedConnection);
+    m_checkedBefore.emplace(index, m_keys[index].checked);
+}
+
+void CoordButtonImage::TellCheckedChanges() {
+    std::map<int, int32_t> before;
+    before.swap(m_checkedBefore);
+    for (const auto& [index, checked] : before)
+        if (index < static_cast<int>(m_keys.size()) && (m_keys[index].checked != 0) != (checked != 0))
+            KeyStateChanged(index);
+}
+
 void CoordButtonImage::SetChecked(int32_t keyId, int32_t value) {
     EnsureKeys();
     if (keyId == ALL_KEYS) {
-        for (size_t i = 0; i < m_keys.size(); ++i) m_keys[i].checked = value;
-        for (size_t i = 0; i < m_keys.size(); ++i) KeyStateChanged(static_cast<int>(i));
+        for (size_t i = 0; i < m_keys.size(); ++i) {
+            CheckedChanging(static_cast<int>(i));
+            m_keys[i].checked = value;
+        }
     } else if (const int i = FirstIndexOf(keyId); i >= 0) {
+        CheckedChanging(i);
         m_keys[i].checked = value;
-        KeyStateChanged(i);
     }
     update();
 }
@@ -323,11 +339,13 @@ void CoordButtonImage::SetChecked(int32_t keyId, int32_t value) {
 void CoordButtonImage::ToggleChecked(int32_t keyId) {
     EnsureKeys();
     if (keyId == ALL_KEYS) {
-        for (size_t i = 0; i < m_keys.size(); ++i) m_keys[i].checked = !m_keys[i].checked;
-        for (size_t i = 0; i < m_keys.size(); ++i) KeyStateChanged(static_cast<int>(i));
+        for (size_t i = 0; i < m_keys.size(); ++i) {
+            CheckedChanging(static_cast<int>(i));
+            m_keys[i].checked = !m_keys[i].checked;
+        }
     } else if (const int i = FirstIndexOf(keyId); i >= 0) {
+        CheckedChanging(i);
         m_keys[i].checked = !m_keys[i].checked;
-        KeyStateChanged(i);
     }
     update();
 }
@@ -573,7 +591,9 @@ void CoordButtonImage::focusInEvent(QFocusEvent* e) {
         for (size_t i = 0; i < m_keys.size() && m_focusIndex < 0; ++i)
             if (!KeyRect(m_keys[i]).isNull()) m_focusIndex = static_cast<int>(i);
     }
-    SetFocusedKey(m_focusIndex);
+    // Qt tells of the picture's focus after this handler; the key's focus must come last, or a
+    // screen reader stays on "Keyboard" and never says the key.
+    QMetaObject::invokeMethod(this, [this] { if (hasFocus()) SetFocusedKey(m_focusIndex); }, Qt::QueuedConnection);
 }
 
 void CoordButtonImage::focusOutEvent(QFocusEvent* e) {

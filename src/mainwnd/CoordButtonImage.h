@@ -155,6 +155,10 @@ private:
     int FirstIndexOf(int32_t keyId) const;
     int32_t Notify(int index, ClickAction action, uint32_t flags, const QPoint& pos);
     void KeyStateChanged(int index);
+    // Marks set in one go (all cleared, then the assigned ones set again) are told to screen
+    // readers once, afterwards, and only for the keys whose mark really changed.
+    void CheckedChanging(int index);
+    void TellCheckedChanges();
     int NeighbourOf(int index, int dx, int dy) const;
     QPoint ToPicture(const QPoint& widgetPos) const;
 
@@ -177,6 +181,7 @@ private:
     QString m_crdxml;
     ICoordButtonClickListener* m_listener = nullptr;
     int m_focusIndex = -1;
+    std::map<int, int32_t> m_checkedBefore;  // key index -> its mark before the pending changes
     QColor m_focusColor{0x2d, 0xe2, 0xe6};
     struct KeyDetails {
         KeyMark mark = KeyMark::None;

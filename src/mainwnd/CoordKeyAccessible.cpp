@@ -1,6 +1,7 @@
 #include "mainwnd/CoordKeyAccessible.h"
 
 #include "mainwnd/CoordButtonImage.h"
+#include "mainwnd/SpokenKeyName.h"
 
 CoordKeyAccessible::CoordKeyAccessible(CoordButtonImage* picture, int index) : m_picture(picture), m_index(index) {}
 
@@ -19,7 +20,7 @@ QAccessibleInterface* CoordKeyAccessible::parent() const {
 QString CoordKeyAccessible::text(QAccessible::Text t) const {
     if (!isValid()) return {};
     const CoordKey& key = m_picture->Keys()[m_index];
-    if (t == QAccessible::Name) return QString::fromStdString(key.name);
+    if (t == QAccessible::Name) return SpokenKeyName(key.name);
     // What the key does, in the words of its tooltip.
     if (t == QAccessible::Description && m_picture->MarkOf(key.id) != KeyMark::None) return m_picture->WordsOf(key.id);
     return {};

@@ -189,10 +189,22 @@ QWidget* UiBuilder::Build(const pugi::xml_node& ui, QWidget* parent, QString* er
     }
     for (const auto& [label, buddy] : buddies_)
         if (QWidget* target = root->findChild<QWidget*>(buddy)) static_cast<QLabel*>(label)->setBuddy(target);
+    if (retranslator_)
+        for (QWidget* group : root->findChildren<QWidget*>())
+            if (group->property("namePrefix").toBool())
+                for (QObject* button : group->children()) retranslator_->Refresh(button);
+    // A named combo box ("Mode") tells its value in its description too: Qt 6.4 gives screen
+    // readers no other way to read the value of a combo box that carries a name.
+    for (QComboBox* combo : root->findChildren<QComboBox*>()) {
+        if (combo->accessibleName().isEmpty()) continue;
+        QObject::connect(combo, &QComboBox::currentTextChanged, combo, &QWidget::setAccessibleDescription);
+    }
     for (const auto& [w, index] : currentIndexes_) {
         if (auto* tabs = qobject_cast<QTabWidget*>(w)) tabs->setCurrentIndex(index);
         else if (auto* combo = qobject_cast<QComboBox*>(w)) combo->setCurrentIndex(index);
     }
+    for (QComboBox* combo : root->findChildren<QComboBox*>())
+        if (!combo->accessibleName().isEmpty()) combo->setAccessibleDescription(combo->currentText());
     return root;
 }
 

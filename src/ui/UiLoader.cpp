@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <map>
 
+#include "ui/AccessibleRoles.h"
 #include "ui/EditEx.h"
 #include "ui/UiBuilder.h"
 #include "ui/UiResources.h"
@@ -33,7 +34,7 @@ constexpr int kMaxIncludeDepth = 8;
 
 }  // namespace
 
-UiLoader::UiLoader(const UiResources& resources) : resources_(resources) {}
+UiLoader::UiLoader(const UiResources& resources) : resources_(resources) { AccessibleRoles::Install(); }
 
 bool UiLoader::RegisterClass(const QString& elementName, Factory factory, AttributeHook hook) {
     return Registry().emplace(elementName.toLower(), ClassEntry{std::move(factory), std::move(hook)}).second;

@@ -1,5 +1,7 @@
 #include "ui/UiRetranslator.h"
 
+#include "ui/UiLanguage.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -33,8 +35,28 @@ bool UiRetranslator::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+void UiRetranslator::Refresh(QObject* target) const {
+    const auto it = texts_.constFind(target);
+    if (it != texts_.cend())
+        for (const Text& text : *it) Apply(target, text);
+}
+
+// A button of a group marked "namePrefix" is named after the group's label too ("Zone 1: Red"):
+// the label's own text, translated here, since the label may hear of the language change later.
+QString UiRetranslator::WithGroupName(QObject* target, const QString& name) const {
+    QObject* group = target->parent();
+    if (!group || !group->property("namePrefix").toBool()) return name;
+    QObject* label = group->findChild<QObject*>(group->property("groupLabel").toString(), Qt::FindDirectChildrenOnly);
+    const auto it = label ? texts_.constFind(label) : texts_.cend();
+    if (it == texts_.cend()) return name;
+    for (const Text& text : *it)
+        if (text.property == "text") return UiLanguage::Tr("%1: %2").arg(Translate(text.source, text.comment), name);
+    return name;
+}
+
 void UiRetranslator::Apply(QObject* target, const Text& text) const {
-    const QString translated = Translate(text.source, text.comment);
+    QString translated = Translate(text.source, text.comment);
+    if (text.property == "accessibleName") translated = WithGroupName(target, translated);
     if (text.index < 0) {
         target->setProperty(text.property.constData(), translated);
     } else if (auto* combo = qobject_cast<QComboBox*>(target)) {

@@ -15,6 +15,9 @@ public:
     // A property's text; index >= 0: the text of combo box item or tab page `index`.
     void Remember(QObject* target, const QByteArray& property, int index, QByteArray source, QByteArray comment);
     QString Translate(const QByteArray& source, const QByteArray& comment) const;
+    // Applies the target's texts again, translated (after the layout is complete, for the names
+    // that depend on a neighbour's text).
+    void Refresh(QObject* target) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -27,6 +30,7 @@ private:
         QByteArray comment;
     };
     void Apply(QObject* target, const Text& text) const;
+    QString WithGroupName(QObject* target, const QString& name) const;
 
     QByteArray context_;
     QHash<QObject*, std::vector<Text>> texts_;

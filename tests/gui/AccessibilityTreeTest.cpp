@@ -4,6 +4,7 @@
 #include <QTabWidget>
 
 #include "AssignmentFlowFixture.h"
+#include "mainwnd/SpokenKeyName.h"
 
 namespace {
 
@@ -54,10 +55,22 @@ TEST_F(AssignmentFlowTest, EveryControlHasANameAndTakesTheFocus) {
         const QStringList faults = Faults(window.get());
         EXPECT_TRUE(faults.isEmpty()) << "LED mode " << mode << ":\n" << faults.join('\n').toStdString();
     }
-    // Names in the user's language.
-    const QStringList named = {"bar_brightness", "bar_speed", "btn_min", "bar_color1"};
+    // Cards and rows are groupings named after their titles, never windows inside the window.
+    const struct {
+        const char* widget;
+        const char* name;
+    } groups[] = {{"keyboard_card", "Keyboard"}, {"lighting_card", "Lighting"}, {"radio_direction_parent", "Direction"}};
+    for (const auto& g : groups) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(Widget(g.widget));
+        EXPECT_EQ(iface->role(), QAccessible::Grouping) << g.widget;
+        EXPECT_EQ(iface->text(QAccessible::Name), g.name) << g.widget;
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window.get())->role(), QAccessible::Window);
+    // Names in the user's language; a zone's swatches say their zone.
+    const QStringList named = {"bar_brightness", "bar_speed", "btn_min", "bar_color1", "udef_area1_color2"};
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Widget("udef_area1_color2"))->text(QAccessible::Name), "Zone 1: Red");
     UiLanguage::Install(SourceResources(), "lang_cn");
-    const QStringList chinese = {"亮度", "速度", "最小化", "红色"};
+    const QStringList chinese = {"亮度", "速度", "最小化", "红色", "分区 1：红色"};
     for (int i = 0; i < named.size(); ++i) {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(Widget(named[i].toUtf8().constData()));
         EXPECT_EQ(iface->text(QAccessible::Name), chinese[i]) << named[i].toStdString();
@@ -75,6 +88,26 @@ TEST_F(AssignmentFlowTest, EveryControlHasANameAndTakesTheFocus) {
         }
         ClickIn(dlg, "btnCancel");
     });
+}
+
+}  // namespace
+
+namespace {
+
+// Keys are spoken by their printed legend in words, in the user's language.
+TEST(SpokenKeyNameTest, SymbolsAndShortFormsBecomeWordsInBothLanguages) {
+    const struct {
+        const char* legend;
+        const char* english;
+        const char* chinese;
+    } keys[] = {{"~", "Tilde", "波浪号"},           {"\\", "Backslash", "反斜杠"},   {"\xE2\x80\x98", "Apostrophe", "单引号"},
+                {"App", "Menu", "菜单"},            {"SpaceBar", "Space", "空格"},    {"PAUSE", "Pause", "暂停"},
+                {"Pad +", "Keypad plus", "小键盘加号"}, {"Pad 7", "Keypad 7", "小键盘 7"}, {"Backspace", "Backspace", "退格"},
+                {"F1", "F1", "F1"},                 {"Q", "Q", "Q"}};
+    for (const auto& k : keys) EXPECT_EQ(SpokenKeyName(k.legend), QString::fromUtf8(k.english)) << k.legend;
+    UiLanguage::Install(SourceResources(), "lang_cn");
+    for (const auto& k : keys) EXPECT_EQ(SpokenKeyName(k.legend), QString::fromUtf8(k.chinese)) << k.legend;
+    UiLanguage::Install(SourceResources(), "lang_en");
 }
 
 }  // namespace

@@ -171,10 +171,15 @@ TEST(KeyboardImages, ShippedPictureFindsAndClicksKeysByName) {
 
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&picture);
     ASSERT_EQ(iface->childCount(), kKeyCodeCount);
-    for (const char* wanted : {"Esc", "SpaceBar", "Pad Enter", "Arrow Right"}) {
+    // The accessible name is the legend in words; the click reports the coordinate file's name.
+    const struct {
+        const char* spoken;
+        const char* wanted;
+    } keys[] = {{"Esc", "Esc"}, {"Space", "SpaceBar"}, {"Keypad Enter", "Pad Enter"}, {"Arrow Right", "Arrow Right"}};
+    for (const auto& [spoken, wanted] : keys) {
         QAccessibleInterface* key = nullptr;
         for (int i = 0; i < iface->childCount() && !key; ++i)
-            if (iface->child(i)->text(QAccessible::Name) == wanted) key = iface->child(i);
+            if (iface->child(i)->text(QAccessible::Name) == spoken) key = iface->child(i);
         ASSERT_NE(key, nullptr) << wanted;
         const QPoint centre = picture.mapFromGlobal(key->rect().center());
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {

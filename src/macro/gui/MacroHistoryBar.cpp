@@ -26,6 +26,8 @@ MacroHistoryBar::MacroHistoryBar(QWidget* dialog, const UiHost& host, MacroLibra
         notice_->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
                                          Qt::LinksAccessibleByKeyboard);
         connect(notice_, &QLabel::linkActivated, this, &MacroHistoryBar::Undo);
+        notice_->setFocusPolicy(Qt::NoFocus);  // until it shows a notice and its link
+        notice_->hide();
     }
     auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), dialog);
     auto* redo = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), dialog);
@@ -103,4 +105,7 @@ void MacroHistoryBar::Retranslate() {
                          ? QString()
                          : what.toHtmlEscaped() + QStringLiteral(" — <a href=\"undo\">%1</a>")
                                                       .arg(UiLanguage::Tr("Undo").toHtmlEscaped()));
+    // Its link takes the focus; an empty notice is not shown, and Tab must not stop on it.
+    notice_->setFocusPolicy(what.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
+    notice_->setVisible(!what.isEmpty());
 }
