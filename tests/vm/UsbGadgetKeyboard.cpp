@@ -72,8 +72,12 @@ OneSpeed Speed(uint8_t interval) {
 }  // namespace
 
 UsbGadgetKeyboard::UsbGadgetKeyboard(HidHandle& commandInterface, std::string serial, int controller)
-    : commandInterface_(commandInterface), serial_(std::move(serial)), name_("kbd" + std::to_string(controller)),
-      controller_("dummy_udc." + std::to_string(controller)), function_("ffs." + name_), gadget_("/sys/kernel/config/usb_gadget/" + name_),
+    : commandInterface_(commandInterface),
+      serial_(std::move(serial)),
+      name_("kbd" + std::to_string(controller)),
+      controller_("dummy_udc." + std::to_string(controller)),
+      function_("ffs." + name_),
+      gadget_("/sys/kernel/config/usb_gadget/" + name_),
       mountPoint_("/dev/ffs-" + name_) {}
 
 UsbGadgetKeyboard::~UsbGadgetKeyboard() {
@@ -116,8 +120,8 @@ std::string UsbGadgetKeyboard::Create() {
     };
     for (const auto& [name, value] : files)
         if (!WriteFile(gadget_ + "/" + name, value)) return "write " + name;
-    if (symlink((gadget_ + "/functions/" + function_).c_str(), (gadget_ + "/configs/c.1/" + function_).c_str()) != 0 &&
-        errno != EEXIST)
+    const std::string link = gadget_ + "/configs/c.1/" + function_;
+    if (symlink((gadget_ + "/functions/" + function_).c_str(), link.c_str()) != 0 && errno != EEXIST)
         return std::string("link the function: ") + std::strerror(errno);
     mkdir(mountPoint_.c_str(), 0755);
     if (mount(name_.c_str(), mountPoint_.c_str(), "functionfs", 0, nullptr) != 0)

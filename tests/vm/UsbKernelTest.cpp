@@ -339,7 +339,8 @@ TEST_F(UsbKeyboard, TheWindowsRulesHoldThroughARealUnplug) {
 
     KeyAssignment macro;
     macro[3] = 2;
-    for (size_t k = 0; k < 20; ++k) macro.SetStep(k, {static_cast<uint8_t>(4 + k / 2), static_cast<uint8_t>(k % 2 ? 0x80 : 0)});
+    for (size_t k = 0; k < 20; ++k)
+        macro.SetStep(k, {static_cast<uint8_t>(4 + k / 2), static_cast<uint8_t>(k % 2 ? 0x80 : 0)});
     const uint8_t key[] = {0x3C};  // F3
     // The cable goes after 10 reports of the image: the upload is cut at a chunk pause.
     gadget->UnplugAtSet(gadget->setCount() + 10);
@@ -361,13 +362,14 @@ TEST_F(UsbKeyboard, TheWindowsRulesHoldThroughARealUnplug) {
     SwitchProfile(ctx);  // the window reads the keyboard back once it is connected
     EXPECT_EQ(FirmwareProfile(2).macros[0].owner, 0) << "no slot claims the cut upload";
     EXPECT_EQ(std::count(state.m_macroKeyCodes.begin(), state.m_macroKeyCodes.end(), 0x3C), 0);
-    EXPECT_EQ(std::count(window.picture.checked.begin(), window.picture.checked.end(), 0x3C), 0) << "the picture shows no F3";
+    const std::vector<uint8_t>& checked = window.picture.checked;
+    EXPECT_EQ(std::count(checked.begin(), checked.end(), 0x3C), 0) << "the picture shows no F3";
 
     // The next upload arrives whole.
     ApplyAssignment(ctx, macro, key);
     EXPECT_EQ(FirmwareProfile(2).macros[0].owner, 0x3C);
     EXPECT_EQ(FirmwareProfile(2).macros[0].image.bytes, macro.bytes);
-    EXPECT_EQ(std::count(window.picture.checked.begin(), window.picture.checked.end(), 0x3C), 1);
+    EXPECT_EQ(std::count(checked.begin(), checked.end(), 0x3C), 1);
 }
 
 // A keyboard that fails at the USB level in the middle of a command: kbdctl says so, nothing is
