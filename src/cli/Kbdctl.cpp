@@ -556,6 +556,11 @@ void CmdAssign(Run& run, CliSession& session) {
     if (!profile) return;
     const uint8_t keys[] = {*key};
     ApplyAssignment(session.ctx(), image, keys);
+    if (session.prompt().message() == kSlotsUnknownMessage) {
+        // The slot is chosen from the read-back: one that went unanswered is not a full keyboard.
+        run.Fail(CliStatus::kNotTaken, run.msg.Text(kSlotsUnknownMessage));
+        return;
+    }
     if (!session.prompt().message().empty()) {
         run.Fail(CliStatus::kNotTaken,
                  run.msg.Text(macroSlot ? "No free macro slot in profile %1: clear a key first."

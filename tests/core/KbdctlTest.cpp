@@ -273,6 +273,17 @@ TEST_F(ExitStatus, EachFailureHasItsStatus) {
         return k;
     };
     EXPECT_EQ(Run({"light", "2"}).status, 1);
+    // … or the read-back a slot is chosen from went unanswered: nothing is written, and the
+    // message says why rather than that no slot is free.
+    realKeyboard = [this] {
+        auto k = std::make_unique<EmulatedKeyboard>(EmulatorLog(), dir / "keyboard-memory");
+        k->FailNextGets(1000);
+        return k;
+    };
+    r = Run({"assign", "esc", "key", "a"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kbdctl: The keyboard did not answer when its assignments were read, so nothing was written. "
+                     "Check the connection and try again.\n");
 
     // 5: another sequence holds the keyboard past the bound; nothing is sent.
     realKeyboard = nullptr;

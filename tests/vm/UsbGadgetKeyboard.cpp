@@ -71,9 +71,14 @@ OneSpeed Speed(uint8_t interval) {
 
 }  // namespace
 
-UsbGadgetKeyboard::UsbGadgetKeyboard(HidHandle& commandInterface, std::string serial)
-    : commandInterface_(commandInterface), serial_(std::move(serial)),
-      gadget_("/sys/kernel/config/usb_gadget/kbd"), mountPoint_("/dev/ffs-kbd") {}
+UsbGadgetKeyboard::UsbGadgetKeyboard(HidHandle& commandInterface, std::string serial, int controller)
+    : commandInterface_(commandInterface),
+      serial_(std::move(serial)),
+      name_("kbd" + std::to_string(controller)),
+      controller_("dummy_udc." + std::to_string(controller)),
+      function_("ffs." + name_),
+      gadget_("/sys/kernel/config/usb_gadget/" + name_),
+      mountPoint_("/dev/ffs-" + name_) {}
 
 UsbGadgetKeyboard::~UsbGadgetKeyboard() {
     Unplug();
@@ -81,10 +86,10 @@ UsbGadgetKeyboard::~UsbGadgetKeyboard() {
     if (thread_.joinable()) thread_.join();
     if (ep0_ >= 0) close(ep0_);
     umount(mountPoint_.c_str());
-    unlink((gadget_ + "/configs/c.1/ffs.kbd").c_str());
+    unlink((gadget_ + "/configs/c.1/" + function_).c_str());
     rmdir((gadget_ + "/configs/c.1/strings/0x409").c_str());
     rmdir((gadget_ + "/configs/c.1").c_str());
-    rmdir((gadget_ + "/functions/ffs.kbd").c_str());
+    rmdir((gadget_ + "/functions/" + function_).c_str());
     rmdir((gadget_ + "/strings/0x409").c_str());
     rmdir(gadget_.c_str());
 }
@@ -100,7 +105,7 @@ std::string UsbGadgetKeyboard::Create() {
     if (mount("none", "/sys/kernel/config", "configfs", 0, nullptr) != 0 && errno != EBUSY)
         return std::string("mount configfs: ") + std::strerror(errno);
     for (const std::string& dir : {gadget_, gadget_ + "/strings/0x409", gadget_ + "/configs/c.1",
-                                   gadget_ + "/configs/c.1/strings/0x409", gadget_ + "/functions/ffs.kbd"})
+                                   gadget_ + "/configs/c.1/strings/0x409", gadget_ + "/functions/" + function_})
         if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return "mkdir " + dir + ": " + std::strerror(errno);
     const std::pair<std::string, std::string> files[] = {
         {"idVendor", "0x1a2c"},
@@ -115,11 +120,11 @@ std::string UsbGadgetKeyboard::Create() {
     };
     for (const auto& [name, value] : files)
         if (!WriteFile(gadget_ + "/" + name, value)) return "write " + name;
-    if (symlink((gadget_ + "/functions/ffs.kbd").c_str(), (gadget_ + "/configs/c.1/ffs.kbd").c_str()) != 0 &&
-        errno != EEXIST)
+    const std::string link = gadget_ + "/configs/c.1/" + function_;
+    if (symlink((gadget_ + "/functions/" + function_).c_str(), link.c_str()) != 0 && errno != EEXIST)
         return std::string("link the function: ") + std::strerror(errno);
     mkdir(mountPoint_.c_str(), 0755);
-    if (mount("kbd", mountPoint_.c_str(), "functionfs", 0, nullptr) != 0)
+    if (mount(name_.c_str(), mountPoint_.c_str(), "functionfs", 0, nullptr) != 0)
         return std::string("mount functionfs: ") + std::strerror(errno);
     ep0_ = open((mountPoint_ + "/ep0").c_str(), O_RDWR | O_CLOEXEC);
     if (ep0_ < 0) return std::string("open ep0: ") + std::strerror(errno);
@@ -138,7 +143,12 @@ std::string UsbGadgetKeyboard::Create() {
     return {};
 }
 
-bool UsbGadgetKeyboard::Plug() { return WriteFile(gadget_ + "/UDC", kController); }
+bool UsbGadgetKeyboard::Plug() { return WriteFile(gadget_ + "/UDC", controller_); }
+
+bool UsbGadgetKeyboard::SetSerial(const std::string& serial) {
+    serial_ = serial;
+    return WriteFile(gadget_ + "/strings/0x409/serialnumber", serial);
+}
 
 bool UsbGadgetKeyboard::Unplug() {
     std::ifstream in(gadget_ + "/UDC");
@@ -174,7 +184,12 @@ void UsbGadgetKeyboard::Answer() {
             } else if (r.bRequestType == 0x21 && r.bRequest == kSetReport) {
                 uint8_t data[64] = {};
                 if (index == 1 && value == kFeature7 && length == kFeatureSize) {
-                    if (++sets_ == unplugAt_) {
+                    const int set = ++sets_;
+                    if (stallFrom_ >= 0 && set >= stallFrom_) {
+                        stall(r);
+                        continue;
+                    }
+                    if (set == unplugAt_) {
                         // The cable goes before the report arrives; unbinding waits for nothing of ours.
                         std::thread([this] { Unplug(); }).detach();
                         continue;
@@ -197,7 +212,7 @@ void UsbGadgetKeyboard::Answer() {
                     got = commandInterface_.GetFeatureReport(data, kFeatureSize);
                 }
                 if (got == static_cast<int>(kFeatureSize))
-                    (void)!write(ep0_, data, kFeatureSize);
+                    (void)!write(ep0_, data, shortGets_ ? kFeatureSize / 2 : kFeatureSize);
                 else
                     stall(r);
             } else if (!(r.bRequestType & USB_DIR_IN) && length == 0) {

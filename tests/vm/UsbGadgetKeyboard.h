@@ -18,11 +18,11 @@
 // A transfer the interface refuses is stalled.
 //
 // Unplug is unbinding the gadget from the controller, as pulling the cable is to the host.
+// dummy_hcd offers as many controllers as its `num` parameter asks; gadget n binds to
+// dummy_udc.n, so that several keyboards can be plugged at once.
 class UsbGadgetKeyboard {
 public:
-    static constexpr const char* kController = "dummy_udc.0";
-
-    UsbGadgetKeyboard(HidHandle& commandInterface, std::string serial);
+    UsbGadgetKeyboard(HidHandle& commandInterface, std::string serial, int controller = 0);
     ~UsbGadgetKeyboard();
     UsbGadgetKeyboard(const UsbGadgetKeyboard&) = delete;
     UsbGadgetKeyboard& operator=(const UsbGadgetKeyboard&) = delete;
@@ -32,6 +32,8 @@ public:
     // Binds to / unbinds from the controller: plug and unplug.
     bool Plug();
     bool Unplug();
+    // The serial number the next plug reports (the strings cannot change while bound).
+    bool SetSerial(const std::string& serial);
 
     // Held while the command interface answers.
     std::mutex& mutex() { return mutex_; }
@@ -39,6 +41,10 @@ public:
     // own thread (before answering that report), as a cable pulled in the middle of an upload.
     int setCount() const { return sets_; }
     void UnplugAtSet(int count) { unplugAt_ = count; }
+    // Firmware faults, until called again with -1 / false: every SET_REPORT of report 7 from the
+    // `count`th on is stalled; GET_REPORT of report 7 is answered with only part of the report.
+    void StallSetsFrom(int count) { stallFrom_ = count; }
+    void AnswerGetsShort(bool on) { shortGets_ = on; }
 
 private:
     void Answer();
@@ -46,6 +52,9 @@ private:
 
     HidHandle& commandInterface_;
     std::string serial_;
+    std::string name_;
+    std::string controller_;
+    std::string function_;
     std::string gadget_;
     std::string mountPoint_;
     int ep0_ = -1;
@@ -54,4 +63,6 @@ private:
     std::mutex mutex_;
     std::atomic<int> sets_{0};
     std::atomic<int> unplugAt_{-1};
+    std::atomic<int> stallFrom_{-1};
+    std::atomic<bool> shortGets_{false};
 };

@@ -4,22 +4,34 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "FakeWindow.h"
+#include "Udevadm.h"
 #include "UsbGadgetKeyboard.h"
 #include "VmKbdctlEnvironment.h"
 #include "app/AppConfig.h"
 #include "cli/Kbdctl.h"
+#include "device/DeviceChangeHandler.h"
+#include "device/HidDevice.h"
 #include "device/KeyboardInterface.h"
 #include "device/hidapi/HidapiBackend.h"
 #include "emulator/EmulatedKeyboard.h"
+#include "platform/linux/FlockDeviceGate.h"
 #include "platform/linux/UdevDeviceWatcher.h"
+#include "protocol/AssignmentCommands.h"
+#include "protocol/ProfileCommands.h"
 #include "protocol/ThreadPacer.h"
 #include "record/RecordFile.h"
 
@@ -29,6 +41,22 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kSerial = "KBD-USB-0001";
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Polls `done` every 20 ms for at most `seconds`; whether it came true.
+bool WaitUntil(const std::function<bool()>& done, int seconds = 10) {
+    const Clock::time_point start = Clock::now();
+    while (!done()) {
+        if (Clock::now() - start > std::chrono::seconds(seconds)) return false;
+        poll(nullptr, 0, 20);
+    }
+    return true;
+}
+
+// A file's whole text, "" when it cannot be read.
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 DeviceIdentity ShippedIdentity() {
     const char* path = std::getenv("KBDCONF_VM_CONFIG");
@@ -237,6 +265,240 @@ TEST_F(UsbKeyboard, UnplugDuringAnUploadLeavesNothingHalfWritten) {
     // And the keyboard takes the whole upload afterwards.
     EXPECT_EQ(run({"assign", "F2", "chord", "1"}), 0) << run.err.str();
     EXPECT_EQ(FirmwareProfile(0).macros[0].owner, 0x3B);
+}
+
+// The project's rule, as udev reads it, on the nodes usbhid made: the rule names the keyboard's
+// HID devices (bus, vendor, product), which sit under the USB interfaces, so every node of the
+// keyboard is tagged, the boot keyboard's included: the rule says nothing of interfaces.
+TEST_F(UsbKeyboard, TheRuleTagsTheKeyboardsUsbNodes) {
+    if (access("./udevadm", X_OK) != 0) GTEST_SKIP() << "no udevadm in the guest (the udev package on the host)";
+    const std::string ours = InstallUdevRule(identity);
+    DeviceIdentity any = identity;
+    any.interface = any.subdevice = -1;
+    const std::vector<FoundKeyboard> found = FindKeyboards(backend, any, quiet);
+    ASSERT_EQ(found.size(), 1u);
+    std::set<std::string> tagged[2];  // nodes by interface
+    for (const HidInterfaceInfo& info : found[0].interfaces) {
+        const int interface = info.pathText.find("&mi_01") != std::string::npos ? 1 : 0;
+        SCOPED_TRACE(info.pathText);
+        const std::string run = UdevadmTest(info.openPath);
+        EXPECT_TRUE(UdevParseErrors(run, ours).empty()) << run;
+        EXPECT_NE(UdevTags(run).find(":uaccess:"), std::string::npos) << run;
+        tagged[interface].insert(info.openPath);
+    }
+    EXPECT_EQ(tagged[0].size(), 1u) << "the boot keyboard's node";
+    EXPECT_EQ(tagged[1].size(), 1u) << "one node for the three collections of interface 1";
+    unlink(ours.c_str());
+}
+
+// Ends a command at a pause, as the window's keyboard worker does.
+struct CommandEnded {};
+
+// The window's rules for a device change, without a display: the watcher's events reach the
+// running command at its next pause, which then asks whether the keyboard is still there (the
+// same presence test as the window's) and ends the command when it is gone; the device change
+// itself runs after the command (DeviceChangeHandler), and a keyboard that is back is read back.
+class WorkerPacer : public Pacer {
+public:
+    WorkerPacer(UdevDeviceWatcher& watcher, std::function<bool()> present)
+        : watcher_(watcher), present_(std::move(present)) {}
+    void Sleep(uint32_t ms) override {
+        if (ended) throw CommandEnded{};  // once ended, every later pause of the command ends it too
+        real_.Sleep(ms);
+        pollfd p{watcher_.fd(), POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0 || watcher_.Drain().empty()) return;
+        changes = true;
+        ended = !present_();
+        if (ended) throw CommandEnded{};
+    }
+    bool changes = false;
+    bool ended = false;
+
+private:
+    UdevDeviceWatcher& watcher_;
+    std::function<bool()> present_;
+    ThreadPacer real_;
+};
+
+TEST_F(UsbKeyboard, TheWindowsRulesHoldThroughARealUnplug) {
+    UdevDeviceWatcher watcher;
+    ASSERT_TRUE(watcher.IsValid());
+    FlockDeviceGate gate;
+    std::ostringstream diagnostics;
+    HidDevice device(backend, gate, diagnostics);
+    WorkerPacer pacer(watcher, [this] { return Present(); });
+    FakeWindow window;
+    ProtocolContext ctx = window.Context(device, pacer);
+    KeyboardState& state = window.state;
+    DeviceChangeHandler handler(device, identity, diagnostics);
+
+    ASSERT_EQ(handler.OnDeviceChange(), DeviceChangeOutcome::Connected);
+    window.profileCombo.selection = state.m_profileIndex = 2;
+    SwitchProfile(ctx);
+    ASSERT_EQ(FirmwareActiveProfile(), 2);
+
+    KeyAssignment macro;
+    macro[3] = 2;
+    for (size_t k = 0; k < 20; ++k)
+        macro.SetStep(k, {static_cast<uint8_t>(4 + k / 2), static_cast<uint8_t>(k % 2 ? 0x80 : 0)});
+    const uint8_t key[] = {0x3C};  // F3
+    // The cable goes after 10 reports of the image: the upload is cut at a chunk pause.
+    gadget->UnplugAtSet(gadget->setCount() + 10);
+    try {
+        ApplyAssignment(ctx, macro, key);
+    } catch (const CommandEnded&) {
+    }
+    EXPECT_TRUE(pacer.ended) << "the command ran to its end on a keyboard that was gone";
+    pacer.ended = false;
+    ASSERT_TRUE(WaitUntil([this] { return !Present(); }));
+    EXPECT_EQ(handler.OnDeviceChange(), DeviceChangeOutcome::Absent) << "the window says Disconnected";
+
+    gadget->UnplugAtSet(-1);
+    PlugAndWait();
+    bool added = false;
+    for (const DeviceChange& c : watcher.Drain()) added = added || c.action == "add";
+    EXPECT_TRUE(added) << "the watcher saw the replug";
+    ASSERT_EQ(handler.OnDeviceChange(), DeviceChangeOutcome::Connected);
+    SwitchProfile(ctx);  // the window reads the keyboard back once it is connected
+    EXPECT_EQ(FirmwareProfile(2).macros[0].owner, 0) << "no slot claims the cut upload";
+    EXPECT_EQ(std::count(state.m_macroKeyCodes.begin(), state.m_macroKeyCodes.end(), 0x3C), 0);
+    const std::vector<uint8_t>& checked = window.picture.checked;
+    EXPECT_EQ(std::count(checked.begin(), checked.end(), 0x3C), 0) << "the picture shows no F3";
+
+    // The next upload arrives whole.
+    ApplyAssignment(ctx, macro, key);
+    EXPECT_EQ(FirmwareProfile(2).macros[0].owner, 0x3C);
+    EXPECT_EQ(FirmwareProfile(2).macros[0].image.bytes, macro.bytes);
+    EXPECT_EQ(std::count(checked.begin(), checked.end(), 0x3C), 1);
+}
+
+// A keyboard that fails at the USB level in the middle of a command: kbdctl says so, nothing is
+// half-written, and the record stays as it was.
+TEST_F(UsbKeyboard, FaultsAtTheUsbLevelLeaveNothingHalfWrittenAndTheRecordUntouched) {
+    Kbdctl run;
+    ASSERT_EQ(run({"profile", "2"}), 0) << run.err.str();
+    const std::string record = FileText(run.env.recordPath);
+    ASSERT_FALSE(record.empty());
+
+    struct Fault {
+        const char* what;
+        std::function<void()> begin, end;
+        int status;
+        const char* says;
+    };
+    // The profile switch and its read-back come first (two sets), then the image's 28 reports.
+    const Fault faults[] = {
+        {"GET_REPORT answered with half a report", [] { gadget->AnswerGetsShort(true); },
+         [] { gadget->AnswerGetsShort(false); }, 1, "did not answer when its assignments were read"},
+        {"SET_REPORT stalled from the image's tenth report",
+         [] { gadget->StallSetsFrom(gadget->setCount() + 12); }, [] { gadget->StallSetsFrom(-1); }, 1,
+         "transfers failed"},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.what);
+        f.begin();
+        const int status = run({"assign", "F4", "chord", "1"});
+        f.end();
+        EXPECT_EQ(status, f.status) << run.err.str();
+        EXPECT_NE(run.err.str().find(f.says), std::string::npos) << run.err.str();
+        EXPECT_EQ(FirmwareProfile(1).macros[0].owner, 0) << "no slot claims the image";
+        // The record claims nothing for the key: at most that a write of it was not confirmed.
+        RecordFile file(run.env.recordPath);
+        file.Load();
+        const RecordedSlot* f4 = file.Find({identity.vid, identity.pid, kSerial})->SlotOfKey(1, 0x3D);
+        EXPECT_TRUE(!f4 || f4->writing) << FileText(run.env.recordPath);
+        // Once the keyboard answers again, its read-back leaves the record as it was.
+        ASSERT_EQ(run({"slots"}), 0) << run.err.str();
+        EXPECT_EQ(FileText(run.env.recordPath), record);
+    }
+
+    // Gone between the enumeration and the open: the backend's open comes after the cable went.
+    struct UnplugBeforeOpen : HidBackend {
+        HidBackend& real;
+        std::function<void()> unplug;
+        UnplugBeforeOpen(HidBackend& r, std::function<void()> u) : real(r), unplug(std::move(u)) {}
+        std::vector<HidInterfaceInfo> Enumerate() override { return real.Enumerate(); }
+        std::unique_ptr<HidHandle> OpenPath(const std::string& path) override {
+            unplug();
+            return real.OpenPath(path);
+        }
+        int LastOpenErrno() const override { return real.LastOpenErrno(); }
+    };
+    run.env.realBackend = [this] {
+        struct Owning : UnplugBeforeOpen {
+            HidapiBackend inner;
+            explicit Owning(std::function<void()> u) : UnplugBeforeOpen(inner, std::move(u)) {}
+        };
+        return std::make_unique<Owning>([this] {
+            gadget->Unplug();
+            WaitUntil([this] { return !Present(); });
+        });
+    };
+    EXPECT_EQ(run({"assign", "F4", "chord", "1"}), 3) << run.err.str();
+    EXPECT_NE(run.err.str().find("No keyboard found"), std::string::npos) << run.err.str();
+    EXPECT_EQ(FileText(run.env.recordPath), record) << "the record is untouched";
+    PlugAndWait();
+    EXPECT_EQ(FirmwareProfile(1).macros[0].owner, 0);
+}
+
+// Two keyboards of one model: told apart by their serial numbers, each with its own record; and
+// two that report the same serial number (cheap firmware) are one keyboard with one record.
+TEST_F(UsbKeyboard, TwoKeyboardsAreToldApartByTheirSerialNumbers) {
+    constexpr const char* kSecond = "KBD-USB-0002";
+    EmulatedKeyboard secondFirmware{EmulatorLog{}};
+    const std::unique_ptr<HidHandle> secondCommand = secondFirmware.OpenPath(EmulatedKeyboard::kCommandNode);
+    UsbGadgetKeyboard second(*secondCommand, kSecond, 1);
+    ASSERT_EQ(second.Create(), "") << "a second gadget on dummy_udc.1 (dummy_hcd num=2)";
+    const auto keyboards = [this] { return FindKeyboards(backend, identity, quiet); };
+    ASSERT_TRUE(second.Plug());
+    ASSERT_TRUE(WaitUntil([&] { return keyboards().size() == 2; })) << "the second keyboard's nodes";
+    const auto secondActive = [&] {
+        std::lock_guard<std::mutex> lock(second.mutex());
+        return secondFirmware.firmware().activeProfile();
+    };
+
+    Kbdctl run;
+    ASSERT_EQ(run({"list"}), 0) << run.err.str();
+    for (const char* serial : {kSerial, kSecond})
+        EXPECT_NE(run.out.str().find(std::string("1a2c:9c01  ") + serial + "  /dev/hidraw"), std::string::npos)
+            << run.out.str();
+    EXPECT_EQ(run({"profile", "2"}), 2) << "which one?";
+    EXPECT_NE(run.err.str().find("2 keyboards are connected"), std::string::npos) << run.err.str();
+    EXPECT_NE(run.err.str().find(kSecond), std::string::npos) << run.err.str();
+
+    ASSERT_EQ(run({"--device", kSerial, "profile", "1"}), 0) << run.err.str();
+    ASSERT_EQ(run({"--device", kSecond, "profile", "3"}), 0) << run.err.str();
+    EXPECT_EQ(secondActive(), 2);
+    EXPECT_EQ(FirmwareActiveProfile(), 0) << "the first keyboard is left alone";
+    const std::string firstNode = FindKeyboardInterface(backend, identity, quiet, kSerial)->openPath;
+    ASSERT_EQ(run({"--device", firstNode, "profile", "2"}), 0) << run.err.str();
+    EXPECT_EQ(FirmwareActiveProfile(), 1);
+    EXPECT_EQ(secondActive(), 2);
+    RecordFile records(run.env.recordPath);
+    records.Load();
+    EXPECT_EQ(records.Find({identity.vid, identity.pid, kSerial})->activeProfile, 1);
+    EXPECT_EQ(records.Find({identity.vid, identity.pid, kSecond})->activeProfile, 2);
+
+    // The same serial number on both.
+    ASSERT_TRUE(second.Unplug());
+    ASSERT_TRUE(WaitUntil([&] { return keyboards().size() == 1; }));
+    ASSERT_TRUE(second.SetSerial(kSerial));
+    ASSERT_TRUE(second.Plug());
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<FoundKeyboard> found = keyboards();
+        return found.size() == 1 && found[0].devices == 2;
+    })) << "one keyboard of two devices";
+    ASSERT_EQ(run({"--verbose", "list"}), 0) << run.err.str();
+    EXPECT_NE((run.out.str() + run.err.str()).find(std::string("2 keyboards report the serial number ") + kSerial),
+              std::string::npos)
+        << run.out.str() << run.err.str();
+    ASSERT_EQ(run({"--verbose", "profile", "3"}), 0) << "no choice to make: " << run.err.str();
+    EXPECT_NE(run.err.str().find("treated as one keyboard, with one record"), std::string::npos) << run.err.str();
+    RecordFile after(run.env.recordPath);
+    after.Load();
+    EXPECT_EQ(after.Find({identity.vid, identity.pid, kSerial})->activeProfile, 2) << "one record for both";
+    ASSERT_TRUE(second.Unplug());
+    ASSERT_TRUE(WaitUntil([&] { return keyboards().size() == 1 && keyboards()[0].devices == 1; }));
 }
 
 }  // namespace

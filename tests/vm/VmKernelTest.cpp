@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "FakeWindow.h"
 #include "ProtocolFakes.h"
+#include "Udevadm.h"
 #include "UhidKeyboard.h"
 #include "VmKbdctlEnvironment.h"
 #include "app/AppConfig.h"
@@ -83,7 +85,7 @@ private:
 // The program's device stack as the main window builds it (real backend, gate and pauses), with
 // the window's widgets replaced by the protocol tests' fakes, against the emulated keyboard
 // plugged in through uhid.
-class RealKernel : public ::testing::Test {
+class RealKernel : public ::testing::Test, protected FakeWindow {
 protected:
     void SetUp() override {
         ASSERT_TRUE(watcher.IsValid()) << "no kernel uevent source";
@@ -130,13 +132,7 @@ protected:
     std::ostringstream diagnostics;
     HidDevice device{backend, gate, diagnostics};
     ThreadPacer pacer;
-    KeyboardState state;
-    Transcript log;
-    FakePicture picture{log};
-    FakePrompt prompt{log};
-    FakeCombo profileCombo, ledModeCombo;
-    FakeLighting lighting;
-    ProtocolContext ctx{device, pacer, state, picture, prompt, profileCombo, ledModeCombo, lighting};
+    ProtocolContext ctx = Context(device, pacer);
 };
 
 TEST_F(RealKernel, EnumerationWritesOnePathPerCollectionAndPicksTheVendorOne) {
@@ -379,49 +375,13 @@ TEST_F(RealKernel, UnplugAndReplugAreSeenAndTheChannelReopens) {
 
 // ---- the access rule, as udev itself reads it
 
-// What `udevadm test` (copied into the guest beside the tests) prints for one hidraw node.
-std::string UdevadmTest(const std::string& devnode) {
-    const std::string sys = "/sys/class/hidraw/" + devnode.substr(devnode.rfind('/') + 1);
-    std::string out;
-    FILE* p = popen(("./udevadm test --action=add " + sys + " 2>&1").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-// The TAGS= line of the device's properties ("" when it has no tags).
-std::string Tags(const std::string& output) {
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("TAGS=", 0) == 0) return line;
-    return "";
-}
-
-// udevadm test exits with 0 even when a rule file does not parse: the errors are lines that name
-// the file and line ("/etc/udev/rules.d/x.rules:1 Invalid operator for KERNEL.").
-std::vector<std::string> ParseErrors(const std::string& output, const std::string& ruleFile) {
-    std::vector<std::string> errors;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(ruleFile + ":", 0) == 0) errors.push_back(line);
-    return errors;
-}
-
-void WriteRule(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::trunc) << text; }
-
 TEST_F(RealKernel, TheRuleGivesTheSeatAccessToTheKeyboardOnly) {
     if (access("./udevadm", X_OK) != 0) GTEST_SKIP() << "no udevadm in the guest (the udev package on the host)";
-    mkdir("/etc", 0755);
-    mkdir("/etc/udev", 0755);
-    mkdir("/etc/udev/rules.d", 0755);
-    const std::string ours = std::string("/etc/udev/rules.d/") + kUdevRuleFileName;
-    WriteRule(ours, UdevRuleText(identity));
+    const std::string ours = InstallUdevRule(identity);
 
     const std::string keyboardRun = UdevadmTest(node);
-    EXPECT_TRUE(ParseErrors(keyboardRun, ours).empty()) << keyboardRun;
-    EXPECT_NE(Tags(keyboardRun).find(":uaccess:"), std::string::npos) << keyboardRun;
+    EXPECT_TRUE(UdevParseErrors(keyboardRun, ours).empty()) << keyboardRun;
+    EXPECT_NE(UdevTags(keyboardRun).find(":uaccess:"), std::string::npos) << keyboardRun;
 
     // Another device with another identity on the same kind of bus gets nothing.
     UhidKeyboard other(*commandInterface, 0x9C02);
@@ -429,15 +389,15 @@ TEST_F(RealKernel, TheRuleGivesTheSeatAccessToTheKeyboardOnly) {
     const std::string otherNode = AwaitChange(watcher, "add", seen);
     ASSERT_FALSE(otherNode.empty());
     const std::string otherRun = UdevadmTest(otherNode);
-    EXPECT_EQ(Tags(otherRun).find("uaccess"), std::string::npos) << otherRun;
+    EXPECT_EQ(UdevTags(otherRun).find("uaccess"), std::string::npos) << otherRun;
     ASSERT_TRUE(other.Destroy());
 
     // A rule file that does not parse is caught from the output.
     const std::string broken = "/etc/udev/rules.d/71-kbdconf-broken.rules";
-    WriteRule(broken, "SUBSYSTEM==\"hidraw\", KERNEL=\"hidraw*\" TAG+=\n");
+    WriteUdevRule(broken, "SUBSYSTEM==\"hidraw\", KERNEL=\"hidraw*\" TAG+=\n");
     const std::string brokenRun = UdevadmTest(node);
-    EXPECT_FALSE(ParseErrors(brokenRun, broken).empty()) << brokenRun;
-    EXPECT_TRUE(ParseErrors(brokenRun, ours).empty()) << brokenRun;
+    EXPECT_FALSE(UdevParseErrors(brokenRun, broken).empty()) << brokenRun;
+    EXPECT_TRUE(UdevParseErrors(brokenRun, ours).empty()) << brokenRun;
     unlink(broken.c_str());
     unlink(ours.c_str());
 }

@@ -41,10 +41,11 @@ for name in hid uhid hid-generic usbhid dummy_hcd usb_f_fs; do
     { echo "build-initramfs: no module $name" >&2; exit 1; }
   add_module "$rel"
 done
+# Each line: the module and its parameters. dummy_hcd makes two controllers, for two keyboards.
 for rel in "${order[@]}"; do
   mkdir -p "$root/modules/$(dirname "$rel")"
   cp "$modules_dir/$rel" "$root/modules/$rel"
-  echo "modules/$rel"
+  case $rel in */dummy_hcd.ko*) echo "modules/$rel num=2" ;; *) echo "modules/$rel" ;; esac
 done > "$root/modules.load"
 
 # The programs, stripped, and every library the loader will look for, at the same paths.
