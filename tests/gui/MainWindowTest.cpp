@@ -13,6 +13,8 @@
 #include <tuple>
 
 #include "MainWindowFixture.h"
+#include "emulator/EmulatedKeyboardRack.h"
+#include "mainwnd/KeyboardRecordFlows.h"
 #include "ui/UiMenu.h"
 
 // ---- start-up
@@ -547,4 +549,25 @@ TEST_F(MainWindowTest, AboutNamesTheVersionTheLicenceAndWhereToReportProblems) {
         if (a->objectName() == "about") found = a->text() == "About kbdconf";
     EXPECT_TRUE(found);
     delete menu;
+}
+
+// Two keyboards of one model: the window talks to the first, says which, and keeps the record of
+// that keyboard by its serial number.
+TEST_F(MainWindowTest, WithTwoKeyboardsTheWindowSaysWhichItUses) {
+    EmulatedKeyboardRack rack;
+    auto first = std::make_unique<EmulatedKeyboard>(EmulatorLog());
+    first->SetSerial("KBD-A");
+    auto second = std::make_unique<EmulatedKeyboard>(EmulatorLog());
+    second->SetSerial("KBD-B");
+    rack.Add(std::move(first));
+    rack.Add(std::move(second));
+    TranscriptBackend both(rack, log);
+    backendInUse = &both;
+    Start();
+    auto* notice = window->findChild<QLabel*>("notice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), QString("2 keyboards connected: using the one with serial KBD-A"));
+    EXPECT_EQ(window->record().keeper().id().serial, "KBD-A");
+    EXPECT_EQ(ConnectionText(), "Connected");
+    window.reset();  // before the keyboards it talks to go
 }
