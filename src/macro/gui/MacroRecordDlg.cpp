@@ -15,6 +15,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <cerrno>
@@ -355,7 +356,8 @@ void MacroRecordDlg::OnMacroGroupClicked(int row, const std::string&) {
     // Another group is another recording: nothing of the old one carries over.
     if (IsRecordChecked() && eventAdapter_->currentGroup() != library_.Group(row)) recorder_.StartRecording();
     eventAdapter_->ShowGroup(library_.Group(row));
-    ShowMeter();
+    // The status names the keys holding the group shown.
+    ShowEditorState();
 }
 
 void MacroRecordDlg::ShowLibraryAgain(int row) {
@@ -556,11 +558,11 @@ bool MacroRecordDlg::OnCommand(const UiEvent& event) {
     } else if (name == "btnOK") {
         if (!MayConfirm()) return true;
         Confirm();
-        EndDialog(kResultConfirmed);
+        Finish(kResultConfirmed);
     } else if (name == "btnDelete") {
-        EndDialog(kResultDelete);
+        Finish(kResultDelete);
     } else if (name == "btnCancel") {
-        EndDialog(kResultCancel);
+        Finish(kResultCancel);
     } else if (name == "groupAdd" || name == "groupDel") {
         OnGroupButton(name == "groupAdd");
     } else if (name == "item_up" || name == "item_down" || name == "item_delete" || name == "item_clear") {
@@ -584,7 +586,7 @@ bool MacroRecordDlg::OnCommand(const UiEvent& event) {
     return true;
 }
 
-void MacroRecordDlg::reject() { EndDialog(kResultCancel); }
+void MacroRecordDlg::reject() { Finish(kResultCancel); }
 
 void MacroRecordDlg::changeEvent(QEvent* event) {
     UiHostDialog::changeEvent(event);
@@ -640,6 +642,9 @@ void MacroRecordDlg::ShowEditorState() {
     else if (noKeyboard_)
         text = UiLanguage::Tr("No keyboard is connected: a choice reaches the keyboard only when it is connected, so "
                               "OK writes nothing now.");
+    // Which keys hold the group shown, so that an edit is never a surprise to them.
+    for (const QString& line : {keptOlder_, holders_.UsedBy(library_, SelectedGroupRow())})
+        if (!line.isEmpty()) text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + line;
     if (status_->text() != text) status_->setText(text);
 }
 
@@ -689,18 +694,61 @@ void MacroRecordDlg::ApplyOpening() {
                                   .arg(QString::fromStdString(openedSlot_->name)),
                               UiLanguage::Tr("Macro"), ModalSeam::Buttons::OkCancel) == ModalSeam::IdOk) {
         library_.groups.push_back(GroupOfSlot(*openedSlot_));
+        library_.groups.back().name = library_.UniqueName(library_.groups.back().name, library_.GroupCount() - 1);
         library_.Save();
         if (groupAdapter_) groupAdapter_->NotifyDataSetChanged();
         row = library_.GroupCount() - 1;
     }
     if (groupList_) groupList_->SetSelectedRow(row);
     eventAdapter_->ShowGroup(library_.Group(row));
+    if (o.macroCopy == MacroCopyState::Older) OfferCurrentVersion(row);
     if (o.mediaRow >= 0) UiEventHub::SelectComboItem(mediaCombo_, o.mediaRow, false);
     if (o.functionRow >= 0) UiEventHub::SelectComboItem(functionCombo_, o.functionRow, false);
     if (o.page == AssignmentPageSingleKey && o.singleKey != 0) {
         const char* name = NameForUsage(o.singleKey);
         ShowSingleKey(name ? name : std::to_string(o.singleKey), o.singleKey);
     }
+}
+
+void MacroRecordDlg::OfferCurrentVersion(int row) {
+    const MacroGroup* group = library_.Group(row);
+    if (!group) return;
+    QStringList keys;
+    for (const SelectedKey& key : selectedKeys_) keys << key.name;
+    const QString key = keys.join(QStringLiteral(", "));
+    const QString older =
+        UiLanguage::Tr("%1 holds an older version of “%2”.").arg(key, QString::fromStdString(group->name));
+    const bool write =
+        ModalSeam::MessageBox(this,
+                              older + u' ' +
+                                  UiLanguage::Tr("Write the current version to %1? Cancel keeps the key as it is.").arg(key),
+                              UiLanguage::Tr("Macro"), ModalSeam::Buttons::OkCancel) == ModalSeam::IdOk;
+    if (!write) {
+        keptOlder_ = older + u' ' + UiLanguage::Tr("OK writes the current version.");
+        return;
+    }
+    // Written as OK writes it, once the dialog runs (ending it before would be undone by its start).
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible()) return;
+        Confirm();
+        Finish(kResultConfirmed);
+    });
+}
+
+void MacroRecordDlg::SetMacroHolders(std::vector<MacroHolder> holders, int profile) {
+    holders_.Set(std::move(holders), library_);
+    holdersProfile_ = profile;
+}
+
+void MacroRecordDlg::Finish(int result) {
+    // The keys this dialog writes or empties get their content from it; the others are asked about.
+    const bool clickedKeysWritten = result == kResultConfirmed || result == kResultDelete;
+    rewrites_ = holders_.AskRewrites(this, library_, [&](const MacroHolder& h) {
+        if (!clickedKeysWritten || h.profile != holdersProfile_) return false;
+        return std::any_of(selectedKeys_.begin(), selectedKeys_.end(),
+                           [&](const SelectedKey& k) { return k.keyCode == h.key; });
+    });
+    EndDialog(result);
 }
 
 QString MacroRecordDlg::RepeatRefusal() const {
