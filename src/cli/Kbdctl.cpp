@@ -502,11 +502,24 @@ bool BuildAssignment(Run& run, uint8_t key, KeyAssignment& image, std::string& w
             run.Fail(CliStatus::kFile, run.msg.Text("The macro file %1 cannot be read: %2.", {Run::Arg(file), why}));
             return false;
         }
-        const MacroGroup* group = nullptr;
-        for (const MacroGroup& g : library.groups)
-            if (!group && g.name == value) group = &g;
-        for (const MacroGroup& g : library.groups)
-            if (!group && Lower(g.name) == Lower(value)) group = &g;
+        // Names are unique in a library kbdconf writes; an older one may hold duplicates, and
+        // picking one of them would write a macro the user did not mean.
+        const auto named = [&](const auto& same) {
+            std::vector<const MacroGroup*> found;
+            for (const MacroGroup& g : library.groups)
+                if (same(g)) found.push_back(&g);
+            return found;
+        };
+        std::vector<const MacroGroup*> found = named([&](const MacroGroup& g) { return g.name == value; });
+        if (found.empty()) found = named([&](const MacroGroup& g) { return Lower(g.name) == Lower(value); });
+        const MacroGroup* group = found.empty() ? nullptr : found.front();
+        if (found.size() > 1) {
+            run.Fail(CliStatus::kUsage,
+                     run.msg.Text("%1 macro groups in %2 are named \"%3\"; rename all but one in kbdconf, or give the "
+                                  "group's number.",
+                                  {std::to_string(found.size()), Run::Arg(file), group->name}));
+            return false;
+        }
         if (!group)
             if (std::optional<int> n = ParseNumberInRange(value, 1, library.GroupCount())) group = library.Group(*n - 1);
         if (!group) {

@@ -141,6 +141,9 @@ TEST_F(KbdctlTest, BadInputSendsNothing) {
     std::string big = "<group><items name=\"Long\">";
     for (int i = 0; i < 83; ++i) big += "<item code=\"4\" state=\"0\" delay=\"10\"/>";
     WriteTextFile(dir / "long.mcr", big + "</items></group>");
+    // An old library with the name twice: neither is picked without a word.
+    WriteTextFile(dir / "twice.mcr", "<group><items name=\"Hello\"><item code=\"4\"/></items>"
+                                     "<items name=\"hello\"><item code=\"5\"/></items></group>");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -157,6 +160,7 @@ TEST_F(KbdctlTest, BadInputSendsNothing) {
         {{"assign", "esc", "macro", "Reload", "--from", "DIR/m.mcr", "--repeat", "256"}, 2},
         {{"assign", "esc", "macro", "Other", "--from", "DIR/m.mcr"}, 2},
         {{"assign", "esc", "macro", "Long", "--from", "DIR/long.mcr"}, 2},
+        {{"assign", "esc", "macro", "HELLO", "--from", "DIR/twice.mcr"}, 2},
         {{"assign", "esc", "macro", "Reload", "--from", "DIR/missing.mcr"}, 6},
         {{"assign", "esc", "macro", "x", "--from", "DIR/broken.mcr"}, 6},
         {{"assign", "esc", "key", "a", "--repeat", "2"}, 2},
