@@ -20,6 +20,7 @@
 #include "device/UdevRule.h"
 #include "macro/AssignmentDialogState.h"
 #include "macro/MacroLibrary.h"
+#include "macro/MacroLimits.h"
 #include "platform/BoundedFileRead.h"
 #include "platform/SystemReason.h"
 #include "platform/linux/FlockDeviceGate.h"
@@ -170,11 +171,18 @@ std::string DescribeSlot(Run& run, const RecordedSlot* slot) {
     } else {
         j.Member("type", SlotKindName(slot->kind));
         switch (slot->kind) {
-            case SlotKind::Macro:
-                j.Member("name", slot->name).Member("repeat", slot->repeat).Member("events", static_cast<int>(slot->events.size()));
-                words = run.msg.Text("macro \"%1\", %2 events, repeated %3x",
-                                     {slot->name, std::to_string(slot->events.size()), std::to_string(slot->repeat)});
+            case SlotKind::Macro: {
+                // "events" stays for the scripts that read it; "keyPresses" is the unit every text uses.
+                const int presses = KeysOfEvents(static_cast<int>(slot->events.size()));
+                j.Member("name", slot->name)
+                    .Member("repeat", slot->repeat)
+                    .Member("events", static_cast<int>(slot->events.size()))
+                    .Member("keyPresses", presses);
+                words = run.msg.Text(presses == 1 ? "macro \"%1\", %2 key press, repeated %3x"
+                                                  : "macro \"%1\", %2 key presses, repeated %3x",
+                                     {slot->name, std::to_string(presses), std::to_string(slot->repeat)});
                 break;
+            }
             case SlotKind::Chord:
                 j.Member("name", slot->name).Key("codes").BeginArray();
                 for (int32_t c : slot->codes) j.Number(c);
@@ -527,9 +535,10 @@ bool BuildAssignment(Run& run, uint8_t key, KeyAssignment& image, std::string& w
             return false;
         }
         if (group->events.size() > KeyAssignment::kMaxSteps) {
-            run.Fail(CliStatus::kUsage, run.msg.Text("The macro group \"%1\" has %2 events; a key holds at most %3.",
-                                                     {group->name, std::to_string(group->events.size()),
-                                                      std::to_string(KeyAssignment::kMaxSteps)}));
+            run.Fail(CliStatus::kUsage,
+                     run.msg.Text("The macro group \"%1\" has %2 key presses; a key holds at most %3.",
+                                  {group->name, std::to_string(KeysOfEvents(static_cast<int>(group->events.size()))),
+                                   std::to_string(kKeyboardKeys)}));
             return false;
         }
         std::vector<MacroStepText> steps;

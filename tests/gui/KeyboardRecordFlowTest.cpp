@@ -81,7 +81,7 @@ protected:
         EXPECT_EQ(p->MarkOf(kW), KeyMark::Macro);
         EXPECT_EQ(p->WordsOf(kW), "W — macro “Group 0”, 1 key press, repeated 1×");
         EXPECT_EQ(p->MarkOf(kCapsLock), KeyMark::Remap);
-        EXPECT_EQ(p->WordsOf(kCapsLock), "CapsLock → Ctrl Left");
+        EXPECT_EQ(p->WordsOf(kCapsLock), "Caps Lock → Ctrl Left");
         EXPECT_EQ(p->MarkOf(kF1), KeyMark::Media);
         EXPECT_EQ(p->WordsOf(kF1), "F1 → Volume up");
         EXPECT_EQ(p->MarkOf(kF2), KeyMark::Chord);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
+#include "macro/MacroLimits.h"
+#include "macro/MacroRecorder.h"
+#include "macro/gui/KeyPressText.h"
 #include "mainwnd/KeyDetailsText.h"
 #include "record/DialogOpening.h"
 #include "ui/UiLanguage.h"
@@ -88,6 +91,35 @@ TEST(MacroCopyText, TheKeySaysWhichVersionItHoldsAndTheDialogOffersWhatFits) {
                       r == Record::Writing ? "W — details unknown (a write was cut short)" : "W — macro, details unknown");
         }
     }
+}
+
+// Every text that tells a macro's length counts key presses, and every limit is the one number a
+// key holds, in both languages.
+TEST(MacroCopyText, EveryTextCountsKeyPressesAgainstOneLimit) {
+    RecordedSlot eight = SlotFor(Record::Whole);
+    const std::vector<MacroEvent> two = Hello().events;
+    for (int i = 0; i < 3; ++i) eight.events.insert(eight.events.end(), two.begin(), two.end());
+    const auto nameOf = [](uint8_t) { return QString(); };
+    const std::string limit = std::to_string(kKeyboardKeys);
+    struct Row {
+        const char* language;
+        QString text;
+        QString expected;
+    };
+    UiLanguage::Install(SourceResources(), "lang_en");
+    std::vector<Row> rows = {
+        {"en", KeyPressText(1), "1 key press"},
+        {"en", KeyDetailsText::What(eight, nameOf), "macro “Hello macro”, 4 key presses, repeated 1×"},
+        {"en", UiLanguage::Tr(MacroRecorder::kLimitText),
+         QString::fromStdString("Recording stopped: a macro holds up to " + limit + " key presses.")},
+    };
+    UiLanguage::Install(SourceResources(), "lang_cn");
+    rows.push_back({"cn", KeyDetailsText::What(eight, nameOf), "宏“Hello macro”，4 次按键，重复 1 次"});
+    rows.push_back({"cn", UiLanguage::Tr(MacroRecorder::kLimitText),
+                    QString::fromStdString("录制已停止：一个宏最多 " + limit + " 次按键。")});
+    UiLanguage::Install(SourceResources(), "lang_en");
+    for (const Row& r : rows) EXPECT_EQ(r.text, r.expected) << r.language;
+    EXPECT_EQ(kRecordKeys, kKeyboardKeys);
 }
 
 }  // namespace

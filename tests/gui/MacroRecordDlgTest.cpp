@@ -155,13 +155,13 @@ TEST_F(MacroDialogTest, TheSingleKeyTabTakesOneKeyAfterPressAKeyAndRemembersIt) 
     EXPECT_EQ(dlg->result(), MacroRecordDlg::kResultCancel);
 }
 
-TEST_F(MacroDialogTest, RecordingStopsAtFortyKeysAndLaterKeysChangeNoSetting) {
+TEST_F(MacroDialogTest, RecordingStopsWhereTheKeyIsFullAndLaterKeysChangeNoSetting) {
     std::vector<std::string> almost;
-    for (int i = 0; i < 39; ++i) almost.insert(almost.end(), {"4:0:10", "4:1:10"});
+    for (int i = 0; i < 40; ++i) almost.insert(almost.end(), {"4:0:10", "4:1:10"});
     WriteLibrary({{"g", almost}});
     Open();
     SelectGroup(0);
-    EXPECT_EQ(Text(W("macro_meter")), "39 of 41 keys");
+    EXPECT_EQ(Text(W("macro_meter")), "40 of 41 key presses");
     Click("chk_macro_record");
     auto* repeat = W<QLineEdit>("edit_macro_repeat_times");
     repeat->setFocus();
@@ -169,10 +169,10 @@ TEST_F(MacroDialogTest, RecordingStopsAtFortyKeysAndLaterKeysChangeNoSetting) {
     TypeA();
     const auto questions = ModalSeam::TakeQuestions();
     ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].text, "Recording stopped: a macro holds up to 40 keys.");
+    EXPECT_EQ(questions[0].text, "Recording stopped: a macro holds up to 41 key presses.");
     EXPECT_EQ(questions[0].caption, "Warning");
-    EXPECT_EQ(Events().size(), 80u);
-    EXPECT_EQ(Text(W("macro_meter")), "40 of 41 keys");
+    EXPECT_EQ(Events().size(), 82u);
+    EXPECT_EQ(Text(W("macro_meter")), "41 of 41 key presses");
     EXPECT_FALSE(W<QCheckBox>("chk_macro_record")->isChecked());
     EXPECT_EQ(Text(W("chk_macro_record")), "Start record");
     // The user types on, believing it still records: nothing of the dialog changes.
@@ -182,7 +182,7 @@ TEST_F(MacroDialogTest, RecordingStopsAtFortyKeysAndLaterKeysChangeNoSetting) {
     Release(Qt::Key_7, 8, "7");
     EXPECT_EQ(repeat->text(), "1");
     EXPECT_EQ(StoredState().repeat, 1);
-    EXPECT_EQ(Events().size(), 80u);
+    EXPECT_EQ(Events().size(), 82u);
     // Started again on the full group, the first key ends it at once and goes nowhere.
     Click("chk_macro_record");
     repeat->setFocus();
@@ -575,17 +575,17 @@ TEST_F(MacroDialogTest, AMacroLongerThanTheImageIsCutAndSaidSo) {
     Open();
     // The meter says it before OK does, in the one unit: keys.
     SelectGroup(1);
-    EXPECT_EQ(Text(W("macro_meter")), "2 of 41 keys");
+    EXPECT_EQ(Text(W("macro_meter")), "2 of 41 key presses");
     EXPECT_EQ(W("macro_meter")->property("role").toString(), "hint");
     SelectGroup(0);
-    EXPECT_EQ(Text(W("macro_meter")), "45 of 41 keys: only the first 41 are written to the key");
+    EXPECT_EQ(Text(W("macro_meter")), "45 of 41 key presses: only the first 41 are written to the key");
     EXPECT_EQ(W("macro_meter")->property("role").toString(), "warningtext");
     Click("btnOK");
     EXPECT_EQ(dlg->result(), MacroRecordDlg::kResultConfirmed);
     EXPECT_EQ(image[166], 4);  // the 82nd step is the last
     const auto questions = ModalSeam::TakeQuestions();
     ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].text, "The macro is too long for the key: only its first 41 keys are written.");
+    EXPECT_EQ(questions[0].text, "The macro is too long for the key: only its first 41 key presses are written.");
 }
 
 }  // namespace

@@ -611,8 +611,11 @@ void MacroRecordDlg::Confirm() {
             std::optional<std::span<const MacroStepText>> events;
             if (group) events = std::span<const MacroStepText>(steps);
             if (FillMacroPage(assignment_, key, state_.repeat, events).dropped > 0) {
-                // Only hand-made or imported files get here: the recorder stops at 80 events.
-                ModalSeam::MessageBox(this, UiLanguage::Tr("The macro is too long for the key: only its first 41 keys are written."),
+                // Only hand-made or imported files get here: the recorder stops where the key does.
+                ModalSeam::MessageBox(this,
+                                      UiLanguage::Tr("The macro is too long for the key: only its first %1 key presses "
+                                                     "are written.")
+                                          .arg(kKeyboardKeys),
                                       UiLanguage::Tr(kWarning), ModalSeam::Buttons::Ok);
             }
             break;
@@ -663,7 +666,8 @@ void MacroRecordDlg::ShowMeter() {
     const char* role = cut ? "warningtext" : "hint";
     const QString text =
         !group ? QString()
-               : UiLanguage::Tr(cut ? "%1 of %2 keys: only the first %2 are written to the key" : "%1 of %2 keys")
+               : UiLanguage::Tr(cut ? "%1 of %2 key presses: only the first %2 are written to the key"
+                                    : "%1 of %2 key presses")
                      .arg(KeysOfEvents(events))
                      .arg(kKeyboardKeys);
     if (meter_->text() != text) meter_->setText(text);
