@@ -489,7 +489,7 @@ TEST_F(MacroDialogTest, AStoredRepeatOutOfRangeOpensClamped) {
     }
 }
 
-TEST_F(MacroDialogTest, ImportReplacesTheLibraryAndExportWritesItWhole) {
+TEST_F(MacroDialogTest, ImportAddsToTheLibraryAndExportWritesItWhole) {
     WriteLibrary({{"a", {"4:0:0"}}, {"b", {"5:0:0"}}});
     Open();
     SelectGroup(1);
@@ -529,16 +529,26 @@ TEST_F(MacroDialogTest, ImportReplacesTheLibraryAndExportWritesItWhole) {
     EXPECT_EQ(ModalSeam::TakeQuestions().at(0).text, "mcr文件(mcr) (*.mcr);;所有文件 (*)");
     UiLanguage::Install(SourceResources(), "lang_en");
 
+    // Import adds the file's groups, a name in use numbered, and shows the first; Undo takes it back.
+    const std::vector<MacroGroup> before = OnDisk().groups;
     MacroLibrary other(dir.filePath("in.mcr").toStdString());
     other.AddGroup("only");
     other.groups[0].AddEvent(7, 0, "D", 5);
+    other.groups.push_back({"a", {}});
     ASSERT_TRUE(other.Save());
     ModalSeam::QueueFileName(dir.filePath("in.mcr"));
     Click("groupImport");
-    EXPECT_EQ(OnDisk().groups, other.groups);
-    EXPECT_EQ(dlg->groupList()->RowCount(), 1);
-    EXPECT_EQ(dlg->groupList()->SelectedRow(), -1);
-    EXPECT_EQ(dlg->eventList()->RowCount(), 0);  // the shown group went with the old library
+    std::vector<MacroGroup> expected = before;
+    expected.push_back(other.groups[0]);
+    expected.push_back({"a (2)", {}});
+    EXPECT_EQ(OnDisk().groups, expected);
+    EXPECT_EQ(dlg->groupList()->RowCount(), 5);
+    EXPECT_EQ(dlg->groupList()->SelectedRow(), 3);
+    EXPECT_EQ(dlg->eventList()->RowCount(), 1);
+    Click("macroUndo");
+    EXPECT_EQ(OnDisk().groups, before);
+    Click("macroRedo");
+    EXPECT_EQ(OnDisk().groups, expected);
 
     // A broken file changes nothing and says so.
     QFile broken(dir.filePath("broken.mcr"));
@@ -548,7 +558,7 @@ TEST_F(MacroDialogTest, ImportReplacesTheLibraryAndExportWritesItWhole) {
     ModalSeam::TakeQuestions();
     ModalSeam::QueueFileName(broken.fileName());
     Click("groupImport");
-    EXPECT_EQ(OnDisk().groups, other.groups);
+    EXPECT_EQ(OnDisk().groups, expected);
     EXPECT_EQ(ModalSeam::TakeQuestions().size(), 2u);  // the file dialog and the warning
 }
 
@@ -707,7 +717,7 @@ TEST_F(MacroDialogTest, EveryEditUndoesAndRedoesWithMacroXmlFollowing) {
     EXPECT_EQ(dlg->groupList()->RowCount(), 2);
     Click("macroRedo");
     EXPECT_EQ(OnDisk().Serialize(), imported);
-    EXPECT_EQ(dlg->groupList()->RowCount(), 1);
+    EXPECT_EQ(dlg->groupList()->RowCount(), 3);  // the file's group joined the two
     Click("macroUndo");  // the import
     Click("macroUndo");  // the deleted group comes back, selected and shown
     EXPECT_EQ(dlg->library().groups[0].name, "Reload");

@@ -414,12 +414,17 @@ void MacroRecordDlg::Import() {
                               UiLanguage::Tr(kWarning), ModalSeam::Buttons::Ok);
         return;
     }
-    // Asks nothing: the import is one step that Undo takes back.
-    const bool loaded = history_.Edit("Import", SelectedGroupRow(), [&] {
-        if (!library_.LoadMacroFile(path.toStdString())) return false;
-        library_.Save();
-        return true;
-    });
+    // The file's groups join the library, each under a name of its own; asks nothing: the import
+    // is one step that Undo takes back.
+    MacroLibrary file;
+    const bool loaded = file.LoadMacroFile(path.toStdString());
+    int first = -1;
+    if (loaded && file.GroupCount() > 0)
+        history_.Edit("Import", SelectedGroupRow(), [&] {
+            first = library_.AddGroupsOf(file);
+            library_.Save();
+            return true;
+        });
     if (!loaded) {
         // The library is as it was; say why nothing changed.
         ModalSeam::MessageBox(this, UiLanguage::Tr("%1 is not a macro file that can be read.").arg(path),
@@ -427,9 +432,13 @@ void MacroRecordDlg::Import() {
         return;
     }
     folders.Remember(RecentFolders::Kind::Macros, path);
-    if (groupAdapter_) groupAdapter_->NotifyDataSetChanged();
-    // The group shown before is gone with the old groups.
-    OnMacroGroupClicked(SelectedGroupRow(), {});
+    if (first < 0) {
+        ModalSeam::MessageBox(this, UiLanguage::Tr("%1 holds no macro groups: nothing was imported.").arg(path),
+                              UiLanguage::Tr(kWarning), ModalSeam::Buttons::Ok);
+        return;
+    }
+    // The first imported group is shown, so that the user sees what came in.
+    ShowLibraryAgain(first);
     historyBar_->Notify("Macros imported from “%1”", QFileInfo(path).fileName());
 }
 
