@@ -64,7 +64,7 @@ const KeyCodeEntry KeyCodeTable[kKeyCodeCount] = {
     {K(0x60, 0x68), "Pad 8"},  // 55
     {K(0x61, 0x69), "Pad 9"},  // 56
     {K(0x57, 0x6B), "Pad +"},  // 57
-    {K(0x39, 0x14), "CapsLock"},  // 58
+    {K(0x39, 0x14), "Caps Lock"},  // 58
     {K(0x04, 0x41), "A"},  // 59
     {K(0x16, 0x53), "S"},  // 60
     {K(0x07, 0x44), "D"},  // 61

@@ -20,6 +20,7 @@
 #include "device/UdevRule.h"
 #include "macro/AssignmentDialogState.h"
 #include "macro/MacroLibrary.h"
+#include "macro/MacroLimits.h"
 #include "platform/BoundedFileRead.h"
 #include "platform/SystemReason.h"
 #include "platform/linux/FlockDeviceGate.h"
@@ -170,11 +171,18 @@ std::string DescribeSlot(Run& run, const RecordedSlot* slot) {
     } else {
         j.Member("type", SlotKindName(slot->kind));
         switch (slot->kind) {
-            case SlotKind::Macro:
-                j.Member("name", slot->name).Member("repeat", slot->repeat).Member("events", static_cast<int>(slot->events.size()));
-                words = run.msg.Text("macro \"%1\", %2 events, repeated %3x",
-                                     {slot->name, std::to_string(slot->events.size()), std::to_string(slot->repeat)});
+            case SlotKind::Macro: {
+                // "events" stays for the scripts that read it; "keyPresses" is the unit every text uses.
+                const int presses = KeysOfEvents(static_cast<int>(slot->events.size()));
+                j.Member("name", slot->name)
+                    .Member("repeat", slot->repeat)
+                    .Member("events", static_cast<int>(slot->events.size()))
+                    .Member("keyPresses", presses);
+                words = run.msg.Text(presses == 1 ? "macro \"%1\", %2 key press, repeated %3x"
+                                                  : "macro \"%1\", %2 key presses, repeated %3x",
+                                     {slot->name, std::to_string(presses), std::to_string(slot->repeat)});
                 break;
+            }
             case SlotKind::Chord:
                 j.Member("name", slot->name).Key("codes").BeginArray();
                 for (int32_t c : slot->codes) j.Number(c);
@@ -502,11 +510,24 @@ bool BuildAssignment(Run& run, uint8_t key, KeyAssignment& image, std::string& w
             run.Fail(CliStatus::kFile, run.msg.Text("The macro file %1 cannot be read: %2.", {Run::Arg(file), why}));
             return false;
         }
-        const MacroGroup* group = nullptr;
-        for (const MacroGroup& g : library.groups)
-            if (!group && g.name == value) group = &g;
-        for (const MacroGroup& g : library.groups)
-            if (!group && Lower(g.name) == Lower(value)) group = &g;
+        // Names are unique in a library kbdconf writes; an older one may hold duplicates, and
+        // picking one of them would write a macro the user did not mean.
+        const auto named = [&](const auto& same) {
+            std::vector<const MacroGroup*> found;
+            for (const MacroGroup& g : library.groups)
+                if (same(g)) found.push_back(&g);
+            return found;
+        };
+        std::vector<const MacroGroup*> found = named([&](const MacroGroup& g) { return g.name == value; });
+        if (found.empty()) found = named([&](const MacroGroup& g) { return Lower(g.name) == Lower(value); });
+        const MacroGroup* group = found.empty() ? nullptr : found.front();
+        if (found.size() > 1) {
+            run.Fail(CliStatus::kUsage,
+                     run.msg.Text("%1 macro groups in %2 are named \"%3\"; rename all but one in kbdconf, or give the "
+                                  "group's number.",
+                                  {std::to_string(found.size()), Run::Arg(file), group->name}));
+            return false;
+        }
         if (!group)
             if (std::optional<int> n = ParseNumberInRange(value, 1, library.GroupCount())) group = library.Group(*n - 1);
         if (!group) {
@@ -514,9 +535,10 @@ bool BuildAssignment(Run& run, uint8_t key, KeyAssignment& image, std::string& w
             return false;
         }
         if (group->events.size() > KeyAssignment::kMaxSteps) {
-            run.Fail(CliStatus::kUsage, run.msg.Text("The macro group \"%1\" has %2 events; a key holds at most %3.",
-                                                     {group->name, std::to_string(group->events.size()),
-                                                      std::to_string(KeyAssignment::kMaxSteps)}));
+            run.Fail(CliStatus::kUsage,
+                     run.msg.Text("The macro group \"%1\" has %2 key presses; a key holds at most %3.",
+                                  {group->name, std::to_string(KeysOfEvents(static_cast<int>(group->events.size()))),
+                                   std::to_string(kKeyboardKeys)}));
             return false;
         }
         std::vector<MacroStepText> steps;

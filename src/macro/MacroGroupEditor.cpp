@@ -34,7 +34,7 @@ void MacroGroupEditor::RemoveGroup(int index) {
 
 bool MacroGroupEditor::Rename(int index, const std::string& text) {
     MacroGroup* group = m_library.Group(index);
-    if (!group || group->name == text) return false;
+    if (!group || group->name == text || m_library.HasName(text, index)) return false;
     // The keystrokes of one name are one step.
     return Step("Rename group", index, [&] {
         group->name = text;

@@ -25,7 +25,8 @@ public:
     // RemoveGroup (−1 = last) and save, also when nothing was removed.
     void RemoveGroup(int index);
     // A keystroke in a row's name box: when the group exists and its name differs, take the text
-    // and save. Returns whether it did. The list is not refreshed for a rename.
+    // and save. Returns whether it did. A name another group has is not taken (names are unique).
+    // The list is not refreshed for a rename.
     bool Rename(int index, const std::string& text);
 
     // The groupAdd button: adds "Group N", saves, and returns the row to select afterwards (to

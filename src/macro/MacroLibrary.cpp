@@ -149,11 +149,38 @@ size_t MacroLibrary::MarkupCount() const {
 
 bool MacroLibrary::AddGroup(const std::string& name) {
     if (name.empty()) return false;
-    groups.push_back(MacroGroup{name, {}});
+    groups.push_back(MacroGroup{UniqueName(name), {}});
     return true;
 }
 
-void MacroLibrary::AddDefaultGroup(const std::string& prefix) { AddGroup(prefix + " " + std::to_string(groups.size())); }
+void MacroLibrary::AddDefaultGroup(const std::string& prefix) {
+    size_t n = groups.size();
+    while (HasName(prefix + " " + std::to_string(n))) ++n;
+    AddGroup(prefix + " " + std::to_string(n));
+}
+
+int MacroLibrary::AddGroupsOf(const MacroLibrary& other) {
+    const int first = GroupCount();
+    for (const MacroGroup& group : other.groups) {
+        groups.push_back(group);
+        groups.back().name = UniqueName(group.name, GroupCount() - 1);
+    }
+    return first;
+}
+
+bool MacroLibrary::HasName(const std::string& name, int except) const {
+    for (int i = 0; i < GroupCount(); ++i)
+        if (i != except && groups[static_cast<size_t>(i)].name == name) return true;
+    return false;
+}
+
+std::string MacroLibrary::UniqueName(const std::string& name, int except) const {
+    if (!HasName(name, except)) return name;
+    for (size_t n = 2;; ++n) {
+        std::string numbered = name + " (" + std::to_string(n) + ")";
+        if (!HasName(numbered, except)) return numbered;
+    }
+}
 
 void MacroLibrary::RemoveGroup(int index) {
     if (groups.empty()) return;

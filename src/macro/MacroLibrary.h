@@ -60,10 +60,21 @@ public:
     std::string Serialize() const;
 
     // Appends a group with no events; an empty name adds nothing. Returns whether it added one.
+    // A name another group has gets a number, as UniqueName gives it.
     bool AddGroup(const std::string& name);
-    // Appends "Group N", N being the number of groups before the addition; the window gives the
-    // word in the user's language.
+    // Appends "Group N", N being the number of groups before the addition (or the next number no
+    // group has); the window gives the word in the user's language.
     void AddDefaultGroup(const std::string& prefix = "Group");
+    // Appends each group of other, each under a name no group has yet (UniqueName). Returns the row
+    // of the first one added.
+    int AddGroupsOf(const MacroLibrary& other);
+
+    // Group names are unique: a name one group has is that group's. Whether a group other than the
+    // one at except has name.
+    bool HasName(const std::string& name, int except = -1) const;
+    // name if no group but the one at except has it, else "name (2)", "name (3)", … the first that
+    // none has. An old library may hold duplicates; nothing here adds one.
+    std::string UniqueName(const std::string& name, int except = -1) const;
     // Removes the group at index; −1 is the last one. Nothing happens for other indices outside
     // the list or when it is empty.
     void RemoveGroup(int index);

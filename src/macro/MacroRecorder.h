@@ -14,14 +14,15 @@
 // Keys it takes are swallowed, so that a recorded key reaches nothing but the macro.
 //
 // A recording runs from StartRecording until the record box is unchecked or the group is full
-// (40 keys): then the recorder itself ends it through the view. Only what happens within one
+// (41 key presses): then the recorder itself ends it through the view. Only what happens within one
 // recording is recorded: the old last event of the group keeps its delay (the pause between two
 // recordings was not played by the user), and a release whose press came before the recording
 // is dropped. All events of one recording are one undo step.
 class MacroRecorder {
 public:
     static constexpr int kMaxEvents = kRecordEvents;
-    static constexpr const char* kLimitText = "Recording stopped: a macro holds up to 40 keys.";
+    static constexpr const char* kLimitText = "Recording stopped: a macro holds up to 41 key presses.";
+    static_assert(kRecordKeys == 41, "kLimitText names the limit");
     static constexpr const char* kLimitCaption = "Warning";
 
     MacroRecorder(MacroEventEditor& events, AssignmentDialogState& state, const ProgramClock& clock,

@@ -622,6 +622,7 @@ int32_t CMainDlg::OnCoordButtonClick(int32_t keyId, QString name, ClickAction ac
     KeyAssignment image;
     int result = MacroRecordDlg::kResultCancel;
     RecordedSlot content;
+    std::vector<MacroRewrite> rewrites;
     {
         MacroRecordDlg dialog(m_selectedKeys, image, this);
         dialog.SetNoKeyboard(!connected_);
@@ -631,10 +632,12 @@ int32_t CMainDlg::OnCoordButtonClick(int32_t keyId, QString name, ClickAction ac
         dialog.SetOpening(OpeningFor(slot, dialog.library(), config ? config->mediaKeys : std::vector<KeyListEntry>{},
                                      config ? config->functionKeys : std::vector<KeyListEntry>{}),
                           slot);
+        dialog.SetMacroHolders(record_->MacroHolders(), m_state.m_profileIndex);
         QString error;
         if (dialog.Create(resources_, &error)) result = dialog.DoModal();
         else ShowMessage(error.toStdString(), "Warning");
         if (result == MacroRecordDlg::kResultConfirmed) content = ContentOfAssignment(image, dialog.Choice());
+        rewrites = dialog.Rewrites();
         // The dialog and its keyboard hook are gone before the keyboard is written to, so that
         // no key pressed meanwhile (say, on a warning box) lands in a macro.
     }
@@ -653,6 +656,10 @@ int32_t CMainDlg::OnCoordButtonClick(int32_t keyId, QString name, ClickAction ac
     } else if (result == MacroRecordDlg::kResultDelete && !keys.empty()) {
         Post([image, keys](ProtocolContext& ctx) mutable { ClearAssignment(ctx, image, keys); }, pausesMs);
     }
+    // Edited groups go to the other keys holding them after this key's own write.
+    record_->RewriteMacros(rewrites);
+    // The library may have changed under keys that were not written: their marks say so.
+    record_->ShowDetails();
     m_selectedKeys.clear();
     return 0;
 }

@@ -1,10 +1,34 @@
 #include "mainwnd/KeyDetailsText.h"
 
+#include "macro/MacroLimits.h"
+#include "macro/gui/KeyPressText.h"
+#include "record/MacroCopy.h"
 #include "ui/UiLanguage.h"
 
 namespace {
 
 QString Quoted(const std::string& name) { return UiLanguage::Tr("“%1”").arg(QString::fromStdString(name)); }
+
+QString PressesOf(const RecordedSlot& slot) { return KeyPressText(KeysOfEvents(static_cast<int>(slot.events.size()))); }
+
+QString MacroWords(const RecordedSlot& slot, const MacroLibrary* library) {
+    const MacroCopyMatch match = library ? MatchMacroCopy(slot, *library) : MacroCopyMatch{};
+    // Never a version of a group by guesswork: a damaged or cut copy says only what is sure.
+    if (!IsIntactMacroCopy(slot)) return UiLanguage::Tr("macro, details unknown");
+    const QString presses = UiLanguage::Tr("%1, repeated %2×").arg(PressesOf(slot)).arg(slot.repeat);
+    switch (match.state) {
+    case MacroCopyState::Older:
+        return UiLanguage::Tr("an older version of macro %1 (%2)").arg(Quoted(slot.name), presses);
+    case MacroCopyState::Renamed:
+        return UiLanguage::Tr("macro %1, now named %2, %3")
+            .arg(Quoted(slot.name), Quoted(library->Group(match.groupRow)->name), presses);
+    case MacroCopyState::Gone:
+        return UiLanguage::Tr("macro %1 (no longer in the library), %2").arg(Quoted(slot.name), presses);
+    case MacroCopyState::Current:
+    case MacroCopyState::Unknown: break;
+    }
+    return UiLanguage::Tr("macro %1, %2").arg(Quoted(slot.name), presses);
+}
 
 }  // namespace
 
@@ -19,13 +43,15 @@ KeyMark KeyDetailsText::MarkFor(SlotKind kind) {
     return KeyMark::Unknown;
 }
 
-QString KeyDetailsText::What(const RecordedSlot& slot, const KeyName& nameOf) {
+KeyMark KeyDetailsText::MarkFor(const RecordedSlot& slot, const MacroLibrary* library) {
+    if (slot.kind == SlotKind::Macro && library && MatchMacroCopy(slot, *library).state == MacroCopyState::Older)
+        return KeyMark::MacroOlder;
+    return MarkFor(slot.kind);
+}
+
+QString KeyDetailsText::What(const RecordedSlot& slot, const KeyName& nameOf, const MacroLibrary* library) {
     switch (slot.kind) {
-    case SlotKind::Macro:
-        return UiLanguage::Tr("macro %1, %2 steps, repeated %3×")
-            .arg(Quoted(slot.name))
-            .arg(slot.events.size())
-            .arg(slot.repeat);
+    case SlotKind::Macro: return MacroWords(slot, library);
     case SlotKind::Chord: return UiLanguage::Tr("shortcut %1").arg(Quoted(UiLanguage::Tr(slot.name.c_str()).toStdString()));
     case SlotKind::Key:
         if (slot.target == 0) return UiLanguage::Tr("disabled");
@@ -40,8 +66,13 @@ QString KeyDetailsText::What(const RecordedSlot& slot, const KeyName& nameOf) {
     return UiLanguage::Tr("assigned elsewhere");
 }
 
-QString KeyDetailsText::Words(const QString& keyName, const RecordedSlot& slot, const KeyName& nameOf) {
-    const QString what = What(slot, nameOf);
+QString KeyDetailsText::Words(const QString& keyName, const RecordedSlot& slot, const KeyName& nameOf,
+                              const MacroLibrary* library) {
+    if (slot.kind == SlotKind::Macro && library && MatchMacroCopy(slot, *library).state == MacroCopyState::Older)
+        return UiLanguage::Tr("%1 holds an older version of %2 (%3, repeated %4×)")
+            .arg(keyName, Quoted(slot.name), PressesOf(slot))
+            .arg(slot.repeat);
+    const QString what = What(slot, nameOf, library);
     // An arrow reads on from the key's name; everything else follows a dash.
     return what.startsWith(QStringLiteral("→")) ? keyName + u' ' + what : keyName + QStringLiteral(" — ") + what;
 }

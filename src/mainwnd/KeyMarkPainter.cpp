@@ -14,6 +14,7 @@ QColor DiscColor(KeyMark mark) {
     case KeyMark::Remap: return QColor(0x1B, 0x8A, 0x4A);   // green
     case KeyMark::Media: return QColor(0xC8, 0x2A, 0x78);   // magenta
     case KeyMark::Unknown: return QColor(0x5F, 0x63, 0x68); // grey
+    case KeyMark::MacroOlder: return QColor(0xB8, 0x6E, 0x00); // amber: out of date
     case KeyMark::None: break;
     }
     return {};
@@ -24,6 +25,7 @@ QPainterPath Glyph(KeyMark mark) {
     QPainterPath p;
     switch (mark) {
     case KeyMark::Macro:
+    case KeyMark::MacroOlder:
         p.moveTo(0.36, 0.26);
         p.lineTo(0.76, 0.5);
         p.lineTo(0.36, 0.74);

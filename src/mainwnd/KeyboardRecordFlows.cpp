@@ -89,6 +89,17 @@ const RecordedSlot* KeyboardRecordFlows::SlotOfKey(uint8_t key) const {
     return keeper_->record().SlotOfKey(window_.m_state.m_profileIndex, key);
 }
 
+std::vector<MacroHolder> KeyboardRecordFlows::MacroHolders() const {
+    std::vector<MacroHolder> holders = MacroHoldersOf(keeper_->record());
+    for (MacroHolder& h : holders) h.keyName = KeyName(h.profile, h.key).toStdString();
+    return holders;
+}
+
+void KeyboardRecordFlows::RewriteMacros(const std::vector<MacroRewrite>& rewrites) {
+    if (rewrites.empty()) return;
+    Restore(RewriteSetup(keeper_->id(), rewrites, window_.m_state.m_profileIndex));
+}
+
 QString KeyboardRecordFlows::KeyName(int, uint8_t code) const {
     if (CoordButtonImage* picture = window_.m_keyboardImage; picture && picture->HasKey(code)) {
         for (const CoordKey& k : picture->Keys())
@@ -104,6 +115,10 @@ void KeyboardRecordFlows::ShowDetails() {
     picture->ClearKeyDetails();
     const KeyboardState& state = window_.m_state;
     const auto nameOf = [this](uint8_t code) { return KeyName(0, code); };
+    // Each macro key is set against the library as it is now: an edit in the dialog shows at once.
+    MacroLibrary library(MacroLibrary::DefaultPath());
+    const bool haveLibrary = library.Load();
+    const MacroLibrary* macros = haveLibrary ? &library : nullptr;
     for (const auto* table : {&state.m_macroKeyCodes, &state.m_remapKeyCodes}) {
         for (uint8_t code : *table) {
             if (code == 0 || picture->MarkOf(code) != KeyMark::None) continue;
@@ -111,8 +126,8 @@ void KeyboardRecordFlows::ShowDetails() {
             unknown.owner = code;
             const RecordedSlot* slot = SlotOfKey(code);
             if (!slot) slot = &unknown;
-            picture->SetKeyDetails(code, KeyDetailsText::MarkFor(slot->kind),
-                                   KeyDetailsText::Words(KeyName(0, code), *slot, nameOf));
+            picture->SetKeyDetails(code, KeyDetailsText::MarkFor(*slot, macros),
+                                   KeyDetailsText::Words(KeyName(0, code), *slot, nameOf, macros));
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "record/MacroCopy.h"
 #include "record/RecordKeeper.h"
 #include "record/SetupRestore.h"
 
@@ -32,6 +33,11 @@ public:
     void StartAsLeft();
     // The words for the key, "" when it owns no slot.
     const RecordedSlot* SlotOfKey(uint8_t key) const;
+    // Every key holding a macro copy by the record, with its name as the picture shows it.
+    std::vector<MacroHolder> MacroHolders() const;
+    // Writes each edited group to the keys chosen for it (only those not holding it already),
+    // as a restore does, and ends in the profile shown.
+    void RewriteMacros(const std::vector<MacroRewrite>& rewrites);
 
     void SaveSetup();
     void LoadSetup();

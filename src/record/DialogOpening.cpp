@@ -4,15 +4,9 @@
 
 #include "macro/AssignmentDialogState.h"
 #include "protocol/KeyAssignment.h"
+#include "record/MacroCopy.h"
 
 namespace {
-
-// The events as the keyboard gets them: code, press or release, delay. Key names are only shown.
-bool SameSteps(const std::vector<MacroEvent>& a, const std::vector<MacroEvent>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const MacroEvent& x, const MacroEvent& y) {
-        return x.code == y.code && x.state == y.state && x.delay == y.delay;
-    });
-}
 
 // The row whose entry has the name and the codes, else the first with the codes; -1 for none.
 int EntryRow(const std::vector<KeyListEntry>& list, const std::string& name, auto sameCodes) {
@@ -35,18 +29,10 @@ DialogOpening OpeningFor(const RecordedSlot* slot, const MacroLibrary& library,
     o.fromRecord = true;
     switch (slot->kind) {
     case SlotKind::Macro: {
-        int byEvents = -1;
-        for (int i = 0; i < library.GroupCount(); ++i) {
-            const MacroGroup& g = *library.Group(i);
-            if (!SameSteps(g.events, slot->events)) continue;
-            if (g.name == slot->name) {
-                o.groupRow = i;
-                break;
-            }
-            if (byEvents < 0) byEvents = i;
-        }
-        if (o.groupRow < 0) o.groupRow = byEvents;
-        o.offerAddGroup = o.groupRow < 0;
+        const MacroCopyMatch match = MatchMacroCopy(*slot, library);
+        o.macroCopy = match.state;
+        o.groupRow = match.groupRow;
+        o.offerAddGroup = match.state == MacroCopyState::Gone;
         break;
     }
     case SlotKind::Chord:

@@ -4,6 +4,7 @@
 
 #include "app/KeyListEntry.h"
 #include "macro/MacroLibrary.h"
+#include "record/MacroCopy.h"
 #include "record/RecordedSlot.h"
 
 // How the assignment dialog opens for a key, from what the record knows of it, and what its OK
@@ -18,6 +19,9 @@ struct DialogOpening {
     uint8_t singleKey = 0;
     // The recorded macro matches no group of the library: the dialog offers to add it.
     bool offerAddGroup = false;
+    // A macro key: how its copy stands against the library. Older: the group at groupRow was
+    // edited since, and the dialog offers to write the current version or keep the key as it is.
+    MacroCopyState macroCopy = MacroCopyState::Unknown;
     bool fromRecord = false;  // false: the record does not know the key (macro tab, nothing chosen)
 };
 

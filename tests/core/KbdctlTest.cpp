@@ -52,26 +52,26 @@ TEST_F(KbdctlTest, EveryCommandsOutputInTextAndJson) {
         {{"--json", "profile", "2"}, 0, R"J({"command":"profile","profile":2,"slots":[],"ok":true})J" "\n"},
         {{"assign", "esc", "key", "a"}, 0, "Esc now sends key A (profile 2).\nprofile 2\nremap  1  Esc  -> A\n"},
         {{"--json", "assign", "caps", "media", "mute"}, 0,
-         R"J({"command":"assign","key":"CapsLock","assignment":"media Mute","profile":2,"slots":[)J"
+         R"J({"command":"assign","key":"Caps Lock","assignment":"media Mute","profile":2,"slots":[)J"
          R"J({"kind":"remap","slot":1,"code":41,"key":"Esc","does":{"type":"key","target":"A","targetCode":4}},)J"
-         R"J({"kind":"remap","slot":2,"code":57,"key":"CapsLock","does":{"type":"media","name":"Mute","targetCode":226}}],"ok":true})J"
+         R"J({"kind":"remap","slot":2,"code":57,"key":"Caps Lock","does":{"type":"media","name":"Mute","targetCode":226}}],"ok":true})J"
          "\n"},
         {{"assign", "F1", "chord", "1"}, 0,
          "F1 now sends chord Copy (Ctrl+C) (profile 2).\nprofile 2\nmacro  1  F1  chord \"Copy (Ctrl+C)\"\n"
-         "remap  1  Esc  -> A\nremap  2  CapsLock  media key \"Mute\"\n"},
+         "remap  1  Esc  -> A\nremap  2  Caps Lock  media key \"Mute\"\n"},
         {{"assign", "W", "macro", "reload", "--from", "DIR/m.mcr", "--repeat", "3"}, 0,
          "W now sends macro Reload (profile 2).\nprofile 2\nmacro  1  F1  chord \"Copy (Ctrl+C)\"\n"
-         "macro  2  W  macro \"Reload\", 2 events, repeated 3x\nremap  1  Esc  -> A\nremap  2  CapsLock  media key \"Mute\"\n"},
+         "macro  2  W  macro \"Reload\", 1 key press, repeated 3x\nremap  1  Esc  -> A\nremap  2  Caps Lock  media key \"Mute\"\n"},
         {{"--json", "slots"}, 0,
          R"J({"command":"slots","profile":2,"slots":[)J"
          R"J({"kind":"macro","slot":1,"code":58,"key":"F1","does":{"type":"chord","name":"Copy (Ctrl+C)","codes":[224,6]}},)J"
-         R"J({"kind":"macro","slot":2,"code":26,"key":"W","does":{"type":"macro","name":"Reload","repeat":3,"events":2}},)J"
+         R"J({"kind":"macro","slot":2,"code":26,"key":"W","does":{"type":"macro","name":"Reload","repeat":3,"events":2,"keyPresses":1}},)J"
          R"J({"kind":"remap","slot":1,"code":41,"key":"Esc","does":{"type":"key","target":"A","targetCode":4}},)J"
-         R"J({"kind":"remap","slot":2,"code":57,"key":"CapsLock","does":{"type":"media","name":"Mute","targetCode":226}}],"ok":true})J"
+         R"J({"kind":"remap","slot":2,"code":57,"key":"Caps Lock","does":{"type":"media","name":"Mute","targetCode":226}}],"ok":true})J"
          "\n"},
         {{"clear", "esc"}, 0,
          "Esc has no assignment (profile 2).\nprofile 2\nmacro  1  F1  chord \"Copy (Ctrl+C)\"\n"
-         "macro  2  W  macro \"Reload\", 2 events, repeated 3x\nremap  2  CapsLock  media key \"Mute\"\n"},
+         "macro  2  W  macro \"Reload\", 1 key press, repeated 3x\nremap  2  Caps Lock  media key \"Mute\"\n"},
         {{"slots", "--profile", "1"}, 0, "profile 1\nno key owns a slot\n"},
         {{"light", "8", "--areas", "0,1,2,3,4,7", "--brightness", "2"}, 0,
          "mode 8 custom-zones: brightness 2, areas 0,1,2,3,4,7\n"},
@@ -92,8 +92,8 @@ TEST_F(KbdctlTest, EveryCommandsOutputInTextAndJson) {
         {{"--json", "load", "DIR/setup.xml"}, 0,
          R"J({"command":"load","notWritten":[],"written":3,"alreadyInPlace":0,"lightingInPlace":false,"unknownLeftOut":0,"ok":true})J" "\n"},
         {{"slots", "--profile", "2"}, 0,
-         "profile 2\nmacro  1  F1  chord \"Copy (Ctrl+C)\"\nmacro  2  W  macro \"Reload\", 2 events, repeated 3x\n"
-         "remap  1  CapsLock  media key \"Mute\"\n"},
+         "profile 2\nmacro  1  F1  chord \"Copy (Ctrl+C)\"\nmacro  2  W  macro \"Reload\", 1 key press, repeated 3x\n"
+         "remap  1  Caps Lock  media key \"Mute\"\n"},
         {{"udev-rule"}, 0,
          "# kbdconf: lets the user at the seat open the keyboard's hidraw nodes, to configure it\n"
          "# without root. The number sorts before 73-seat-late.rules, which applies the uaccess tag.\n"
@@ -141,6 +141,9 @@ TEST_F(KbdctlTest, BadInputSendsNothing) {
     std::string big = "<group><items name=\"Long\">";
     for (int i = 0; i < 83; ++i) big += "<item code=\"4\" state=\"0\" delay=\"10\"/>";
     WriteTextFile(dir / "long.mcr", big + "</items></group>");
+    // An old library with the name twice: neither is picked without a word.
+    WriteTextFile(dir / "twice.mcr", "<group><items name=\"Hello\"><item code=\"4\"/></items>"
+                                     "<items name=\"hello\"><item code=\"5\"/></items></group>");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -157,6 +160,7 @@ TEST_F(KbdctlTest, BadInputSendsNothing) {
         {{"assign", "esc", "macro", "Reload", "--from", "DIR/m.mcr", "--repeat", "256"}, 2},
         {{"assign", "esc", "macro", "Other", "--from", "DIR/m.mcr"}, 2},
         {{"assign", "esc", "macro", "Long", "--from", "DIR/long.mcr"}, 2},
+        {{"assign", "esc", "macro", "HELLO", "--from", "DIR/twice.mcr"}, 2},
         {{"assign", "esc", "macro", "Reload", "--from", "DIR/missing.mcr"}, 6},
         {{"assign", "esc", "macro", "x", "--from", "DIR/broken.mcr"}, 6},
         {{"assign", "esc", "key", "a", "--repeat", "2"}, 2},
@@ -566,7 +570,7 @@ TEST_F(KbdctlTest, EdgesOfTheCommandLine) {
         {"… an unknown colour", {"--demo", "light", "3", "--colour", "bleu"}, 2, "", "",
          "kbdctl: Unknown colour \"bleu\"; the nearest names: blue, ", true},
         {"… an unknown key", {"--demo", "assign", "capslok", "key", "a"}, 2, "", "",
-         "kbdctl: Unknown key \"capslok\"; the nearest names: CapsLock, ", true},
+         "kbdctl: Unknown key \"capslok\"; the nearest names: Caps Lock, ", true},
         {"the key names", {"keys"}, 0, std::nullopt, "Esc  41\n"},
         {"the modes with names and settings", {"modes"}, 0, std::nullopt,
          "mode 9 reactive: --brightness\n--colour: 0 white, 1 cycle, 2 red, 3 green, 4 blue, 5 yellow, 6 magenta, "

@@ -79,6 +79,8 @@ TEST_F(MacroEditor, RenameAndNamedAddSaveOnlyWhenSomethingChanges) {
     unlink(lib.path.c_str());
     EXPECT_FALSE(editor.Rename(1, "Combo"));  // same text: no save
     EXPECT_FALSE(editor.Rename(2, "x"));      // no such group
+    EXPECT_FALSE(editor.Rename(0, "Combo"));  // another group's name: names are unique
+    EXPECT_EQ(lib.Group(0)->name, "Group 0");
     EXPECT_FALSE(editor.AddNamedGroup(""));
     EXPECT_FALSE(FileExists(lib.path));
     EXPECT_TRUE(editor.AddNamedGroup("New"));

@@ -35,16 +35,36 @@ TEST(MacroLibrary, DefaultGroupsAreNamedAfterTheCountBeforeAdding) {
     lib.AddDefaultGroup();
     lib.AddDefaultGroup();
     EXPECT_EQ(lib.Group(3)->name, "Group 3");
-    // After a deletion names repeat.
+    // After a deletion the count names a group that is there: the next free number instead.
     lib.RemoveGroup(1);
     lib.AddDefaultGroup();
-    EXPECT_EQ(Names(lib), (std::vector<std::string>{"Group 0", "Group 2", "Group 3", "Group 3"}));
+    EXPECT_EQ(Names(lib), (std::vector<std::string>{"Group 0", "Group 2", "Group 3", "Group 4"}));
 
     EXPECT_FALSE(lib.AddGroup(""));
     EXPECT_TRUE(lib.AddGroup("Mine"));
     EXPECT_EQ(lib.GroupCount(), 5);
     EXPECT_EQ(lib.Group(4)->name, "Mine");
     EXPECT_TRUE(lib.Group(4)->events.empty());
+}
+
+// Adding, importing and adding back never make a second group of a name; an old library's
+// duplicates are left as they are but never added to.
+TEST(MacroLibrary, NamesStayUnique) {
+    MacroLibrary lib;
+    lib.AddGroup("Hello macro");
+    lib.AddGroup("Hello macro");
+    lib.AddGroup("Hello macro");
+    EXPECT_EQ(Names(lib), (std::vector<std::string>{"Hello macro", "Hello macro (2)", "Hello macro (3)"}));
+    EXPECT_EQ(lib.UniqueName("Hello macro", 0), "Hello macro");  // its own name is free to it
+    EXPECT_TRUE(lib.HasName("Hello macro (2)"));
+    EXPECT_FALSE(lib.HasName("Hello macro (2)", 1));
+
+    MacroLibrary file;
+    file.groups = {{"Hello macro", {{"4", "A", "0", "0"}}}, {"Other", {}}, {"Other", {}}};
+    EXPECT_EQ(lib.AddGroupsOf(file), 3);
+    EXPECT_EQ(Names(lib), (std::vector<std::string>{"Hello macro", "Hello macro (2)", "Hello macro (3)",
+                                                    "Hello macro (4)", "Other", "Other (2)"}));
+    EXPECT_EQ(lib.Group(3)->events, file.groups[0].events);
 }
 
 TEST(MacroLibrary, RemoveAndLookupIndices) {

@@ -29,7 +29,7 @@ struct FakeView : IMacroRecorderView {
     int CurrentPage() const override { return page; }
     bool IsRecordChecked() const override { return record; }
     void ShowRecordLimitWarning(const char* text, const char*) override {
-        EXPECT_STREQ(text, "Recording stopped: a macro holds up to 40 keys.");
+        EXPECT_STREQ(text, "Recording stopped: a macro holds up to 41 key presses.");
         ++warnings;
         if (whileWarning) whileWarning();
     }
@@ -170,8 +170,8 @@ TEST_F(MacroRecorderTest, WithoutAShownGroupKeysAreSwallowedAndDropped) {
     EXPECT_TRUE(library.groups[0].events.empty());
 }
 
-TEST_F(MacroRecorderTest, RecordingStopsAtFortyKeysAndTakesTheKeysOfAFullGroup) {
-    for (int i = 0; i < 39; ++i) {
+TEST_F(MacroRecorderTest, RecordingStopsWhereTheKeyIsFullAndTakesTheKeysOfAFullGroup) {
+    for (int i = 0; i < 40; ++i) {
         ASSERT_TRUE(recorder.OnKey(kMsgKeyDown, kVkA));
         ASSERT_TRUE(recorder.OnKey(kMsgKeyUp, kVkA));
     }
@@ -185,7 +185,7 @@ TEST_F(MacroRecorderTest, RecordingStopsAtFortyKeysAndTakesTheKeysOfAFullGroup) 
     recorder.OnKey(kMsgKeyDown, kVkA);
     EXPECT_EQ(view.stops, 0);
     recorder.OnKey(kMsgKeyUp, kVkA);
-    EXPECT_EQ(library.groups[0].events.size(), 80u);
+    EXPECT_EQ(library.groups[0].events.size(), 82u);
     EXPECT_EQ(view.stops, 2);
     EXPECT_EQ(view.warnings, 1);
     EXPECT_FALSE(recorder.warningShown());
@@ -199,7 +199,7 @@ TEST_F(MacroRecorderTest, RecordingStopsAtFortyKeysAndTakesTheKeysOfAFullGroup) 
     EXPECT_TRUE(recorder.OnKey(kMsgKeyDown, kVkB));
     EXPECT_FALSE(view.record);
     EXPECT_EQ(view.warnings, 2);
-    EXPECT_EQ(library.groups[0].events.size(), 80u);
+    EXPECT_EQ(library.groups[0].events.size(), 82u);
 }
 
 TEST_F(MacroRecorderTest, SingleKeyTabCapturesAndSavesAtOnceAndSwallowsEverything) {

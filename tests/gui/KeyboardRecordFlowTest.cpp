@@ -3,6 +3,8 @@
 // a factory reset can be undone, a setup file goes round, and OK writes only what was chosen.
 #include <QAccessible>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 
 #include "AssignmentFlowFixture.h"
@@ -77,9 +79,9 @@ protected:
     void ExpectDetails() {
         CoordButtonImage* p = window->m_keyboardImage;
         EXPECT_EQ(p->MarkOf(kW), KeyMark::Macro);
-        EXPECT_EQ(p->WordsOf(kW), "W — macro “Group 0”, 2 steps, repeated 1×");
+        EXPECT_EQ(p->WordsOf(kW), "W — macro “Group 0”, 1 key press, repeated 1×");
         EXPECT_EQ(p->MarkOf(kCapsLock), KeyMark::Remap);
-        EXPECT_EQ(p->WordsOf(kCapsLock), "CapsLock → Ctrl Left");
+        EXPECT_EQ(p->WordsOf(kCapsLock), "Caps Lock → Ctrl Left");
         EXPECT_EQ(p->MarkOf(kF1), KeyMark::Media);
         EXPECT_EQ(p->WordsOf(kF1), "F1 → Volume up");
         EXPECT_EQ(p->MarkOf(kF2), KeyMark::Chord);
@@ -171,10 +173,10 @@ TEST_F(RecordFlowTest, TheKeysSayWhatTheyDoInBothLanguages) {
     for (int i = 0; i < iface->childCount(); ++i) {
         if (iface->child(i)->text(QAccessible::Name) == "W") description = iface->child(i)->text(QAccessible::Description);
     }
-    EXPECT_EQ(description, "W — macro “Group 0”, 2 steps, repeated 1×");
+    EXPECT_EQ(description, "W — macro “Group 0”, 1 key press, repeated 1×");
 
     UiLanguage::Install(SourceResources(), "lang_cn");
-    EXPECT_EQ(picture.WordsOf(kW), "W — 宏“Group 0”，2 步，重复 1 次");
+    EXPECT_EQ(picture.WordsOf(kW), "W — 宏“Group 0”，1 次按键，重复 1 次");
     EXPECT_EQ(picture.WordsOf(kF1), "F1 → 音量加");
     EXPECT_EQ(picture.WordsOf(kF2), "F2 — 快捷键“复制 (Ctrl+C)”");
     UiLanguage::Install(SourceResources(), "lang_en");
@@ -216,6 +218,70 @@ TEST_F(RecordFlowTest, AKeyboardChangedElsewhereIsShownAsItReadsBack) {
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].text, "Choose a macro group for the key first.");
     EXPECT_TRUE(asked[1].text.startsWith("No key was pressed"));
+}
+
+// W holds a group; its delay is changed in the dialog and the dialog cancelled: the group is still
+// the key's group, in an older version, and is never added a second time.
+TEST_F(RecordFlowTest, AnEditedGroupStaysTheKeysGroupAndItsKeysAreOfferedTheNewVersion) {
+    Run();
+    AssignEachKind();
+    ModalSeam::TakeQuestions();
+    CoordButtonImage* picture = window->m_keyboardImage;
+    const auto editDelay = [](MacroRecordDlg& dlg, const char* delay) {
+        if (dlg.groupList()->SelectedRow() < 0)
+            QTest::mouseClick(dlg.groupList()->Row(0)->FindChild("group_name", "edit"), Qt::LeftButton);
+        EXPECT_TRUE(dlg.findChild<QLabel*>("macro_status")->text().contains("Used by W in profile 2"))
+            << dlg.findChild<QLabel*>("macro_status")->text().toStdString();
+        auto* cell = qobject_cast<QLineEdit*>(dlg.eventList()->Row(0)->FindChild("key_delay"));
+        ASSERT_NE(cell, nullptr);
+        cell->setFocus();
+        cell->selectAll();
+        QTest::keyClicks(cell, delay);
+        ClickIn(dlg, "btnCancel");
+    };
+    const QString offer =
+        "The macro “Group 0” changed. Write the new version to W in profile 2? Cancel keeps the keys as they are.";
+
+    ModalSeam::QueueAnswer(ModalSeam::IdCancel);  // keep W as it is
+    ClickKey(kW, [&](MacroRecordDlg& dlg) { editDelay(dlg, "500"); });
+    auto asked = ModalSeam::TakeQuestions();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, offer);
+    EXPECT_EQ(picture->MarkOf(kW), KeyMark::MacroOlder);
+    EXPECT_EQ(picture->WordsOf(kW), "W holds an older version of “Group 0” (1 key press, repeated 1×)");
+
+    // Opened again: the same group, no duplicate, and the choice between the versions.
+    ModalSeam::QueueAnswer(ModalSeam::IdCancel);
+    ClickKey(kW, [](MacroRecordDlg& dlg) {
+        EXPECT_EQ(dlg.library().GroupCount(), 1);
+        EXPECT_EQ(dlg.groupList()->SelectedRow(), 0);
+        EXPECT_TRUE(dlg.findChild<QLabel*>("macro_status")->text().contains("OK writes the current version."));
+        ClickIn(dlg, "btnCancel");
+    });
+    asked = ModalSeam::TakeQuestions();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "W holds an older version of “Group 0”. Write the current version to W? Cancel keeps "
+                             "the key as it is.");
+
+    // Edited from another key: W is offered the new version and gets it.
+    ModalSeam::QueueAnswer(ModalSeam::IdOk);
+    ClickKey(kF5, [&](MacroRecordDlg& dlg) { editDelay(dlg, "700"); });
+    asked = ModalSeam::TakeQuestions();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].text, offer);
+    EXPECT_EQ(asked[1].text, "1 of 1 keys written and confirmed by the keyboard.");
+    EXPECT_EQ(picture->MarkOf(kW), KeyMark::Macro);
+    ASSERT_NE(window->record().SlotOfKey(kW), nullptr);
+    EXPECT_EQ(window->record().SlotOfKey(kW)->events[0].delay, "700");
+    EXPECT_EQ(picture->MarkOf(kF5), KeyMark::None);
+
+    // The older version's question answered OK writes the current one at once.
+    ModalSeam::QueueAnswer(ModalSeam::IdCancel);
+    ClickKey(kF5, [&](MacroRecordDlg& dlg) { editDelay(dlg, "900"); });
+    ModalSeam::QueueAnswer(ModalSeam::IdOk);
+    ClickKey(kW, [](MacroRecordDlg&) {});
+    EXPECT_EQ(picture->MarkOf(kW), KeyMark::Macro);
+    EXPECT_EQ(window->record().SlotOfKey(kW)->events[0].delay, "900");
 }
 
 bool SameSlots(const KeyboardFirmware& a, const KeyboardFirmware& b) {

@@ -155,13 +155,13 @@ TEST_F(MacroDialogTest, TheSingleKeyTabTakesOneKeyAfterPressAKeyAndRemembersIt) 
     EXPECT_EQ(dlg->result(), MacroRecordDlg::kResultCancel);
 }
 
-TEST_F(MacroDialogTest, RecordingStopsAtFortyKeysAndLaterKeysChangeNoSetting) {
+TEST_F(MacroDialogTest, RecordingStopsWhereTheKeyIsFullAndLaterKeysChangeNoSetting) {
     std::vector<std::string> almost;
-    for (int i = 0; i < 39; ++i) almost.insert(almost.end(), {"4:0:10", "4:1:10"});
+    for (int i = 0; i < 40; ++i) almost.insert(almost.end(), {"4:0:10", "4:1:10"});
     WriteLibrary({{"g", almost}});
     Open();
     SelectGroup(0);
-    EXPECT_EQ(Text(W("macro_meter")), "39 of 41 keys");
+    EXPECT_EQ(Text(W("macro_meter")), "40 of 41 key presses");
     Click("chk_macro_record");
     auto* repeat = W<QLineEdit>("edit_macro_repeat_times");
     repeat->setFocus();
@@ -169,10 +169,10 @@ TEST_F(MacroDialogTest, RecordingStopsAtFortyKeysAndLaterKeysChangeNoSetting) {
     TypeA();
     const auto questions = ModalSeam::TakeQuestions();
     ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].text, "Recording stopped: a macro holds up to 40 keys.");
+    EXPECT_EQ(questions[0].text, "Recording stopped: a macro holds up to 41 key presses.");
     EXPECT_EQ(questions[0].caption, "Warning");
-    EXPECT_EQ(Events().size(), 80u);
-    EXPECT_EQ(Text(W("macro_meter")), "40 of 41 keys");
+    EXPECT_EQ(Events().size(), 82u);
+    EXPECT_EQ(Text(W("macro_meter")), "41 of 41 key presses");
     EXPECT_FALSE(W<QCheckBox>("chk_macro_record")->isChecked());
     EXPECT_EQ(Text(W("chk_macro_record")), "Start record");
     // The user types on, believing it still records: nothing of the dialog changes.
@@ -182,7 +182,7 @@ TEST_F(MacroDialogTest, RecordingStopsAtFortyKeysAndLaterKeysChangeNoSetting) {
     Release(Qt::Key_7, 8, "7");
     EXPECT_EQ(repeat->text(), "1");
     EXPECT_EQ(StoredState().repeat, 1);
-    EXPECT_EQ(Events().size(), 80u);
+    EXPECT_EQ(Events().size(), 82u);
     // Started again on the full group, the first key ends it at once and goes nowhere.
     Click("chk_macro_record");
     repeat->setFocus();
@@ -489,7 +489,7 @@ TEST_F(MacroDialogTest, AStoredRepeatOutOfRangeOpensClamped) {
     }
 }
 
-TEST_F(MacroDialogTest, ImportReplacesTheLibraryAndExportWritesItWhole) {
+TEST_F(MacroDialogTest, ImportAddsToTheLibraryAndExportWritesItWhole) {
     WriteLibrary({{"a", {"4:0:0"}}, {"b", {"5:0:0"}}});
     Open();
     SelectGroup(1);
@@ -529,16 +529,26 @@ TEST_F(MacroDialogTest, ImportReplacesTheLibraryAndExportWritesItWhole) {
     EXPECT_EQ(ModalSeam::TakeQuestions().at(0).text, "mcr文件(mcr) (*.mcr);;所有文件 (*)");
     UiLanguage::Install(SourceResources(), "lang_en");
 
+    // Import adds the file's groups, a name in use numbered, and shows the first; Undo takes it back.
+    const std::vector<MacroGroup> before = OnDisk().groups;
     MacroLibrary other(dir.filePath("in.mcr").toStdString());
     other.AddGroup("only");
     other.groups[0].AddEvent(7, 0, "D", 5);
+    other.groups.push_back({"a", {}});
     ASSERT_TRUE(other.Save());
     ModalSeam::QueueFileName(dir.filePath("in.mcr"));
     Click("groupImport");
-    EXPECT_EQ(OnDisk().groups, other.groups);
-    EXPECT_EQ(dlg->groupList()->RowCount(), 1);
-    EXPECT_EQ(dlg->groupList()->SelectedRow(), -1);
-    EXPECT_EQ(dlg->eventList()->RowCount(), 0);  // the shown group went with the old library
+    std::vector<MacroGroup> expected = before;
+    expected.push_back(other.groups[0]);
+    expected.push_back({"a (2)", {}});
+    EXPECT_EQ(OnDisk().groups, expected);
+    EXPECT_EQ(dlg->groupList()->RowCount(), 5);
+    EXPECT_EQ(dlg->groupList()->SelectedRow(), 3);
+    EXPECT_EQ(dlg->eventList()->RowCount(), 1);
+    Click("macroUndo");
+    EXPECT_EQ(OnDisk().groups, before);
+    Click("macroRedo");
+    EXPECT_EQ(OnDisk().groups, expected);
 
     // A broken file changes nothing and says so.
     QFile broken(dir.filePath("broken.mcr"));
@@ -548,7 +558,7 @@ TEST_F(MacroDialogTest, ImportReplacesTheLibraryAndExportWritesItWhole) {
     ModalSeam::TakeQuestions();
     ModalSeam::QueueFileName(broken.fileName());
     Click("groupImport");
-    EXPECT_EQ(OnDisk().groups, other.groups);
+    EXPECT_EQ(OnDisk().groups, expected);
     EXPECT_EQ(ModalSeam::TakeQuestions().size(), 2u);  // the file dialog and the warning
 }
 
@@ -575,17 +585,17 @@ TEST_F(MacroDialogTest, AMacroLongerThanTheImageIsCutAndSaidSo) {
     Open();
     // The meter says it before OK does, in the one unit: keys.
     SelectGroup(1);
-    EXPECT_EQ(Text(W("macro_meter")), "2 of 41 keys");
+    EXPECT_EQ(Text(W("macro_meter")), "2 of 41 key presses");
     EXPECT_EQ(W("macro_meter")->property("role").toString(), "hint");
     SelectGroup(0);
-    EXPECT_EQ(Text(W("macro_meter")), "45 of 41 keys: only the first 41 are written to the key");
+    EXPECT_EQ(Text(W("macro_meter")), "45 of 41 key presses: only the first 41 are written to the key");
     EXPECT_EQ(W("macro_meter")->property("role").toString(), "warningtext");
     Click("btnOK");
     EXPECT_EQ(dlg->result(), MacroRecordDlg::kResultConfirmed);
     EXPECT_EQ(image[166], 4);  // the 82nd step is the last
     const auto questions = ModalSeam::TakeQuestions();
     ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].text, "The macro is too long for the key: only its first 41 keys are written.");
+    EXPECT_EQ(questions[0].text, "The macro is too long for the key: only its first 41 key presses are written.");
 }
 
 }  // namespace
@@ -707,7 +717,7 @@ TEST_F(MacroDialogTest, EveryEditUndoesAndRedoesWithMacroXmlFollowing) {
     EXPECT_EQ(dlg->groupList()->RowCount(), 2);
     Click("macroRedo");
     EXPECT_EQ(OnDisk().Serialize(), imported);
-    EXPECT_EQ(dlg->groupList()->RowCount(), 1);
+    EXPECT_EQ(dlg->groupList()->RowCount(), 3);  // the file's group joined the two
     Click("macroUndo");  // the import
     Click("macroUndo");  // the deleted group comes back, selected and shown
     EXPECT_EQ(dlg->library().groups[0].name, "Reload");

@@ -21,11 +21,20 @@ void CMacroGroupAdapter::Attach(TemplateListView& list, std::shared_ptr<CMacroGr
         });
         list.SetRowBuiltHandler([hub, weak](ItemPanel& row) {
             hub->Attach(row.root());
-            if (QWidget* name = row.FindChild("group_name", "edit"))
+            if (QWidget* name = row.FindChild("group_name", "edit")) {
                 hub->Subscribe(name, EventRENotify, [weak](UiEvent& e) {
                     const auto self = weak.lock();
                     return self && self->OnRename(e);
                 });
+                if (auto* edit = qobject_cast<QLineEdit*>(name))
+                    QObject::connect(edit, &QLineEdit::editingFinished, edit, [weak, edit] {
+                        const auto self = weak.lock();
+                        const MacroGroup* group = self ? self->library_.Group(ItemPanel::UserValueOf(edit)) : nullptr;
+                        if (!group || edit->text().toStdString() == group->name) return;
+                        edit->setText(QString::fromStdString(group->name));
+                        edit->setToolTip({});
+                    });
+            }
         });
     }
     list.SetAdapter(std::move(adapter));
@@ -48,7 +57,15 @@ void CMacroGroupAdapter::GetView(int position, ItemPanel& item) {
 bool CMacroGroupAdapter::OnRename(UiEvent& event) {
     auto* edit = qobject_cast<QLineEdit*>(event.sender.data());
     if (!edit) return false;
-    editor_.Rename(ItemPanel::UserValueOf(edit), edit->text().toStdString());
+    const int index = ItemPanel::UserValueOf(edit);
+    const std::string typed = edit->text().toStdString();
+    editor_.Rename(index, typed);
+    // Names are unique: a name another group has is shown as not taken, and dropped when the
+    // typing ends.
+    const bool taken = library_.HasName(typed, index);
+    const QString why = taken ? UiLanguage::Tr("Another group is named “%1”: the name was not changed.").arg(edit->text())
+                              : QString();
+    if (edit->toolTip() != why) edit->setToolTip(why);
     if (edited_) edited_();
     return true;
 }

@@ -15,6 +15,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <cerrno>
@@ -355,7 +356,8 @@ void MacroRecordDlg::OnMacroGroupClicked(int row, const std::string&) {
     // Another group is another recording: nothing of the old one carries over.
     if (IsRecordChecked() && eventAdapter_->currentGroup() != library_.Group(row)) recorder_.StartRecording();
     eventAdapter_->ShowGroup(library_.Group(row));
-    ShowMeter();
+    // The status names the keys holding the group shown.
+    ShowEditorState();
 }
 
 void MacroRecordDlg::ShowLibraryAgain(int row) {
@@ -412,12 +414,17 @@ void MacroRecordDlg::Import() {
                               UiLanguage::Tr(kWarning), ModalSeam::Buttons::Ok);
         return;
     }
-    // Asks nothing: the import is one step that Undo takes back.
-    const bool loaded = history_.Edit("Import", SelectedGroupRow(), [&] {
-        if (!library_.LoadMacroFile(path.toStdString())) return false;
-        library_.Save();
-        return true;
-    });
+    // The file's groups join the library, each under a name of its own; asks nothing: the import
+    // is one step that Undo takes back.
+    MacroLibrary file;
+    const bool loaded = file.LoadMacroFile(path.toStdString());
+    int first = -1;
+    if (loaded && file.GroupCount() > 0)
+        history_.Edit("Import", SelectedGroupRow(), [&] {
+            first = library_.AddGroupsOf(file);
+            library_.Save();
+            return true;
+        });
     if (!loaded) {
         // The library is as it was; say why nothing changed.
         ModalSeam::MessageBox(this, UiLanguage::Tr("%1 is not a macro file that can be read.").arg(path),
@@ -425,9 +432,13 @@ void MacroRecordDlg::Import() {
         return;
     }
     folders.Remember(RecentFolders::Kind::Macros, path);
-    if (groupAdapter_) groupAdapter_->NotifyDataSetChanged();
-    // The group shown before is gone with the old groups.
-    OnMacroGroupClicked(SelectedGroupRow(), {});
+    if (first < 0) {
+        ModalSeam::MessageBox(this, UiLanguage::Tr("%1 holds no macro groups: nothing was imported.").arg(path),
+                              UiLanguage::Tr(kWarning), ModalSeam::Buttons::Ok);
+        return;
+    }
+    // The first imported group is shown, so that the user sees what came in.
+    ShowLibraryAgain(first);
     historyBar_->Notify("Macros imported from “%1”", QFileInfo(path).fileName());
 }
 
@@ -556,11 +567,11 @@ bool MacroRecordDlg::OnCommand(const UiEvent& event) {
     } else if (name == "btnOK") {
         if (!MayConfirm()) return true;
         Confirm();
-        EndDialog(kResultConfirmed);
+        Finish(kResultConfirmed);
     } else if (name == "btnDelete") {
-        EndDialog(kResultDelete);
+        Finish(kResultDelete);
     } else if (name == "btnCancel") {
-        EndDialog(kResultCancel);
+        Finish(kResultCancel);
     } else if (name == "groupAdd" || name == "groupDel") {
         OnGroupButton(name == "groupAdd");
     } else if (name == "item_up" || name == "item_down" || name == "item_delete" || name == "item_clear") {
@@ -584,7 +595,7 @@ bool MacroRecordDlg::OnCommand(const UiEvent& event) {
     return true;
 }
 
-void MacroRecordDlg::reject() { EndDialog(kResultCancel); }
+void MacroRecordDlg::reject() { Finish(kResultCancel); }
 
 void MacroRecordDlg::changeEvent(QEvent* event) {
     UiHostDialog::changeEvent(event);
@@ -609,8 +620,11 @@ void MacroRecordDlg::Confirm() {
             std::optional<std::span<const MacroStepText>> events;
             if (group) events = std::span<const MacroStepText>(steps);
             if (FillMacroPage(assignment_, key, state_.repeat, events).dropped > 0) {
-                // Only hand-made or imported files get here: the recorder stops at 80 events.
-                ModalSeam::MessageBox(this, UiLanguage::Tr("The macro is too long for the key: only its first 41 keys are written."),
+                // Only hand-made or imported files get here: the recorder stops where the key does.
+                ModalSeam::MessageBox(this,
+                                      UiLanguage::Tr("The macro is too long for the key: only its first %1 key presses "
+                                                     "are written.")
+                                          .arg(kKeyboardKeys),
                                       UiLanguage::Tr(kWarning), ModalSeam::Buttons::Ok);
             }
             break;
@@ -640,6 +654,9 @@ void MacroRecordDlg::ShowEditorState() {
     else if (noKeyboard_)
         text = UiLanguage::Tr("No keyboard is connected: a choice reaches the keyboard only when it is connected, so "
                               "OK writes nothing now.");
+    // Which keys hold the group shown, so that an edit is never a surprise to them.
+    for (const QString& line : {keptOlder_, holders_.UsedBy(library_, SelectedGroupRow())})
+        if (!line.isEmpty()) text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + line;
     if (status_->text() != text) status_->setText(text);
 }
 
@@ -658,7 +675,8 @@ void MacroRecordDlg::ShowMeter() {
     const char* role = cut ? "warningtext" : "hint";
     const QString text =
         !group ? QString()
-               : UiLanguage::Tr(cut ? "%1 of %2 keys: only the first %2 are written to the key" : "%1 of %2 keys")
+               : UiLanguage::Tr(cut ? "%1 of %2 key presses: only the first %2 are written to the key"
+                                    : "%1 of %2 key presses")
                      .arg(KeysOfEvents(events))
                      .arg(kKeyboardKeys);
     if (meter_->text() != text) meter_->setText(text);
@@ -689,18 +707,61 @@ void MacroRecordDlg::ApplyOpening() {
                                   .arg(QString::fromStdString(openedSlot_->name)),
                               UiLanguage::Tr("Macro"), ModalSeam::Buttons::OkCancel) == ModalSeam::IdOk) {
         library_.groups.push_back(GroupOfSlot(*openedSlot_));
+        library_.groups.back().name = library_.UniqueName(library_.groups.back().name, library_.GroupCount() - 1);
         library_.Save();
         if (groupAdapter_) groupAdapter_->NotifyDataSetChanged();
         row = library_.GroupCount() - 1;
     }
     if (groupList_) groupList_->SetSelectedRow(row);
     eventAdapter_->ShowGroup(library_.Group(row));
+    if (o.macroCopy == MacroCopyState::Older) OfferCurrentVersion(row);
     if (o.mediaRow >= 0) UiEventHub::SelectComboItem(mediaCombo_, o.mediaRow, false);
     if (o.functionRow >= 0) UiEventHub::SelectComboItem(functionCombo_, o.functionRow, false);
     if (o.page == AssignmentPageSingleKey && o.singleKey != 0) {
         const char* name = NameForUsage(o.singleKey);
         ShowSingleKey(name ? name : std::to_string(o.singleKey), o.singleKey);
     }
+}
+
+void MacroRecordDlg::OfferCurrentVersion(int row) {
+    const MacroGroup* group = library_.Group(row);
+    if (!group) return;
+    QStringList keys;
+    for (const SelectedKey& key : selectedKeys_) keys << key.name;
+    const QString key = keys.join(QStringLiteral(", "));
+    const QString older =
+        UiLanguage::Tr("%1 holds an older version of “%2”.").arg(key, QString::fromStdString(group->name));
+    const bool write =
+        ModalSeam::MessageBox(this,
+                              older + u' ' +
+                                  UiLanguage::Tr("Write the current version to %1? Cancel keeps the key as it is.").arg(key),
+                              UiLanguage::Tr("Macro"), ModalSeam::Buttons::OkCancel) == ModalSeam::IdOk;
+    if (!write) {
+        keptOlder_ = older + u' ' + UiLanguage::Tr("OK writes the current version.");
+        return;
+    }
+    // Written as OK writes it, once the dialog runs (ending it before would be undone by its start).
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible()) return;
+        Confirm();
+        Finish(kResultConfirmed);
+    });
+}
+
+void MacroRecordDlg::SetMacroHolders(std::vector<MacroHolder> holders, int profile) {
+    holders_.Set(std::move(holders), library_);
+    holdersProfile_ = profile;
+}
+
+void MacroRecordDlg::Finish(int result) {
+    // The keys this dialog writes or empties get their content from it; the others are asked about.
+    const bool clickedKeysWritten = result == kResultConfirmed || result == kResultDelete;
+    rewrites_ = holders_.AskRewrites(this, library_, [&](const MacroHolder& h) {
+        if (!clickedKeysWritten || h.profile != holdersProfile_) return false;
+        return std::any_of(selectedKeys_.begin(), selectedKeys_.end(),
+                           [&](const SelectedKey& k) { return k.keyCode == h.key; });
+    });
+    EndDialog(result);
 }
 
 QString MacroRecordDlg::RepeatRefusal() const {

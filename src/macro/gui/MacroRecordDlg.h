@@ -11,6 +11,7 @@
 #include "macro/MacroLibraryHistory.h"
 #include "macro/MacroRecorder.h"
 #include "macro/ProgramClock.h"
+#include "macro/gui/MacroHoldersNotice.h"
 #include "mainwnd/SelectedKey.h"
 #include "protocol/KeyAssignment.h"
 #include "record/AssignmentContent.h"
@@ -81,6 +82,11 @@ public:
     void SetNoKeyboard(bool noKeyboard) { noKeyboard_ = noKeyboard; }
     // After kResultConfirmed, while the dialog lives: what the confirmed tab chose.
     ConfirmedChoice Choice() const;
+    // Before Create: the keys holding macros by the record (names as the picture shows them), and
+    // the profile the clicked keys are written in.
+    void SetMacroHolders(std::vector<MacroHolder> holders, int profile);
+    // After the dialog ended: the edited groups the user chose to write to the keys holding them.
+    const std::vector<MacroRewrite>& Rewrites() const { return rewrites_; }
 
 protected:
     bool OnEvent(UiEvent& event) override;
@@ -118,6 +124,10 @@ private:
     bool MayConfirm();
     // Why the repeat field's text is not kept, in the user's language.
     QString RepeatRefusal() const;
+    // Ends the dialog with result, first offering to write edited groups to the keys holding them.
+    void Finish(int result);
+    // The opened key holds an older version of the group at row: write the current one or keep it.
+    void OfferCurrentVersion(int row);
 
     // IMacroRecorderView
     int CurrentPage() const override;
@@ -163,4 +173,9 @@ private:
     // The repeat field holds a value out of range (the last good one stays in the settings).
     bool repeatRefused_ = false;
     bool noKeyboard_ = false;
+    MacroHoldersNotice holders_;
+    int holdersProfile_ = 0;
+    std::vector<MacroRewrite> rewrites_;
+    // Set when the key keeps its older version: the dialog says so while it is open.
+    QString keptOlder_;
 };
