@@ -47,7 +47,11 @@ RecordedSlot SlotFor(Record kind) {
     slot.repeat = 1;
     slot.events = Hello().events;
     slot.seq = 1;
-    if (kind == Record::Writing) slot = RecordedSlot{.owner = 0x1A, .writing = true};
+    if (kind == Record::Writing) {
+        slot = RecordedSlot{};
+        slot.owner = 0x1A;
+        slot.writing = true;
+    }
     if (kind == Record::Damaged) slot.events[1].code = "H";
     return slot;
 }
