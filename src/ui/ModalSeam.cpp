@@ -99,7 +99,7 @@ QString ModalSeam::OpenFileName(QWidget* parent, const QString& caption, const Q
 }
 
 QString ModalSeam::SaveFileName(QWidget* parent, const QString& caption, const QString& filter) {
-    if (Scripted({"save", caption, filter})) return ScriptedFileName();
+    if (Scripted({"save", caption, filter, {}})) return ScriptedFileName();
     return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
 }
 
