@@ -638,6 +638,8 @@ int32_t CMainDlg::OnCoordButtonClick(int32_t keyId, QString name, ClickAction ac
         // The dialog and its keyboard hook are gone before the keyboard is written to, so that
         // no key pressed meanwhile (say, on a warning box) lands in a macro.
     }
+    // The user goes on from the key, and hears its new assignment there once it is written.
+    if (m_keyboardImage) m_keyboardImage->FocusKey(keyId);
     std::vector<uint8_t> keys;
     for (const SelectedKey& key : m_selectedKeys) keys.push_back(key.keyCode);
     const uint32_t pausesMs = static_cast<uint32_t>(keys.size()) * kMacroSlotPausesMs;
