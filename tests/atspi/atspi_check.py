@@ -253,7 +253,23 @@ def check_dialog_pages(dlg):
         return
     for page in range(len(page_tabs(tabs))):
         show_page(dlg, page)
+        if page == 0:
+            add_group(dlg)
         check_window(dlg, f"key dialog, page '{tabs[page].name}'")
+
+
+def add_group(dlg):
+    """A group in the list, so that its item is checked too (the library starts empty)."""
+    button = find(dlg, pyatspi.ROLE_PUSH_BUTTON, "New group")
+    if button is None:
+        fault("key dialog: no 'New group' button")
+        return
+    press(button)
+    groups = find(dlg, pyatspi.ROLE_LIST, "Macro groups")
+    items = wait_for("an item in the group list", lambda: [i for i in descendants(groups)
+                                                            if i.getRole() == pyatspi.ROLE_LIST_ITEM])
+    if items and not items[0].name.strip():
+        fault("key dialog: the new group's list item has no name")
 
 
 def assign_by_keyboard(window):
