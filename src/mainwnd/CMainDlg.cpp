@@ -435,6 +435,8 @@ void CMainDlg::ShowNotice(const QString& text, NoticeKind kind) {
     // Centred over the toolbar row, where nothing else lives in the middle.
     notice_->move((width() - notice_->width()) / 2, 56);
     notice_->raise();
+    // Shown anew, so that a screen reader hears each notice (see AccessibleNotice).
+    notice_->hide();
     notice_->show();
     QTimer::singleShot(kNoticeMs, notice_, [n = notice_] {
         if (n) n->hide();
