@@ -435,6 +435,8 @@ void CMainDlg::ShowNotice(const QString& text, NoticeKind kind) {
     // Centred over the toolbar row, where nothing else lives in the middle.
     notice_->move((width() - notice_->width()) / 2, 56);
     notice_->raise();
+    // Shown anew, so that a screen reader hears each notice (see AccessibleNotice).
+    notice_->hide();
     notice_->show();
     QTimer::singleShot(kNoticeMs, notice_, [n = notice_] {
         if (n) n->hide();
@@ -641,6 +643,8 @@ int32_t CMainDlg::OnCoordButtonClick(int32_t keyId, QString name, ClickAction ac
         // The dialog and its keyboard hook are gone before the keyboard is written to, so that
         // no key pressed meanwhile (say, on a warning box) lands in a macro.
     }
+    // The user goes on from the key, and hears its new assignment there once it is written.
+    if (m_keyboardImage) m_keyboardImage->FocusKey(keyId);
     std::vector<uint8_t> keys;
     for (const SelectedKey& key : m_selectedKeys) keys.push_back(key.keyCode);
     const uint32_t pausesMs = static_cast<uint32_t>(keys.size()) * kMacroSlotPausesMs;

@@ -370,7 +370,11 @@ bool CoordButtonImage::HasKey(int32_t keyId) const { return FirstIndexOf(keyId) 
 void CoordButtonImage::SetKeyDetails(int32_t keyId, KeyMark mark, const QString& words) {
     if (mark == KeyMark::None && words.isEmpty()) m_details.erase(keyId);
     else m_details[keyId] = {mark, words};
-    if (const int i = FirstIndexOf(keyId); i >= 0 && QAccessible::isActive()) {
+    // The details are set again after every read-back; a screen reader hears a key's once.
+    QString& told = m_toldDetails[keyId];
+    const bool news = told != words;
+    told = words;
+    if (const int i = FirstIndexOf(keyId); i >= 0 && news && QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::DescriptionChanged);
         event.setChild(i);
         QAccessible::updateAccessibility(&event);
@@ -512,6 +516,17 @@ void CoordButtonImage::SetFocusedKey(int index) {
         event.setChild(index);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void CoordButtonImage::FocusKey(int32_t keyId) {
+    const int index = FirstIndexOf(keyId);
+    if (index >= 0) m_focusIndex = index;
+    if (window()) window()->activateWindow();
+    if (!hasFocus()) {
+        setFocus(Qt::OtherFocusReason);  // focusInEvent tells of the key
+        return;
+    }
+    SetFocusedKey(m_focusIndex);
 }
 
 void CoordButtonImage::ClickKey(int index) {

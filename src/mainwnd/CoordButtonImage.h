@@ -126,6 +126,9 @@ public:
     // picture first takes focus).
     int FocusedKey() const { return m_focusIndex; }
     void SetFocusedKey(int index);
+    // The keyboard focus back on the picture and on the key with keyId, told to screen readers
+    // even when the picture kept the focus (after a dialog opened from the key).
+    void FocusKey(int32_t keyId);
     // A click on the key at index: the listener hears a press and a release, with the position
     // of the key's centre and no mouse buttons; the selection mode applies as for the mouse.
     void ClickKey(int index);
@@ -188,4 +191,5 @@ private:
         QString words;
     };
     std::map<int32_t, KeyDetails> m_details;
+    std::map<int32_t, QString> m_toldDetails;  // what screen readers were last told of each key
 };

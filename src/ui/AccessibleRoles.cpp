@@ -6,6 +6,7 @@
 #include <QFrame>
 
 #include "ui/AccessibleGroup.h"
+#include "ui/AccessibleNotice.h"
 
 namespace {
 
@@ -17,6 +18,10 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
         if (shape == QFrame::HLine || shape == QFrame::VLine) return new QAccessibleWidget(widget, QAccessible::Separator);
         return new AccessibleGroup(widget);
     }
+    // A notice label (property role=notice) is a notification: screen readers say one when it
+    // is shown, without moving the focus; Qt 6.4 has no other way to announce.
+    if (className == QLatin1String("QLabel") && widget->property("role").toString() == QLatin1String("notice"))
+        return new AccessibleNotice(widget);
     if (className == QLatin1String("QWidget")) {
         if (widget->isWindow() && !qobject_cast<QDialog*>(widget)) return new QAccessibleWidget(widget, QAccessible::Window);
         if (widget->property("groupLabel").isValid()) return new AccessibleGroup(widget);

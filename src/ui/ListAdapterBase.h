@@ -15,6 +15,9 @@ public:
     virtual int GetCount() = 0;
     // Fills the row's panel; builds its widgets first when it has none (CreateChildren).
     virtual void GetView(int position, ItemPanel& item) = 0;
+    // What a screen reader says for the row (each of its cells): the row widgets draw the text,
+    // the list's items have none of their own. Empty: nothing.
+    virtual QString SpokenRow(int /*position*/) const { return {}; }
 
     // Observers hear NotifyDataSetChanged; the id removes one again.
     int AddObserver(std::function<void()> observer) {

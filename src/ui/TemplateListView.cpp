@@ -23,11 +23,13 @@ public:
     int columns = 1;
     int rowHeight = 0;
     QStringList headers;
+    std::function<QString(int)> spoken;
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows; }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columns; }
     QVariant data(const QModelIndex& index, int role) const override {
         if (role == Qt::SizeHintRole && index.isValid() && rowHeight > 0) return QSize(0, rowHeight);
+        if (role == Qt::AccessibleTextRole && index.isValid() && spoken) return spoken(index.row());
         return {};
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
@@ -112,6 +114,7 @@ void TemplateListView::SetAdapter(std::shared_ptr<ListAdapterBase> adapter) {
     if (adapter_) adapter_->RemoveObserver(observerId_);
     adapter_ = std::move(adapter);
     if (adapter_) observerId_ = adapter_->AddObserver([this] { Refresh(); });
+    model_->spoken = [this](int row) { return adapter_ ? adapter_->SpokenRow(row) : QString(); };
     Refresh();
 }
 

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "ui/AccessibleRoles.h"
+#include "ui/ReturnPressesButtons.h"
 #include "ui/EditEx.h"
 #include "ui/UiBuilder.h"
 #include "ui/UiResources.h"
@@ -34,7 +35,10 @@ constexpr int kMaxIncludeDepth = 8;
 
 }  // namespace
 
-UiLoader::UiLoader(const UiResources& resources) : resources_(resources) { AccessibleRoles::Install(); }
+UiLoader::UiLoader(const UiResources& resources) : resources_(resources) {
+    AccessibleRoles::Install();
+    ReturnPressesButtons::Install();
+}
 
 bool UiLoader::RegisterClass(const QString& elementName, Factory factory, AttributeHook hook) {
     return Registry().emplace(elementName.toLower(), ClassEntry{std::move(factory), std::move(hook)}).second;

@@ -26,14 +26,6 @@ events = []  # (kind, role, name, description) in the order the bus delivered th
 focus = [None]  # the object of the last focus event: where a screen reader is
 
 
-pending = []  # what keyboard operation does not give yet (the dialog's key, the focus back on the key)
-
-
-def not_yet(text):
-    """Printed, not failed: the keyboard behaviour still to be built."""
-    pending.append(text)
-
-
 def fault(text):
     if text not in faults:
         faults.append(text)
@@ -184,6 +176,19 @@ def focused(window):
     return found
 
 
+TITLE_BAR_BUTTONS = ("Minimise", "Maximise", "Restore", "Close")
+
+
+def dlg_contains(dlg, node):
+    """Whether node lies inside the dialog."""
+    node = node.parent
+    while node is not None:
+        if node == dlg:
+            return True
+        node = node.parent
+    return False
+
+
 def is_key(node):
     parent = node.parent
     return node.getRole() == pyatspi.ROLE_PUSH_BUTTON and parent is not None and parent.childCount > 50
@@ -207,6 +212,8 @@ def on_event(event):
         role, name, description = source.getRoleName(), source.name, source.description
     except Exception:
         return
+    if event.type.endswith(("accessible-description", "accessible-name")) and isinstance(event.any_data, str):
+        description = event.any_data  # as it was told, not as it reads now
     if event.type.startswith("object:state-changed:focused"):
         if not event.detail1:
             return
@@ -246,7 +253,23 @@ def check_dialog_pages(dlg):
         return
     for page in range(len(page_tabs(tabs))):
         show_page(dlg, page)
+        if page == 0:
+            add_group(dlg)
         check_window(dlg, f"key dialog, page '{tabs[page].name}'")
+
+
+def add_group(dlg):
+    """A group in the list, so that its item is checked too (the library starts empty)."""
+    button = find(dlg, pyatspi.ROLE_PUSH_BUTTON, "New group")
+    if button is None:
+        fault("key dialog: no 'New group' button")
+        return
+    press(button)
+    groups = find(dlg, pyatspi.ROLE_LIST, "Macro groups")
+    items = wait_for("an item in the group list", lambda: [i for i in descendants(groups)
+                                                            if i.getRole() == pyatspi.ROLE_LIST_ITEM])
+    if items and not items[0].name.strip():
+        fault("key dialog: the new group's list item has no name")
 
 
 def assign_by_keyboard(window):
@@ -267,11 +290,12 @@ def assign_by_keyboard(window):
     if not dlg:
         return
     pump(0.5)
-    first = focused(dlg)
-    if first is None or first.getRole() == pyatspi.ROLE_PUSH_BUTTON and first.name in ("Minimise", "Maximise", "Close"):
-        not_yet(f"key dialog: opened with the focus on {first and first.name!r}, not on its first control")
+    first = focus[0]
+    if first is None or first.getRole() == pyatspi.ROLE_PUSH_BUTTON and first.name in TITLE_BAR_BUTTONS \
+            or not dlg_contains(dlg, first):
+        fault(f"key dialog: opened with the focus on {first and path_of(first)!r}, not on a control of its page")
     if "F1" not in dlg.name:
-        not_yet(f"key dialog: its name '{dlg.name}' does not say which key is set")
+        fault(f"key dialog: its name '{dlg.name}' does not say which key is set")
     check_dialog_pages(dlg)
     tabs = find(dlg, pyatspi.ROLE_PAGE_TAB_LIST)
     media = next((i for i, t in enumerate(page_tabs(tabs)) if t.name.startswith("Media")), None)
@@ -293,7 +317,7 @@ def assign_by_keyboard(window):
     ok = find(dlg, pyatspi.ROLE_PUSH_BUTTON, "OK")
     if not tab_to(dlg, "OK", lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "OK"):
         return
-    key("space")  # Return presses only message boxes' buttons so far
+    key("Return")
     wait_for("the key dialog to close", lambda: dialog() is None)
     f1 = find(window, pyatspi.ROLE_PUSH_BUTTON, "F1")
     wait_for("F1 to say what it does now", lambda: "Volume up" in f1.description, timeout=8)
@@ -306,8 +330,8 @@ def assign_by_keyboard(window):
 def check_events():
     names = [(kind, role, name, description) for kind, role, name, description in events]
     focus = [(role, name) for kind, role, name, _ in names if kind.startswith("object:state-changed:focused")]
-    if not any(name == "F1" for _, name in focus[-3:]):
-        not_yet(f"events: the focus did not come back to F1 after the dialog: {focus[-5:]}")
+    if not focus or focus[-1] != ("push button", "F1"):
+        fault(f"events: the focus did not come back to F1 after the dialog: {focus[-5:]}")
     if not any(role == "dialog" or name for role, name in focus[:3]):
         fault(f"events: no focus event when the dialog opened: {focus[:5]}")
     if not any("Volume up" in description for kind, _, name, description in names if name == "F1"):
@@ -349,8 +373,6 @@ def main():
     print("atspi: events of the assignment:")
     for kind, role, name, description in events:
         print(f"  {kind}: {role} '{name}'" + (f" — {description}" if description else ""))
-    for text in pending:
-        print(f"atspi: not yet: {text}")
     if faults:
         print("atspi: FAILED:\n  " + "\n  ".join(faults))
         return 1

@@ -613,6 +613,30 @@ TEST_F(MacroDialogTest, EnterInARowEditDoesNotEndTheDialog) {
     EXPECT_EQ(image.bytes, KeyAssignment().bytes);
 }
 
+// Return presses the focused button, and OK from anywhere else; the dialog says its key and
+// opens on a control of its page, not on its title bar.
+TEST_F(MacroDialogTest, ReturnPressesTheFocusedButtonOrOk) {
+    Open();
+    EXPECT_EQ(dlg->windowTitle(), "Key settings — F1");
+    QWidget* first = dlg->focusWidget();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(W<QTabWidget>("tab_macro_mode_selection")->currentWidget()->isAncestorOf(first))
+        << first->objectName().toStdString();
+    QPushButton* cancel = nullptr;  // the footer's, not the title bar's of the same name
+    for (QPushButton* b : dlg->findChildren<QPushButton*>("btnCancel"))
+        if (!b->text().isEmpty()) cancel = b;
+    ASSERT_NE(cancel, nullptr);
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Return);
+    EXPECT_EQ(dlg->result(), MacroRecordDlg::kResultCancel);
+    EXPECT_EQ(image.bytes, KeyAssignment().bytes);
+
+    State().page = AssignmentPageMediaKey;
+    Open();
+    QTest::keyClick(W("cmb_media_keys"), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(dlg->result(), MacroRecordDlg::kResultConfirmed);
+}
+
 }  // namespace
 
 namespace {

@@ -42,6 +42,11 @@ void CMacroGroupAdapter::Attach(TemplateListView& list, std::shared_ptr<CMacroGr
 
 int CMacroGroupAdapter::GetCount() { return library_.GroupCount(); }
 
+QString CMacroGroupAdapter::SpokenRow(int position) const {
+    const MacroGroup* group = library_.Group(position);
+    return group ? QString::fromStdString(group->name) : QString();
+}
+
 void CMacroGroupAdapter::GetView(int position, ItemPanel& item) {
     item.CreateChildren();
     item.SetUserValue(position);
@@ -51,6 +56,7 @@ void CMacroGroupAdapter::GetView(int position, ItemPanel& item) {
         const QString text = QString::fromStdString(group->name);
         // Rewriting an unchanged name would throw away the cursor of someone typing in it.
         if (name->text() != text) name->setText(text);
+        name->setAccessibleName(UiLanguage::Tr("Group name"));
     }
 }
 

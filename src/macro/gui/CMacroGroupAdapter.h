@@ -25,6 +25,8 @@ public:
 
     int GetCount() override;
     void GetView(int position, ItemPanel& item) override;
+    // The group's name.
+    QString SpokenRow(int position) const override;
 
     // Empty names add nothing at all.
     void AddNamedGroup(const std::string& name);

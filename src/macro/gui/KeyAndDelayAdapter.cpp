@@ -55,8 +55,20 @@ void KeyAndDelayAdapter::GetView(int position, ItemPanel& item) {
     if (auto* delay = qobject_cast<QLineEdit*>(item.FindChild("key_delay", "editex"))) {
         const QString text = UiLanguage::Tr(event->delay.c_str());
         if (delay->text() != text) delay->setText(text);
+        delay->setAccessibleName(UiLanguage::Tr("Delay of step %1 in ms").arg(position + 1));
     }
     SetLabel(item, "key_delay_played", PlayedText(event->delay));
+}
+
+QString KeyAndDelayAdapter::SpokenRow(int position) const {
+    const MacroGroup* group = editor_.currentGroup();
+    const MacroEvent* event = group ? group->Event(position) : nullptr;
+    if (!event) return {};
+    QString text = UiLanguage::Tr("%1, %2, %3 ms")
+                       .arg(QString::fromStdString(event->name), UiLanguage::Tr(MacroEventEditor::StateText(event->state)),
+                            UiLanguage::Tr(event->delay.c_str()));
+    const uint32_t played = PlayedDelayMs(static_cast<uint32_t>(ParseDecimal32(event->delay)));
+    return text + UiLanguage::Tr(", plays as %1 ms").arg(played);
 }
 
 QString KeyAndDelayAdapter::GetColumnName(int column) const { return QStringLiteral("col%1").arg(column + 1); }

@@ -24,6 +24,8 @@ public:
     void GetView(int position, ItemPanel& item) override;
     // "col1" … "col4".
     QString GetColumnName(int column) const override;
+    // "A, key down, 150 ms, plays as 150 ms": the keyboard keeps delays in coarse steps.
+    QString SpokenRow(int position) const override;
     // Moves the up mark and the down mark between the columns; the rows keep their order.
     bool OnSort(int column, SortMark* marks, int count) override;
 

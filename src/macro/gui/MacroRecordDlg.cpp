@@ -30,6 +30,7 @@
 #include "macro/KeyboardHook.h"
 #include "macro/gui/CMacroGroupAdapter.h"
 #include "macro/gui/KeyAndDelayAdapter.h"
+#include "macro/gui/KeyDialogAccess.h"
 #include "macro/gui/MacroHistoryBar.h"
 #include "macro/MacroLimits.h"
 #include "platform/linux/gui/QtKeyboardHookSource.h"
@@ -283,6 +284,10 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
     // the editor's shortcuts expect (their shortcut stage) until the first tab change.
     ApplyHookRule(CurrentPage());
     ShowEditorState();
+
+    QStringList keyNames;
+    for (const SelectedKey& key : selectedKeys_) keyNames << key.name;
+    KeyDialogAccess::Prepare(*this, keyNames, tabs_);
 }
 
 // ---- hook listener and recorder view
@@ -458,7 +463,7 @@ void MacroRecordDlg::Export() {
     }
     if (QFileInfo::exists(path) &&
         ModalSeam::MessageBox(this, UiLanguage::Tr("“%1” already exists. Replace it?").arg(QFileInfo(path).fileName()),
-                              UiLanguage::Tr("Export macros"), ModalSeam::Buttons::OkCancel) != ModalSeam::IdOk)
+                              UiLanguage::Tr("Export macros"), ModalSeam::Buttons::OkCancelDefaultCancel) != ModalSeam::IdOk)
         return;
     errno = 0;
     if (!library_.SaveMacroFile(path.toStdString(), FileRole::NamedByUser)) {
