@@ -29,6 +29,12 @@ std::unique_ptr<CoordButtonImage> ShippedPicture() {
     picture->resize(picture->sizeHint());
     // A typical state after a read-back: a handful of keys own an assignment.
     for (int id : {0x04, 0x16, 0x07, 0x1A, 0x3A, 0x2C}) picture->SetChecked(id, 1);
+    // Each with the badge of its kind and its new function on the cap.
+    picture->SetKeyDetails(0x1A, KeyMark::Macro, QStringLiteral("W — macro “Reload all tabs”"),
+                           QStringLiteral("Reload all tabs"));
+    picture->SetKeyDetails(0x3A, KeyMark::Media, QStringLiteral("F1 → Volume up"), QStringLiteral("Vol +"));
+    picture->SetKeyDetails(0x04, KeyMark::Remap, QStringLiteral("A → Ctrl Left"), QStringLiteral("Ctrl"));
+    picture->SetKeyDetails(0x16, KeyMark::Chord, QStringLiteral("S — shortcut “Copy (Ctrl+C)”"), QStringLiteral("Copy"));
     return picture;
 }
 

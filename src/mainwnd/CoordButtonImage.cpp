@@ -367,9 +367,9 @@ void CoordButtonImage::SetKeyColor(int32_t keyId, uint32_t color) {
 
 bool CoordButtonImage::HasKey(int32_t keyId) const { return FirstIndexOf(keyId) >= 0; }
 
-void CoordButtonImage::SetKeyDetails(int32_t keyId, KeyMark mark, const QString& words) {
+void CoordButtonImage::SetKeyDetails(int32_t keyId, KeyMark mark, const QString& words, const QString& capText) {
     if (mark == KeyMark::None && words.isEmpty()) m_details.erase(keyId);
-    else m_details[keyId] = {mark, words};
+    else m_details[keyId] = {mark, words, capText, {}, -1};
     // The details are set again after every read-back; a screen reader hears a key's once.
     QString& told = m_toldDetails[keyId];
     const bool news = told != words;
@@ -458,8 +458,16 @@ void CoordButtonImage::paintEvent(QPaintEvent*) {
     for (const CoordKey& key : m_keys) {
         const auto it = m_details.find(key.id);
         if (it == m_details.end()) continue;
-        KeyMarkPainter::Paint(painter, QRectF(key.left, key.top, qreal(key.right) - key.left, qreal(key.bottom) - key.top),
-                              it->second.mark);
+        KeyDetails& details = it->second;
+        const QRectF r(key.left, key.top, qreal(key.right) - key.left, qreal(key.bottom) - key.top);
+        if (!details.cap.isEmpty()) {
+            if (details.capWidth != r.width()) {
+                details.capShown = KeyMarkPainter::ElideCapText(details.cap, r);
+                details.capWidth = r.width();
+            }
+            KeyMarkPainter::PaintCapText(painter, r, details.capShown, details.mark);
+        }
+        KeyMarkPainter::Paint(painter, r, details.mark);
     }
 
     if (hasFocus() && m_focusIndex >= 0 && m_focusIndex < static_cast<int>(m_keys.size())) {

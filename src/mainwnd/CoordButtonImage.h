@@ -101,9 +101,10 @@ public:
     void SetKeyColor(int32_t keyId, uint32_t color);
     bool HasKey(int32_t keyId) const;
 
-    // What a key does: the badge of its kind and the words its tooltip and accessible description
-    // say ("W — macro …"). Keys without details show their name alone.
-    void SetKeyDetails(int32_t keyId, KeyMark mark, const QString& words);
+    // What a key does: the badge of its kind, the words its tooltip and accessible description
+    // say ("W — macro …") and the short text its cap shows under the legend ("Reload"). Keys
+    // without details show their name alone.
+    void SetKeyDetails(int32_t keyId, KeyMark mark, const QString& words, const QString& capText = {});
     void ClearKeyDetails();
     KeyMark MarkOf(int32_t keyId) const;
     // The words of the key, its name when it has none.
@@ -189,6 +190,10 @@ private:
     struct KeyDetails {
         KeyMark mark = KeyMark::None;
         QString words;
+        QString cap;
+        // The cap text as it fits the key of capWidth, elided once rather than on every repaint.
+        QString capShown;
+        qreal capWidth = -1;
     };
     std::map<int32_t, KeyDetails> m_details;
     std::map<int32_t, QString> m_toldDetails;  // what screen readers were last told of each key

@@ -30,7 +30,53 @@ QString MacroWords(const RecordedSlot& slot, const MacroLibrary* library) {
     return UiLanguage::Tr("macro %1, %2").arg(Quoted(slot.name), presses);
 }
 
+// A key's name for a cap: the left one of a pair is the one meant by default ("Ctrl").
+QString ShortKeyName(QString name) {
+    if (name.endsWith(QLatin1String(" Left"))) return name.chopped(5);
+    if (name.endsWith(QLatin1String(" Right"))) return QStringLiteral("R ") + name.chopped(6);
+    return name;
+}
+
+// Symbols where every font has them, short words where none is clear.
+QString MediaCapText(const RecordedSlot& slot) {
+    switch (slot.target) {
+    case 205: return QStringLiteral("▶❚❚");
+    case 183: return QStringLiteral("■");
+    case 182: return QStringLiteral("◀◀");
+    case 181: return QStringLiteral("▶▶");
+    case 233: return UiLanguage::Tr("Vol +");
+    case 234: return UiLanguage::Tr("Vol −");
+    case 226: return UiLanguage::Tr("Mute");
+    default: break;
+    }
+    return slot.name.empty() ? UiLanguage::Tr("Media") : UiLanguage::Tr(slot.name.c_str());
+}
+
+// "Copy (Ctrl+C)" → "Copy": the keys in brackets are what the tooltip is for.
+QString ChordCapText(const RecordedSlot& slot) {
+    QString name = UiLanguage::Tr(slot.name.c_str());
+    for (const QChar open : {QChar(u'('), QChar(u'（')})
+        if (const qsizetype at = name.indexOf(open); at > 0) name.truncate(at);
+    return name.trimmed();
+}
+
 }  // namespace
+
+QString KeyDetailsText::CapText(const RecordedSlot& slot, const KeyName& nameOf, const MacroLibrary* library) {
+    switch (slot.kind) {
+    case SlotKind::Macro: {
+        if (!IsIntactMacroCopy(slot)) return UiLanguage::Tr("Macro");
+        const MacroCopyMatch match = library ? MatchMacroCopy(slot, *library) : MacroCopyMatch{};
+        if (match.state == MacroCopyState::Renamed) return QString::fromStdString(library->Group(match.groupRow)->name);
+        return slot.name.empty() ? UiLanguage::Tr("Macro") : QString::fromStdString(slot.name);
+    }
+    case SlotKind::Chord: return ChordCapText(slot);
+    case SlotKind::Key: return slot.target == 0 ? UiLanguage::Tr("Off") : ShortKeyName(nameOf(slot.target));
+    case SlotKind::Media: return MediaCapText(slot);
+    case SlotKind::Unknown: break;
+    }
+    return {};
+}
 
 KeyMark KeyDetailsText::MarkFor(SlotKind kind) {
     switch (kind) {

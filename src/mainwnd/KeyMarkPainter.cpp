@@ -1,6 +1,7 @@
 #include "mainwnd/KeyMarkPainter.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -74,7 +75,45 @@ QPainterPath Glyph(KeyMark mark) {
     return p;
 }
 
+// Small enough to leave the legend free, large enough to read on a 36-pixel key at 1×.
+QFont CapFont(const QRectF& key) {
+    QFont font;
+    font.setPixelSize(static_cast<int>(std::clamp(key.height() * 0.23, 8.0, 11.0)));
+    // Narrow letters give a name its few more characters.
+    font.setStretch(QFont::SemiCondensed);
+    return font;
+}
+
+// Between the text and the strip's ends, and between the strip and the key's edges.
+constexpr qreal kCapPadding = 1.5;
+
 }  // namespace
+
+QString KeyMarkPainter::ElideCapText(const QString& text, const QRectF& key) {
+    return QFontMetricsF(CapFont(key)).elidedText(text, Qt::ElideRight, key.width() - 4 * kCapPadding);
+}
+
+void KeyMarkPainter::PaintCapText(QPainter& painter, const QRectF& key, const QString& text, KeyMark mark) {
+    if (text.isEmpty() || key.isEmpty()) return;
+    const QFont font = CapFont(key);
+    const QFontMetricsF metrics(font);
+    const qreal width = std::min(metrics.horizontalAdvance(text) + 2 * kCapPadding, key.width() - 2 * kCapPadding);
+    const qreal height = metrics.height();
+    // As low on the cap as its rim allows, to leave the printed legend free.
+    const QRectF strip(key.center().x() - width / 2, key.bottom() - height - 2, width, height);
+    const bool older = mark == KeyMark::MacroOlder;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(older ? QPen(DiscColor(KeyMark::MacroOlder), 1) : QPen(Qt::NoPen));
+    painter.setBrush(QColor(0x12, 0x14, 0x18, 215));
+    painter.drawRoundedRect(strip, 3, 3);
+    QFont shown = font;
+    shown.setItalic(older);
+    painter.setFont(shown);
+    painter.setPen(older ? QColor(0xFF, 0xC1, 0x4D) : QColor(Qt::white));
+    painter.drawText(strip, Qt::AlignCenter | Qt::TextSingleLine, text);
+    painter.restore();
+}
 
 QRectF KeyMarkPainter::BadgeRect(const QRectF& key) {
     const qreal d = std::clamp(std::min(key.width(), key.height()) * 0.4, 9.0, 14.0);

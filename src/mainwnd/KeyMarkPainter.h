@@ -1,5 +1,6 @@
 #pragma once
 #include <QRectF>
+#include <QString>
 
 #include "mainwnd/KeyMark.h"
 
@@ -14,4 +15,11 @@ public:
     static void Paint(QPainter& painter, const QRectF& key, KeyMark mark);
     // The badge's disc for a key.
     static QRectF BadgeRect(const QRectF& key);
+
+    // What the key now does, in small type under the printed legend, on a dark strip that reads
+    // on light, dark and orange caps; amber and slanted for a macro older than its
+    // group. text is what
+    // ElideCapText gave for the key (eliding on every repaint would cost the hover its speed).
+    static void PaintCapText(QPainter& painter, const QRectF& key, const QString& text, KeyMark mark);
+    static QString ElideCapText(const QString& text, const QRectF& key);
 };

@@ -127,7 +127,8 @@ void KeyboardRecordFlows::ShowDetails() {
             const RecordedSlot* slot = SlotOfKey(code);
             if (!slot) slot = &unknown;
             picture->SetKeyDetails(code, KeyDetailsText::MarkFor(*slot, macros),
-                                   KeyDetailsText::Words(KeyName(0, code), *slot, nameOf, macros));
+                                   KeyDetailsText::Words(KeyName(0, code), *slot, nameOf, macros),
+                                   KeyDetailsText::CapText(*slot, nameOf, macros));
         }
     }
 }

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMimeData>
@@ -244,12 +245,59 @@ TEST_F(MacroDialogTest, RenamingSavesEveryKeystrokeWithoutRebuilding) {
     Open();
     SelectGroup(0);
     auto* name = qobject_cast<QLineEdit*>(dlg->groupList()->Row(1)->FindChild("group_name", "edit"));
-    name->setFocus();
+    QTest::mouseDClick(name, Qt::LeftButton);
+    ASSERT_TRUE(name->hasFocus());
     name->end(false);
     QTest::keyClicks(name, "xy");
     EXPECT_EQ(OnDisk().groups[1].name, "bxy");
-    EXPECT_EQ(dlg->eventList()->RowCount(), 1);  // still group a
     EXPECT_EQ(name->cursorPosition(), 3);
+}
+
+// A name is typed only once renaming started: by New group, F2 or a double click, never by a
+// click on the selected group; Return and Escape end it and give the keys back to the list.
+TEST_F(MacroDialogTest, NamesAreTypedAfterNewGroupF2OrADoubleClickOnly) {
+    WriteLibrary({{"a", {"4:0:0"}}, {"b", {}}});
+    Open();
+    auto* view = dlg->groupList()->view();
+    auto nameBox = [&](int row) {
+        return qobject_cast<QLineEdit*>(dlg->groupList()->Row(row)->FindChild("group_name", "edit"));
+    };
+    SelectGroup(0);
+    SelectGroup(0);  // a second click on the selected group
+    EXPECT_TRUE(nameBox(0)->isReadOnly());
+    EXPECT_EQ(QApplication::focusWidget(), view);  // where the arrow keys choose a group
+    QTest::keyClicks(QApplication::focusWidget(), "zz");
+    EXPECT_EQ(OnDisk().groups[0].name, "a");
+
+    // New group: the name typed next, spaces and all, is the new group's.
+    Click("groupAdd");
+    ASSERT_EQ(QApplication::focusWidget(), nameBox(2));
+    EXPECT_EQ(nameBox(2)->selectedText(), "Group 2");
+    QTest::keyClicks(QApplication::focusWidget(), "Fire ball");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(OnDisk().GroupCount(), 3);
+    EXPECT_EQ(OnDisk().groups[2].name, "Fire ball");
+    EXPECT_TRUE(nameBox(2)->isReadOnly());
+    EXPECT_EQ(QApplication::focusWidget(), view);
+
+    // F2 renames the selected group; Escape ends the renaming, keeping what was typed, and the
+    // dialog stays.
+    SelectGroup(0);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F2);
+    ASSERT_EQ(QApplication::focusWidget(), nameBox(0));
+    QTest::keyClicks(nameBox(0), "Hello");
+    QTest::keyClick(nameBox(0), Qt::Key_Escape);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(OnDisk().groups[0].name, "Hello");
+    EXPECT_TRUE(nameBox(0)->isReadOnly());
+    EXPECT_EQ(QApplication::focusWidget(), view);
+
+    // A double click renames the group under the mouse, and selects it.
+    QTest::mouseDClick(nameBox(1), Qt::LeftButton);
+    EXPECT_EQ(dlg->groupList()->SelectedRow(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), nameBox(1));
+    EXPECT_EQ(nameBox(1)->selectedText(), "b");
 }
 
 TEST_F(MacroDialogTest, EventButtonsWithAndWithoutASelection) {
@@ -489,7 +537,7 @@ TEST_F(MacroDialogTest, AStoredRepeatOutOfRangeOpensClamped) {
     }
 }
 
-TEST_F(MacroDialogTest, ImportAddsToTheLibraryAndExportWritesItWhole) {
+TEST_F(MacroDialogTest, ImportAddsToTheLibraryAndExportWritesTheGroupOrTheLibrary) {
     WriteLibrary({{"a", {"4:0:0"}}, {"b", {"5:0:0"}}});
     Open();
     SelectGroup(1);
@@ -499,23 +547,26 @@ TEST_F(MacroDialogTest, ImportAddsToTheLibraryAndExportWritesItWhole) {
     const QString exported = dir.filePath("out.mcr");
     MacroLibrary copy(exported.toStdString());
     ASSERT_TRUE(copy.Load());
-    EXPECT_EQ(copy.groups, dlg->library().groups);
+    EXPECT_EQ(copy.groups, std::vector<MacroGroup>{dlg->library().groups[1]});
     auto questions = ModalSeam::TakeQuestions();
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].text, "Macro files (*.mcr);;All files (*)");
+    EXPECT_TRUE(questions[0].start.endsWith("/b.mcr")) << questions[0].start.toStdString();
 
-    // Over an existing file only after a yes.
+    // The whole library, over an existing file only after a yes.
     Click("groupAdd");
     for (int answer : {ModalSeam::IdCancel, ModalSeam::IdOk}) {
         ModalSeam::QueueFileName(exported);
         ModalSeam::QueueAnswer(answer);
-        Click("groupExport");
+        Click("groupExportAll");
         questions = ModalSeam::TakeQuestions();
         ASSERT_EQ(questions.size(), 2u);
+        EXPECT_TRUE(questions[0].start.endsWith("/kbdconf-macros.mcr")) << questions[0].start.toStdString();
         EXPECT_EQ(questions[1].text, "“out.mcr” already exists. Replace it?");
         ASSERT_TRUE(copy.Load());
-        EXPECT_EQ(copy.GroupCount(), answer == ModalSeam::IdOk ? 3 : 2);
+        EXPECT_EQ(copy.GroupCount(), answer == ModalSeam::IdOk ? 3 : 1);
     }
+    EXPECT_EQ(copy.groups, dlg->library().groups);
 
     // Another extension: nothing is written, and the user hears why.
     ModalSeam::QueueFileName(dir.filePath("out.MCR"));
@@ -693,7 +744,13 @@ TEST_F(MacroDialogTest, EveryEditUndoesAndRedoesWithMacroXmlFollowing) {
     };
     const Step steps[] = {
         {"new group", [&] { Click("groupAdd"); }, ""},
-        {"rename", [&] { typeInto(dlg->groupList()->Row(1)->FindChild("group_name"), "Fire"); }, ""},
+        {"rename",
+         [&] {
+             QWidget* name = dlg->groupList()->Row(1)->FindChild("group_name");
+             QTest::mouseDClick(name, Qt::LeftButton);
+             typeInto(name, "Fire");
+         },
+         ""},
         {"record",
          [&] {
              SelectGroup(0);

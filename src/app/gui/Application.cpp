@@ -325,7 +325,12 @@ int RunApplication(int argc, char** argv) {
         if (options.demo) window.SetConnectedText("Connected (emulated keyboard)");
         // A picture of the window neither reads nor writes the user's record: it shows seeded keys.
         if (!options.screenshot.isEmpty()) {
-            if (options.demo) SeedDemoAssignments(*backend, &window.record().keeper().record());
+            if (options.demo) {
+                // Kept in memory only, and under the emulated keyboard's serial, so that its
+                // connection does not trade the seeded record for an empty one.
+                window.UseRecord({}, kEmulatedKeyboardSerial);
+                SeedDemoAssignments(*backend, &window.record().keeper().record());
+            }
         } else {
             window.UseRecord(RecordFile::DefaultPath(), options.demo ? kEmulatedKeyboardSerial : "");
         }

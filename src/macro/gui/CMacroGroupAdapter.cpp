@@ -1,5 +1,7 @@
 #include "macro/gui/CMacroGroupAdapter.h"
 
+#include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "ui/ItemPanel.h"
@@ -7,37 +9,108 @@
 #include "ui/UiEventHub.h"
 #include "ui/UiLanguage.h"
 
+// The keys and clicks of renaming: F2 in the list and a double click on a name start it, Escape
+// ends it (the name typed so far is kept: every keystroke was saved) instead of closing the
+// dialog. While no renaming runs, a name box takes no click of its own: the list selects the row.
+class CMacroGroupAdapter::RenameKeys : public QObject {
+public:
+    RenameKeys(std::weak_ptr<CMacroGroupAdapter> adapter, QAbstractItemView* view)
+        : QObject(view), adapter_(std::move(adapter)), view_(view) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto self = adapter_.lock();
+        if (!self) return false;
+        const QEvent::Type type = event->type();
+        if (watched == view_) {
+            if (type != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F2) return false;
+            self->BeginRename(view_->currentIndex().row());
+            return true;
+        }
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        if (!edit) return false;
+        if (!edit->isReadOnly()) {
+            if (type != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
+            view_->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        if (type == QEvent::MouseButtonDblClick) {
+            self->BeginRename(ItemPanel::UserValueOf(edit));
+            return true;
+        }
+        // The list has seen the click already (its filter runs first); the box keeps no cursor.
+        return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove;
+    }
+
+private:
+    std::weak_ptr<CMacroGroupAdapter> adapter_;
+    QAbstractItemView* view_;
+};
+
 CMacroGroupAdapter::CMacroGroupAdapter(MacroLibrary& library, IOnMacroGroupClickedListener* listener)
     : library_(library), listener_(listener), editor_(library) {}
 
 void CMacroGroupAdapter::Attach(TemplateListView& list, std::shared_ptr<CMacroGroupAdapter> adapter) {
     // The subscriptions outlive a replaced adapter; they then do nothing.
     std::weak_ptr<CMacroGroupAdapter> weak = adapter;
+    adapter->list_ = &list;
     if (UiEventHub* hub = UiEventHub::HubOf(list.view())) {
         TemplateListView* listPtr = &list;
+        QAbstractItemView* view = list.view();
+        // A double click beside a name reaches the list itself.
+        QObject::connect(view, &QAbstractItemView::doubleClicked, view, [weak](const QModelIndex& index) {
+            if (const auto self = weak.lock()) self->BeginRename(index.row());
+        });
+        auto* keys = new RenameKeys(weak, view);
+        view->installEventFilter(keys);
         hub->Subscribe(list.view(), EventCmd, [weak, listPtr](UiEvent& e) {
             const auto self = weak.lock();
             return self && self->OnRowClick(*listPtr, e);
         });
-        list.SetRowBuiltHandler([hub, weak](ItemPanel& row) {
+        list.SetRowBuiltHandler([hub, weak, view, keys](ItemPanel& row) {
             hub->Attach(row.root());
             if (QWidget* name = row.FindChild("group_name", "edit")) {
                 hub->Subscribe(name, EventRENotify, [weak](UiEvent& e) {
                     const auto self = weak.lock();
                     return self && self->OnRename(e);
                 });
-                if (auto* edit = qobject_cast<QLineEdit*>(name))
-                    QObject::connect(edit, &QLineEdit::editingFinished, edit, [weak, edit] {
+                if (auto* edit = qobject_cast<QLineEdit*>(name)) {
+                    SetRenaming(*edit, false, view);
+                    edit->installEventFilter(keys);
+                    QObject::connect(edit, &QLineEdit::editingFinished, edit, [weak, edit, view] {
+                        // Return ends the renaming as leaving the box does; the list then has the keys.
+                        const bool hadFocus = edit->hasFocus();
+                        if (!edit->isReadOnly()) SetRenaming(*edit, false, view);
+                        if (hadFocus) view->setFocus(Qt::OtherFocusReason);
                         const auto self = weak.lock();
                         const MacroGroup* group = self ? self->library_.Group(ItemPanel::UserValueOf(edit)) : nullptr;
                         if (!group || edit->text().toStdString() == group->name) return;
                         edit->setText(QString::fromStdString(group->name));
                         edit->setToolTip({});
                     });
+                }
             }
         });
     }
     list.SetAdapter(std::move(adapter));
+}
+
+void CMacroGroupAdapter::SetRenaming(QLineEdit& edit, bool renaming, QWidget* list) {
+    edit.setReadOnly(!renaming);
+    // Until then the focus a click gives goes to the list, where the arrow keys choose a group.
+    edit.setFocusProxy(renaming ? nullptr : list);
+    edit.setCursor(renaming ? Qt::IBeamCursor : Qt::ArrowCursor);
+}
+
+void CMacroGroupAdapter::BeginRename(int row) {
+    const ItemPanel* panel = list_ ? list_->Row(row) : nullptr;
+    auto* edit = panel ? qobject_cast<QLineEdit*>(panel->FindChild("group_name", "edit")) : nullptr;
+    if (!edit) return;
+    // The group renamed is the one shown.
+    if (list_->SelectedRow() != row) list_->SetSelectedRow(row);
+    SetRenaming(*edit, true, list_->view());
+    list_->view()->scrollTo(list_->view()->model()->index(row, 0));
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
 }
 
 int CMacroGroupAdapter::GetCount() { return library_.GroupCount(); }

@@ -8,12 +8,15 @@
 #include "ui/ListAdapterBase.h"
 #include "ui/UiEvent.h"
 
+class QLineEdit;
 class TemplateListView;
 
 // The rows of the macro group list (macro_group): one per group of the library, each with an edit
-// box group_name holding the group's name. Typing in the box renames the group and saves at once
-// (without rebuilding the list); a click on a row tells the click listener. The group buttons'
-// operations save the library and rebuild the rows.
+// box group_name holding the group's name. The box is only a label until renaming starts (F2 or a
+// double click on the row, or BeginRename): a click selects the row and never types into a name.
+// Typing in the box renames the group and saves at once (without rebuilding the list); Return,
+// Escape or leaving the box ends the renaming. A click on a row tells the click listener. The
+// group buttons' operations save the library and rebuild the rows.
 class CMacroGroupAdapter : public ListAdapterBase {
 public:
     // Neither the library nor the listener is owned; both must outlive the adapter.
@@ -41,15 +44,24 @@ public:
 
     MacroGroupEditor& editor() { return editor_; }
 
+    // The name box of the group at row takes the focus with its text selected, so that what is
+    // typed next is the group's new name. Needs the list of Attach.
+    void BeginRename(int row);
+
     // Called after an edit typed into a row (a rename, a delay) was handled.
     void SetEditedHandler(std::function<void()> handler) { edited_ = std::move(handler); }
 
 private:
     bool OnRename(UiEvent& event);
     bool OnRowClick(const TemplateListView& list, UiEvent& event);
+    // The name boxes are labels while no renaming runs; the list keeps the keyboard then.
+    static void SetRenaming(QLineEdit& edit, bool renaming, QWidget* list);
+
+    class RenameKeys;
 
     MacroLibrary& library_;
     IOnMacroGroupClickedListener* listener_;
     MacroGroupEditor editor_;
     std::function<void()> edited_;
+    TemplateListView* list_ = nullptr;
 };

@@ -382,6 +382,8 @@ void MacroRecordDlg::OnGroupButton(bool add) {
     const int next = add ? groupAdapter_->OnAddButton(selected) : groupAdapter_->OnDeleteButton(selected);
     if (next != selected) groupList_->SetSelectedRow(next);
     OnMacroGroupClicked(SelectedGroupRow(), {});
+    // The name typed next is the new group's, not a press of the button that still has the focus.
+    if (add) groupAdapter_->BeginRename(next);
     if (hadGroup) historyBar_->Notify("Group “%1” deleted", name);
 }
 
@@ -447,9 +449,10 @@ void MacroRecordDlg::Import() {
     historyBar_->Notify("Macros imported from “%1”", QFileInfo(path).fileName());
 }
 
-void MacroRecordDlg::Export() {
+void MacroRecordDlg::Export(bool wholeLibrary) {
     RecentFolders& folders = RecentFolders::instance();
-    const MacroGroup* group = library_.Group(SelectedGroupRow());
+    // Without a selected group there is only the whole library to write.
+    const MacroGroup* group = wholeLibrary ? nullptr : library_.Group(SelectedGroupRow());
     const QString path =
         ModalSeam::SaveFileName(this, UiLanguage::Tr("Export macros"), MacroFileFilter(), "mcr",
                                 folders.StartPath(RecentFolders::Kind::Macros,
@@ -465,8 +468,10 @@ void MacroRecordDlg::Export() {
         ModalSeam::MessageBox(this, UiLanguage::Tr("“%1” already exists. Replace it?").arg(QFileInfo(path).fileName()),
                               UiLanguage::Tr("Export macros"), ModalSeam::Buttons::OkCancelDefaultCancel) != ModalSeam::IdOk)
         return;
+    MacroLibrary selected;
+    if (group) selected.groups.push_back(*group);
     errno = 0;
-    if (!library_.SaveMacroFile(path.toStdString(), FileRole::NamedByUser)) {
+    if (!(group ? selected : library_).SaveMacroFile(path.toStdString(), FileRole::NamedByUser)) {
         // The old file, if any, is as it was, and the next dialog does not start in a folder that failed.
         ModalSeam::MessageBox(this,
                               UiLanguage::Tr("The macro file %1 could not be written: %2.")
@@ -586,8 +591,8 @@ bool MacroRecordDlg::OnCommand(const UiEvent& event) {
         else KeyboardHook::Instance().Uninstall();
     } else if (name == "groupImport") {
         Import();
-    } else if (name == "groupExport") {
-        Export();
+    } else if (name == "groupExport" || name == "groupExportAll") {
+        Export(name == "groupExportAll");
     } else if (event.senderId == Id("chk_macro_realy_delay")) {
         OnDelayMode(DelayModeReal);
     } else if (event.senderId == Id("chk_macro_fixed_delay")) {

@@ -107,7 +107,8 @@ private:
     void OnGroupButton(bool add);
     void OnEventButton(const QString& name);
     void Import();
-    void Export();
+    // The selected group, or the whole library.
+    void Export(bool wholeLibrary);
     void Confirm();
     // The hook is on for the single-key tab and while recording.
     void ApplyHookRule(int page);
