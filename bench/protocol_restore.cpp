@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "ProtocolBenchWidgets.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "platform/linux/FlockDeviceGate.h"
 #include "protocol/LightingCommands.h"
@@ -20,16 +21,6 @@
 
 namespace {
 
-class NoPicture : public IKeyPicture {
-public:
-    void UncheckAllKeys() override {}
-    void CheckKey(uint8_t) override {}
-};
-class NoPrompt : public IUserPrompt {
-public:
-    void ShowMessage(const std::string&, const std::string&) override {}
-    bool AskOkCancel(const std::string&, const std::string&) override { return false; }
-};
 // A selector that runs its handler on a change, as the window's do.
 class Combo : public IComboSelector {
 public:
@@ -41,12 +32,6 @@ public:
     }
     int selection = 0;
     std::function<void()> onChange;
-};
-class NoLighting : public ILightingControls {
-public:
-    LightingControlValues Values() const override { return {}; }
-    void SetValues(const LightingControlValues&) override {}
-    void ShowPanels(const LightingPanels&) override {}
 };
 // Adds up the pauses it is asked for, and sleeps them with the real pacer.
 class CountingPacer : public Pacer {

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "ProtocolBenchWidgets.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "platform/linux/FlockDeviceGate.h"
 #include "protocol/AssignmentCommands.h"
@@ -16,26 +17,10 @@
 
 namespace {
 
-class NoPicture : public IKeyPicture {
-public:
-    void UncheckAllKeys() override {}
-    void CheckKey(uint8_t) override {}
-};
-class NoPrompt : public IUserPrompt {
-public:
-    void ShowMessage(const std::string&, const std::string&) override {}
-    bool AskOkCancel(const std::string&, const std::string&) override { return false; }
-};
 class FixedCombo : public IComboSelector {
 public:
     int CurrentSelection() const override { return 0; }
     void SelectWithNotification(int) override {}
-};
-class NoLighting : public ILightingControls {
-public:
-    LightingControlValues Values() const override { return {}; }
-    void SetValues(const LightingControlValues&) override {}
-    void ShowPanels(const LightingPanels&) override {}
 };
 
 struct Session {
