@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "emulator/EmulatorMemory.h"
+#include "platform/FileVersion.h"
 #include "platform/SystemReason.h"
 
 class EmulatedKeyboard::Handle : public HidHandle {
@@ -42,18 +43,6 @@ EmulatedKeyboard::EmulatedKeyboard(EmulatorLog log, std::string memoryPath)
     if (memoryPath_.empty()) return;
     UnlockMemory(LockMemory());
 }
-
-namespace {
-
-// Changes whenever the file is replaced (an atomic save renames a new file over it).
-std::string FileVersion(const std::string& path) {
-    struct stat st{};
-    if (stat(path.c_str(), &st) != 0) return {};
-    return std::to_string(st.st_ino) + ':' + std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) +
-           '.' + std::to_string(st.st_mtim.tv_nsec);
-}
-
-}  // namespace
 
 int EmulatedKeyboard::LockMemory() {
     if (memoryPath_.empty()) return -1;

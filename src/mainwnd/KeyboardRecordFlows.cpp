@@ -14,8 +14,10 @@
 #include "app/KeyCodeTable.h"
 #include "mainwnd/CMainDlg.h"
 #include "mainwnd/KeyDetailsText.h"
-#include "protocol/AssignmentCommands.h"
+#include "macro/MacroLibrary.h"
+#include "platform/FileVersion.h"
 #include "platform/SystemReason.h"
+#include "protocol/AssignmentCommands.h"
 #include "protocol/LightingCommands.h"
 #include "record/SetupFile.h"
 #include "ui/FileProblem.h"
@@ -109,6 +111,17 @@ QString KeyboardRecordFlows::KeyName(int, uint8_t code) const {
     return QString::number(code);
 }
 
+const MacroLibrary* KeyboardRecordFlows::CurrentLibrary() {
+    const std::string path = MacroLibrary::DefaultPath();
+    const std::string version = FileVersion(path);
+    if (!libraryVersion_ || *libraryVersion_ != version) {
+        auto library = std::make_unique<MacroLibrary>(path);
+        library_ = library->Load() ? std::move(library) : nullptr;
+        libraryVersion_ = version;
+    }
+    return library_.get();
+}
+
 void KeyboardRecordFlows::ShowDetails() {
     CoordButtonImage* picture = window_.m_keyboardImage;
     if (!picture) return;
@@ -116,9 +129,7 @@ void KeyboardRecordFlows::ShowDetails() {
     const KeyboardState& state = window_.m_state;
     const auto nameOf = [this](uint8_t code) { return KeyName(0, code); };
     // Each macro key is set against the library as it is now: an edit in the dialog shows at once.
-    MacroLibrary library(MacroLibrary::DefaultPath());
-    const bool haveLibrary = library.Load();
-    const MacroLibrary* macros = haveLibrary ? &library : nullptr;
+    const MacroLibrary* macros = CurrentLibrary();
     for (const auto* table : {&state.m_macroKeyCodes, &state.m_remapKeyCodes}) {
         for (uint8_t code : *table) {
             if (code == 0 || picture->MarkOf(code) != KeyMark::None) continue;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "record/MacroCopy.h"
@@ -8,6 +9,7 @@
 #include "record/SetupRestore.h"
 
 class CMainDlg;
+class MacroLibrary;
 
 // The main window's side of the keyboard record: the picture's marks and words, the start as
 // the user left the keyboard, saving and loading a keyboard setup, and the offer to restore the
@@ -53,9 +55,14 @@ private:
     QString KeyName(int profile, uint8_t code) const;
     QString SummaryText(const RestoreSummary& summary) const;
     void KeeperChanged(bool saved);
+    // The macro library as its file now holds it: the picture's words follow every read-back, and
+    // the file (up to megabytes) is parsed again only when it changed. Null when it cannot be read.
+    const MacroLibrary* CurrentLibrary();
 
     CMainDlg& window_;
     std::unique_ptr<RecordKeeper> keeper_;
     std::string path_;
     bool saveFailureShown_ = false;
+    std::unique_ptr<MacroLibrary> library_;
+    std::optional<std::string> libraryVersion_;  // of the file library_ was read from
 };

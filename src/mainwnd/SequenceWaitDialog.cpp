@@ -20,8 +20,9 @@ void SequenceWaitDialog::Show(const SequenceLock::Holder& holder) {
         dialog_->setMinimumDuration(0);
         dialog_->setWindowModality(Qt::WindowModal);
         dialog_->setCancelButtonText(UiLanguage::Tr("Cancel"));
+        // Cancel, Escape and closing the dialog cancel; hiding it does not (no close event).
         QObject::connect(dialog_, &QProgressDialog::canceled, dialog_, [this] {
-            if (!hiding_ && cancel_) cancel_();
+            if (cancel_) cancel_();
         });
     }
     const QString who = holder.pid > 0
@@ -41,9 +42,5 @@ void SequenceWaitDialog::Show(const SequenceLock::Holder& holder) {
 QProgressDialog* SequenceWaitDialog::dialog() const { return dialog_; }
 
 void SequenceWaitDialog::Hide() {
-    if (!dialog_ || !dialog_->isVisible()) return;
-    // Hiding is not cancelling: the command got the keyboard and runs.
-    hiding_ = true;
-    dialog_->hide();
-    hiding_ = false;
+    if (dialog_ && dialog_->isVisible()) dialog_->hide();
 }

@@ -26,5 +26,4 @@ private:
     QWidget* window_;
     std::function<void()> cancel_;
     QPointer<QProgressDialog> dialog_;
-    bool hiding_ = false;
 };

@@ -98,11 +98,6 @@ QString ModalSeam::OpenFileName(QWidget* parent, const QString& caption, const Q
     return QFileDialog::getOpenFileName(parent, caption, start, filter);
 }
 
-QString ModalSeam::SaveFileName(QWidget* parent, const QString& caption, const QString& filter) {
-    if (Scripted({"save", caption, filter, {}})) return ScriptedFileName();
-    return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
-}
-
 QString ModalSeam::SaveFileName(QWidget* parent, const QString& caption, const QString& filter,
                                 const QString& defaultSuffix, const QString& start) {
     QString path;

@@ -29,12 +29,11 @@ public:
                           NoticeKind kind = NoticeKind::Warning);
     // filter in Qt's form, e.g. "mcr文件(mcr) (*.mcr)" (filters separated by ";;"). start: the
     // folder the dialog opens in, or a file in it to suggest; empty opens in the current folder.
-    // Save asks before overwriting.
     static QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter,
                                 const QString& start = {});
-    static QString SaveFileName(QWidget* parent, const QString& caption, const QString& filter);
-    // The same, completing a name typed without extension with defaultSuffix ("mcr"). The caller
-    // asks before overwriting, in the program's language (Qt's own question would be English).
+    // The same for a file to write, completing a name typed without extension with defaultSuffix
+    // ("mcr"). The caller asks before overwriting, in the program's language (Qt's own question
+    // would be English).
     static QString SaveFileName(QWidget* parent, const QString& caption, const QString& filter,
                                 const QString& defaultSuffix, const QString& start = {});
 

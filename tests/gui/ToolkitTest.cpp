@@ -487,7 +487,7 @@ TEST(ModalSeam, ScriptedQuestionsAreRecordedAndAnsweredInOrder) {
     EXPECT_EQ(ModalSeam::MessageBox(nullptr, "Again?", "Warning", ModalSeam::Buttons::OkCancel), ModalSeam::IdCancel);
     EXPECT_EQ(ModalSeam::MessageBox(nullptr, "Note", "Warning", ModalSeam::Buttons::Ok), ModalSeam::IdOk);
     EXPECT_EQ(ModalSeam::OpenFileName(nullptr, "Import", "*.mcr"), "/tmp/a.mcr");
-    EXPECT_EQ(ModalSeam::SaveFileName(nullptr, "Export", "*.mcr"), "");
+    EXPECT_EQ(ModalSeam::SaveFileName(nullptr, "Export", "*.mcr", "mcr"), "");
     const auto asked = ModalSeam::TakeQuestions();
     ASSERT_EQ(asked.size(), 5u);
     EXPECT_EQ(asked[0].text, "Sure?");
