@@ -272,18 +272,41 @@ def add_group(dlg):
         fault("key dialog: the new group's list item has no name")
 
 
-def assign_by_keyboard(window):
-    """Tab to the picture, arrows to F1, Return, the media page, Volume up, Return on OK."""
+def to_f1(window):
+    """Tab to the picture, then the arrows to F1."""
     if not tab_to(window, "a key of the picture", is_key):
-        return
+        return False
     # From wherever the ring stands: to Esc (top left), then right to F1.
-    key("Up", "Up", "Up", "Up", "Up", "Up", "Home")
+    if not (focused(window) and focused(window).name == "Esc"):
+        key("Up", "Up", "Up", "Up", "Up", "Up", "Home")
     for _ in range(20):
         if focused(window) and focused(window).name == "Esc":
             break
         key("Left")
     key("Right")
-    wait_for("the focus on F1", lambda: focused(window).name == "F1")
+    return wait_for("the focus on F1", lambda: focused(window).name == "F1")
+
+
+def choose_in_combo(dlg, value):
+    """Tab to the dialog's combo box, then Down from its first item until it says value."""
+    if not tab_to(dlg, "the media combo box", lambda n: n.getRole() == pyatspi.ROLE_COMBO_BOX):
+        return False
+    combo = focus[0]
+    key("Home")
+    for _ in range(40):
+        if value in (combo.name, combo.description):
+            return True
+        key("Down")
+    if value in (combo.name, combo.description):
+        return True
+    fault(f"key dialog: the media combo box never said '{value}' ({combo.name!r}, {combo.description!r})")
+    return False
+
+
+def assign_by_keyboard(window):
+    """Tab to the picture, arrows to F1, Return, the media page, Volume up, Return on OK."""
+    if not to_f1(window):
+        return
     del events[:]
     key("Return")
     dlg = wait_for("the key dialog", dialog)
@@ -303,18 +326,8 @@ def assign_by_keyboard(window):
         fault("key dialog: no media page")
         return
     show_page(dlg, media)
-    combo = find(dlg, pyatspi.ROLE_COMBO_BOX)
-    if not tab_to(dlg, "the media combo box", lambda n: n.getRole() == pyatspi.ROLE_COMBO_BOX):
+    if not choose_in_combo(dlg, "Volume up"):
         return
-    combo = focus[0]
-    key("Home")
-    for _ in range(40):
-        if "Volume up" in (combo.name, combo.description):
-            break
-        key("Down")
-    if "Volume up" not in (combo.name, combo.description):
-        fault(f"key dialog: the media combo box never said 'Volume up' ({combo.name!r}, {combo.description!r})")
-    ok = find(dlg, pyatspi.ROLE_PUSH_BUTTON, "OK")
     if not tab_to(dlg, "OK", lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "OK"):
         return
     key("Return")
