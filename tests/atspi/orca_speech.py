@@ -116,7 +116,14 @@ def assign(window, t):
     f1 = a.find(window, pyatspi.ROLE_PUSH_BUTTON, "F1")
     a.wait_for("F1 to say what it does now", lambda: t["value"] in f1.description, timeout=8)
     orca.await_said(mark, f"F1 → {t['value']}")
-    step("Return on OK: back on F1")
+    mark = step("Return on OK: back on F1")
+    # The key tells its new assignment once the keyboard has it, which can be after Orca spoke the
+    # focus, and Orca cannot speak the later change (see main); a user hears it on coming back.
+    key("Tab")
+    key("shift+Tab")
+    a.wait_for("the focus on F1 again", lambda: a.focused(window).name == "F1")
+    orca.await_said(mark, f"F1 → {t['value']}")
+    step("Tab, Shift+Tab: F1 again")
     return steps
 
 
@@ -188,16 +195,18 @@ def main():
     checks = [
         ("the key F1 in the picture", "Tab to the keyboard picture", ("F1",)),
         (f"the dialog's name '{t['dialog']}'", "Return: the key dialog", (t["dialog"],)),
-        (f"F1's new assignment 'F1 → {t['value']}'", "Return on OK", (f"F1 → {t['value']}",)),
+        (f"F1's new assignment 'F1 → {t['value']}'", "Tab, Shift+Tab: F1 again", (f"F1 → {t['value']}",)),
         (f"the lighting's '{t['mode']}' and its value '{mode}'", "Tab to the lighting", (t["mode"],), (mode or "?",)),
     ]
     for what, step, *lines in checks:
         if not all(heard(steps, step, *words) for words in lines):
             a.fault(f"Orca did not say {what}")
     # Orca 43 keeps quiet when a Qt 6.4 combo box's value changes under the arrows: it drops a
-    # combo box's name change as redundant, and Qt sends a description change without the text.
+    # combo box's name change as redundant, and Qt sends a description change without the text,
+    # so Orca also misses a key's new assignment told after the focus came back to it.
     # Told here, not failed, so that the day it is spoken shows.
     gaps = [(f"the chosen '{t['value']}' while arrowing in the dialog", "Tab to the combo box", t["value"]),
+            (f"'F1 → {t['value']}' as the dialog closed", "Return on OK", f"F1 → {t['value']}"),
             (f"the next mode '{next_mode}'", steps[-1][0], next_mode or "?")]
     for what, step, word in gaps:
         print(f"orca: {'said' if heard(steps, step, word) else 'not said (known)'}: {what}")
