@@ -30,10 +30,10 @@
 #include "mainwnd/DeviceAccessBanner.h"
 #include "mainwnd/MakerSite.h"
 #include "mainwnd/SequenceWaitDialog.h"
+#include "mainwnd/SpokenKeyName.h"
 #include "mainwnd/WindowOnScreen.h"
 #include "mainwnd/WindowSizeFile.h"
 #include "mainwnd/WriteAnnouncer.h"
-#include "mainwnd/SpokenKeyName.h"
 #include "protocol/AssignmentCommands.h"
 #include "protocol/FactoryReset.h"
 #include "protocol/LightingRecord.h"
@@ -189,7 +189,7 @@ bool CMainDlg::OnInitDialog(QString* missing) {
         UiEventHub::SelectComboItem(m_profileCombo, 0, true);
         hub().Subscribe(m_profileCombo, EventCBSelChange, [this](UiEvent& e) {
             if (WidgetTree::IsClass(e.sender, "combobox"))
-                Post(announcer_->Announced(&::OnProfileSelectionChanged, ProfileWritten()), kSwitchPausesMs);
+                PostAnnounced(&::OnProfileSelectionChanged, kSwitchPausesMs, ProfileWritten());
             return true;
         });
         m_state.m_profileIndex = m_profileCombo->currentIndex();
@@ -203,7 +203,7 @@ bool CMainDlg::OnInitDialog(QString* missing) {
             // The controls follow at once; the worker sends the record (and shows it again, from
             // its own records, when a lighting change was still waiting).
             UpdateLightingView(kRecordToControls);
-            Post(announcer_->Announced(&::OnLedModeChanged, LightingWritten), kLightingPausesMs);
+            PostAnnounced(&::OnLedModeChanged, kLightingPausesMs, LightingWritten);
             return true;
         });
     }
@@ -678,19 +678,17 @@ int32_t CMainDlg::OnCoordButtonClick(int32_t keyId, QString name, ClickAction ac
     for (const SelectedKey& key : m_selectedKeys) keys.push_back(key.keyCode);
     const uint32_t pausesMs = static_cast<uint32_t>(keys.size()) * kMacroSlotPausesMs;
     if (result == MacroRecordDlg::kResultConfirmed) {
-        Post(announcer_->Announced(
-                 [this, image, keys, content](ProtocolContext& ctx) mutable {
-                     NormaliseProfileForClick(ctx.state);
-                     ApplyAssignment(ctx, image, keys);
-                     // After the read-back has reached the window: the record learns what was written.
-                     worker_->ToWindow([this, keys, content] { record_->keeper().RecordAssignment(keys, content); });
-                 },
-                 KeysWritten("%1 written to the keyboard.", m_selectedKeys)),
-             pausesMs);
+        PostAnnounced(
+            [this, image, keys, content](ProtocolContext& ctx) mutable {
+                NormaliseProfileForClick(ctx.state);
+                ApplyAssignment(ctx, image, keys);
+                // After the read-back has reached the window: the record learns what was written.
+                worker_->ToWindow([this, keys, content] { record_->keeper().RecordAssignment(keys, content); });
+            },
+            pausesMs, KeysWritten("%1 written to the keyboard.", m_selectedKeys));
     } else if (result == MacroRecordDlg::kResultDelete && !keys.empty()) {
-        Post(announcer_->Announced([image, keys](ProtocolContext& ctx) mutable { ClearAssignment(ctx, image, keys); },
-                                   KeysWritten("%1 cleared on the keyboard.", m_selectedKeys)),
-             pausesMs);
+        PostAnnounced([image, keys](ProtocolContext& ctx) mutable { ClearAssignment(ctx, image, keys); }, pausesMs,
+                      KeysWritten("%1 cleared on the keyboard.", m_selectedKeys));
     }
     // Edited groups go to the other keys holding them after this key's own write.
     record_->RewriteMacros(rewrites);
@@ -850,9 +848,9 @@ void CMainDlg::OpenMakerSite() {
 
 // ---- keyboard flows
 
-void CMainDlg::SwitchProfile() { Post(announcer_->Announced(&::SwitchProfile, ProfileWritten()), kSwitchPausesMs); }
+void CMainDlg::SwitchProfile() { PostAnnounced(&::SwitchProfile, kSwitchPausesMs, ProfileWritten()); }
 void CMainDlg::ReadBack() { Post(&::ReadBack, kReadBackPausesMs); }
-void CMainDlg::SendLighting() { Post(announcer_->Announced(&::SendLighting, LightingWritten), kLightingPausesMs); }
+void CMainDlg::SendLighting() { PostAnnounced(&::SendLighting, kLightingPausesMs, LightingWritten); }
 void CMainDlg::RestoreFactorySettings() {
     // Without a keyboard there is nothing to reset: no question, nothing queued, said once.
     if (!connected_) {
@@ -865,16 +863,15 @@ void CMainDlg::RestoreFactorySettings() {
     if (ModalSeam::MessageBox(this, UiLanguage::Tr(kResetQuestion), UiLanguage::Tr("Restore factory settings"),
                               ModalSeam::Buttons::OkCancelDefaultCancel) != ModalSeam::IdOk)
         return;
-    Post(announcer_->Announced(
-             [this](ProtocolContext& ctx) {
-                 AnsweredPrompt answered(ctx.prompt, kFactoryResetQuestion);
-                 ProtocolContext confirmed{ctx.device,       ctx.pacer,        ctx.state,    ctx.picture, answered,
-                                           ctx.profileCombo, ctx.ledModeCombo, ctx.lighting, ctx.observer};
-                 ::RestoreFactorySettings(confirmed);
-                 worker_->ToWindow([this] { record_->OfferRestoreAfterReset(); });
-             },
-             [] { return UiLanguage::Tr("Factory settings restored on the keyboard."); }),
-         kResetPausesMs);
+    PostAnnounced(
+        [this](ProtocolContext& ctx) {
+            AnsweredPrompt answered(ctx.prompt, kFactoryResetQuestion);
+            ProtocolContext confirmed{ctx.device,       ctx.pacer,        ctx.state,    ctx.picture, answered,
+                                      ctx.profileCombo, ctx.ledModeCombo, ctx.lighting, ctx.observer};
+            ::RestoreFactorySettings(confirmed);
+            worker_->ToWindow([this] { record_->OfferRestoreAfterReset(); });
+        },
+        kResetPausesMs, [] { return UiLanguage::Tr("Factory settings restored on the keyboard."); });
 }
 
 void CMainDlg::UpdateLightingView(int direction) {
@@ -894,8 +891,7 @@ void CMainDlg::UpdateLightingView(int direction) {
 
 void CMainDlg::PostLightingChange() {
     // Changes made while the keyboard works wait as one: the latest state of the mode's record.
-    Post(announcer_->Announced(&::OnLightingControlChanged, LightingWritten), kLightingPausesMs,
-         ledModeSelector_.CurrentSelection());
+    PostAnnounced(&::OnLightingControlChanged, kLightingPausesMs, LightingWritten, ledModeSelector_.CurrentSelection());
 }
 
 WindowSnapshot CMainDlg::View() const {
@@ -906,6 +902,11 @@ void CMainDlg::Post(KeyboardWorker::Command command, uint32_t pausesMs, std::opt
     if (destroyed_ || closing_) return;
     worker_->Post(std::move(command), View(), pausesMs, coalesceKey);
     busyTimer_->start();
+}
+
+void CMainDlg::PostAnnounced(KeyboardWorker::Command command, uint32_t pausesMs, std::function<QString()> done,
+                             std::optional<int> coalesceKey) {
+    Post(announcer_->Announced(std::move(command), std::move(done)), pausesMs, coalesceKey);
 }
 
 void CMainDlg::RunOnKeyboard(KeyboardWorker::Command command, uint32_t pausesMs) { Post(std::move(command), pausesMs); }

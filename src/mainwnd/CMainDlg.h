@@ -203,6 +203,10 @@ public:
     // What the selectors and lighting controls show now.
     WindowSnapshot View() const;
     void Post(KeyboardWorker::Command command, uint32_t pausesMs, std::optional<int> coalesceKey = {});
+    // A write the user asked for: its end is told once in the notice (WriteAnnouncer); done says
+    // what the notice says when it went well.
+    void PostAnnounced(KeyboardWorker::Command command, uint32_t pausesMs, std::function<QString()> done,
+                       std::optional<int> coalesceKey = {});
     void PostLightingChange();
     // The first keyboard command: open, select the profile, read back.
     void StartKeyboard();
