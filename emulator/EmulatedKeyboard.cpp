@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "device/HidPath.h"
 #include "emulator/EmulatorMemory.h"
 #include "platform/FileVersion.h"
 #include "platform/SystemReason.h"
@@ -85,14 +86,14 @@ void EmulatedKeyboard::Replug() {
 
 std::vector<HidInterfaceInfo> EmulatedKeyboard::Enumerate() {
     if (!plugged_) return {};
-    char prefix[48];
-    std::snprintf(prefix, sizeof prefix, "\\\\?\\hid#vid_%04x&pid_%04x", kVendorId, kProductId);
-    const std::string p = prefix;
+    const auto path = [](int32_t interface, int32_t collection, const char* instance) {
+        return FormatHidPath({kVendorId, kProductId, interface, collection}, instance);
+    };
     return {
-        {p + "&mi_00#emu0", kTypingKeysNode, serial_, {}},
-        {p + "&mi_01&col01#emu1", kCommandNode, serial_, {}},  // media keys
-        {p + "&mi_01&col02#emu1", kCommandNode, serial_, {}},  // system keys
-        {p + "&mi_01&col03#emu1", kCommandNode, serial_, {}},  // vendor commands, report 7
+        {path(0, -1, "emu0"), kTypingKeysNode, serial_, {}},
+        {path(1, 1, "emu1"), kCommandNode, serial_, {}},  // media keys
+        {path(1, 2, "emu1"), kCommandNode, serial_, {}},  // system keys
+        {path(1, 3, "emu1"), kCommandNode, serial_, {}},  // vendor commands, report 7
     };
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "device/HidPath.h"
+
 namespace {
 
 class PrintingHandle : public HidHandle {
@@ -35,14 +37,10 @@ std::string DryRunBackend::HexReport(const uint8_t* data, size_t size) {
 }
 
 std::vector<HidInterfaceInfo> DryRunBackend::Enumerate() {
-    char path[64];
-    int n = std::snprintf(path, sizeof path, "hid#vid_%04x&pid_%04x", identity_.vid > 0 ? identity_.vid & 0xFFFF : 0,
-                          identity_.pid > 0 ? identity_.pid & 0xFFFF : 0);
-    if (identity_.interface >= 0)
-        n += std::snprintf(path + n, sizeof path - static_cast<size_t>(n), "&mi_%02x", identity_.interface & 0xFF);
-    if (identity_.subdevice >= 0)
-        std::snprintf(path + n, sizeof path - static_cast<size_t>(n), "&col%02x", identity_.subdevice & 0xFF);
-    return {{path, "dry-run", {}, {}}};
+    // A vid or pid of "any" (0 or less) is written as 0000.
+    const HidInterfaceId id{std::max(identity_.vid, 0), std::max(identity_.pid, 0), identity_.interface,
+                            identity_.subdevice};
+    return {{FormatHidInterface(id), "dry-run", {}, {}}};
 }
 
 std::unique_ptr<HidHandle> DryRunBackend::OpenPath(const std::string&) {

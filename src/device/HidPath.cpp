@@ -1,9 +1,27 @@
 #include "device/HidPath.h"
 
+#include <cstdio>
 #include <regex>
 #include <string>
 
 #include "app/NumberText.h"
+
+std::string FormatHidInterface(const HidInterfaceId& id) {
+    char text[48];
+    int n = std::snprintf(text, sizeof text, "hid#vid_%04x&pid_%04x", static_cast<unsigned>(id.vid) & 0xFFFF,
+                          static_cast<unsigned>(id.pid) & 0xFFFF);
+    if (id.interface >= 0)
+        n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "&mi_%02x",
+                           static_cast<unsigned>(id.interface) & 0xFF);
+    if (id.collection >= 0)
+        std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "&col%02x",
+                      static_cast<unsigned>(id.collection) & 0xFF);
+    return text;
+}
+
+std::string FormatHidPath(const HidInterfaceId& id, std::string_view instance) {
+    return "\\\\?\\" + FormatHidInterface(id) + "#" + std::string(instance);
+}
 
 std::optional<HidInterfaceId> ParseHidPath(std::string_view path) {
     // Compiled per call on purpose: enumeration is rare and this keeps no state between calls.

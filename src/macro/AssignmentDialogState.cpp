@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include "app/NumberText.h"
+#include "app/XmlText.h"
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFileRead.h"
@@ -53,10 +54,10 @@ AssignmentDialogState& AssignmentDialogState::instance() {
 std::string AssignmentDialogState::DefaultPath() { return UserConfigFolder() + "/store.xml"; }
 
 std::string AssignmentDialogState::Serialize() const {
-    std::string out = "<?xml version=\"1.0\"?>\n<macro";
-    for (const Field& f : kFields) out += std::string(" ") + f.name + "=\"" + std::to_string(this->*f.member) + '"';
-    out += " />\n";
-    return out;
+    pugi::xml_document doc;
+    pugi::xml_node macro = doc.append_child("macro");
+    for (const Field& f : kFields) macro.append_attribute(f.name) = this->*f.member;
+    return XmlText(doc);
 }
 
 bool AssignmentDialogState::Save() const { return EnsureFolderFor(path) && WriteFileAtomically(path, Serialize(), FileRole::Own); }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/NumberText.h"
+#include "app/XmlText.h"
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFileRead.h"
@@ -88,18 +89,25 @@ std::optional<WindowSizeFile::Fit> WindowSizeFile::LoadFit() const {
 }
 
 bool WindowSizeFile::Save(Size size, const std::optional<Fit>& fit) const {
-    std::string text = "<?xml version=\"1.0\"?>\n<window width=\"" + std::to_string(size.width) + "\" height=\"" +
-                       std::to_string(size.height) + "\"";
-    if (size.position)
-        text += " x=\"" + std::to_string(size.position->x) + "\" y=\"" + std::to_string(size.position->y) + "\"";
-    if (size.scale > 0 && size.scale <= kMaxScale) text += " scale=\"" + ScaleText(size.scale) + "\"";
-    if (fit && ValidWord(fit->language) && ValidWord(fit->version))
-        text += ">\n  <fit language=\"" + fit->language + "\" version=\"" + fit->version + "\" width=\"" +
-                std::to_string(fit->width) + "\" height=\"" + std::to_string(fit->height) + "\" lighting=\"" +
-                std::to_string(fit->lighting) + "\"/>\n</window>\n";
-    else
-        text += "/>\n";
-    return EnsureFolderFor(path_) && WriteFileAtomically(path_, text, FileRole::Own);
+    pugi::xml_document doc;
+    pugi::xml_node window = doc.append_child("window");
+    window.append_attribute("width") = size.width;
+    window.append_attribute("height") = size.height;
+    if (size.position) {
+        window.append_attribute("x") = size.position->x;
+        window.append_attribute("y") = size.position->y;
+    }
+    // pugixml would write a double with 17 digits; the shortest text that reads back is kinder.
+    if (size.scale > 0 && size.scale <= kMaxScale) window.append_attribute("scale") = ScaleText(size.scale).c_str();
+    if (fit && ValidWord(fit->language) && ValidWord(fit->version)) {
+        pugi::xml_node node = window.append_child("fit");
+        node.append_attribute("language") = fit->language.c_str();
+        node.append_attribute("version") = fit->version.c_str();
+        node.append_attribute("width") = fit->width;
+        node.append_attribute("height") = fit->height;
+        node.append_attribute("lighting") = fit->lighting;
+    }
+    return EnsureFolderFor(path_) && WriteFileAtomically(path_, XmlText(doc, "  "), FileRole::Own);
 }
 
 bool WindowSizeFile::SaveFit(const Fit& fit, Size size) const { return Save(Load().value_or(size), fit); }

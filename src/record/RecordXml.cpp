@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "app/XmlText.h"
 #include "protocol/KeyAssignment.h"
 
 namespace {
@@ -165,11 +166,6 @@ void ReadKeyboard(const pugi::xml_node& k, KeyboardRecord& record, size_t& skipp
     record.nextSeq = maxSeq + 1;
 }
 
-struct StringWriter : pugi::xml_writer {
-    std::string out;
-    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
-};
-
 void WriteSlot(pugi::xml_node profile, const char* table, int number, const RecordedSlot& slot) {
     pugi::xml_node e = profile.append_child("slot");
     e.append_attribute("table") = table;
@@ -277,7 +273,5 @@ std::string SerializeRecordXml(std::span<const KeyboardRecord> keyboards, const 
                 if (profile.remaps[i]) WriteSlot(pe, "remap", i + 1, *profile.remaps[i]);
         }
     }
-    StringWriter writer;
-    doc.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
-    return writer.out;
+    return XmlText(doc);
 }

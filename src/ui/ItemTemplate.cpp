@@ -3,7 +3,8 @@
 #include <QWidget>
 #include <cstring>
 #include <pugixml.hpp>
-#include <sstream>
+
+#include "app/XmlText.h"
 
 namespace {
 
@@ -31,9 +32,7 @@ ItemTemplate ItemTemplate::FromLayout(const QByteArray& layout, const QString& n
     root.append_attribute("version") = ui.attribute("version").value();
     root.append_copy(widget);
     if (pugi::xml_node custom = ui.child("customwidgets")) root.append_copy(custom);
-    std::ostringstream out;
-    doc.save(out, "", pugi::format_raw);
-    return ItemTemplate(QByteArray::fromStdString(out.str()), std::move(builder));
+    return ItemTemplate(QByteArray::fromStdString(XmlText(doc, "", pugi::format_raw)), std::move(builder));
 }
 
 QWidget* ItemTemplate::Create(QWidget* parent) const {

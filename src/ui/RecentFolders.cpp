@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <pugixml.hpp>
 
+#include "app/XmlText.h"
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFileRead.h"
@@ -19,17 +20,10 @@ bool IsFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).i
 // Attribute text is written escaped by pugixml; a folder name holds any character but NUL.
 std::string Serialize(const QString& macros, const QString& setups) {
     pugi::xml_document doc;
-    auto decl = doc.append_child(pugi::node_declaration);
-    decl.append_attribute("version") = "1.0";
     pugi::xml_node root = doc.append_child("folders");
     if (!macros.isEmpty()) root.append_attribute(kMacros) = macros.toUtf8().constData();
     if (!setups.isEmpty()) root.append_attribute(kSetups) = setups.toUtf8().constData();
-    struct Writer : pugi::xml_writer {
-        std::string text;
-        void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
-    } writer;
-    doc.save(writer, "\t", pugi::format_default | pugi::format_no_declaration | pugi::format_raw, pugi::encoding_utf8);
-    return "<?xml version=\"1.0\"?>\n" + writer.text + "\n";
+    return XmlText(doc);
 }
 }  // namespace
 

@@ -4,16 +4,49 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 
 #include <sstream>
+#include <string>
+
+#include "TestFiles.h"
 
 namespace {
 
 using namespace fakehid;
+
+// In one write(), as the kernel's id maps want it.
+bool WriteWhole(const char* path, const std::string& text) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return ok;
+}
+
+// An empty /run of this process's own, in a mount namespace of its own (in a user namespace of its
+// own where it may not make one otherwise). For a child: it stays so for the rest of the process.
+bool PrivateRun() {
+    if (unshare(CLONE_NEWNS) != 0) {
+        const uid_t uid = getuid();
+        const gid_t gid = getgid();
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        // Root inside, this user outside, so that files can be made.
+        WriteWhole("/proc/self/setgroups", "deny");
+        if (!WriteWhole("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1\n") ||
+            !WriteWhole("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1\n"))
+            return false;
+    }
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("tmpfs", "/run", "tmpfs", 0, nullptr) == 0;
+}
 
 const DeviceIdentity kIdentity{0x1A2C, 0x9C01, 1, 3};
 
@@ -104,10 +137,27 @@ TEST(UdevDeviceWatcher, QuietWatcherDrainsNothingAndStaysQuiet) {
     }
 }
 
-TEST(UdevDeviceWatcher, PicksTheKernelSourceWithoutADaemon) {
-    UdevDeviceWatcher watcher;
-    const bool daemon = access("/run/udev/control", F_OK) == 0;
-    EXPECT_EQ(watcher.source(), daemon ? "udev" : "kernel");
+// Whether a udev daemon runs is told by its control socket in /run/udev. Each case builds its own
+// /run in a child with a private mount namespace, so that neither depends on this machine.
+TEST(UdevDeviceWatcher, FollowsUdevWhereADaemonRunsElseTheKernel) {
+    const struct {
+        const char* what;
+        bool controlSocket;
+        const char* source;
+    } cases[] = {
+        {"no udev daemon", false, "kernel"},
+        {"a udev daemon", true, "udev"},
+    };
+    for (const auto& c : cases) {
+        const int rc = InChild([&] {
+            if (!PrivateRun()) return 77;
+            if (c.controlSocket && (mkdir("/run/udev", 0755) != 0 || !WriteWhole("/run/udev/control", "")))
+                return 2;
+            return UdevDeviceWatcher().source() == c.source ? 0 : 1;
+        });
+        if (rc == 77) GTEST_SKIP() << "no private mount namespace in this sandbox";
+        EXPECT_EQ(rc, 0) << c.what << ": the watcher does not listen to " << c.source;
+    }
 }
 
 }  // namespace

@@ -1,17 +1,18 @@
 #include "device/HidDevice.h"
 #include "platform/linux/FlockDeviceGate.h"
 #include "FakeHidBackend.h"
+#include "LockHolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -129,26 +130,22 @@ std::string GatePath(const char* name) {
     return path;
 }
 
-// Forks a child that takes the gate, tells us, holds it for `hold` and then lets go (or dies).
-pid_t HoldGateInChild(const std::string& path, std::chrono::milliseconds hold, bool dieHolding) {
-    int ready[2];
-    if (pipe(ready) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
-        flock(fd, LOCK_EX);
-        (void)!write(ready[1], "x", 1);
-        std::this_thread::sleep_for(hold);
-        if (dieHolding) _exit(0);  // the kernel frees the lock
-        flock(fd, LOCK_UN);
-        std::this_thread::sleep_for(hold);
-        _exit(0);
-    }
-    char c;
-    (void)!read(ready[0], &c, 1);
-    close(ready[0]);
-    close(ready[1]);
-    return pid;
+// Another process takes the gate, holds it for `hold` and then lets go (or dies holding it).
+std::unique_ptr<LockHolder> HoldGateInChild(const std::string& path, std::chrono::milliseconds hold, bool dieHolding) {
+    int fd = -1;
+    auto holder = std::make_unique<LockHolder>(
+        [&] {
+            fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+            return flock(fd, LOCK_EX) == 0;
+        },
+        [&] {
+            std::this_thread::sleep_for(hold);
+            if (dieHolding) return;  // the kernel frees the lock
+            flock(fd, LOCK_UN);
+            std::this_thread::sleep_for(hold);
+        });
+    EXPECT_TRUE(holder->holds());
+    return holder;
 }
 
 TEST(FlockDeviceGate, AnotherProcessHoldingTheGateDelaysEveryAccess) {
@@ -159,7 +156,7 @@ TEST(FlockDeviceGate, AnotherProcessHoldingTheGateDelaysEveryAccess) {
     HidDevice device(backend, gate, diag);
     ASSERT_TRUE(device.Open(kIdentity));
 
-    const pid_t child = HoldGateInChild(path, 300ms, false);
+    const auto child = HoldGateInChild(path, 300ms, false);
     const auto start = std::chrono::steady_clock::now();
     HidDevice::Report r{7};
     EXPECT_TRUE(device.SetFeature(r));
@@ -170,7 +167,7 @@ TEST(FlockDeviceGate, AnotherProcessHoldingTheGateDelaysEveryAccess) {
     const int fd = open(path.c_str(), O_RDWR);
     EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
     close(fd);
-    waitpid(child, nullptr, 0);
+    child->Wait();
 
     struct stat st{};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -180,22 +177,22 @@ TEST(FlockDeviceGate, AnotherProcessHoldingTheGateDelaysEveryAccess) {
 TEST(FlockDeviceGate, HolderThatDiesFreesTheGate) {
     const std::string path = GatePath("kbdconf_gate_die");
     FlockDeviceGate gate(path, 5000ms);
-    const pid_t child = HoldGateInChild(path, 200ms, true);
+    const auto child = HoldGateInChild(path, 200ms, true);
     EXPECT_TRUE(gate.Pass());
-    waitpid(child, nullptr, 0);
+    child->Wait();
 }
 
 TEST(FlockDeviceGate, ExpiresAfterItsBoundThenFailsFastUntilFree) {
     const std::string path = GatePath("kbdconf_gate_expire");
     FlockDeviceGate gate(path, 200ms);
-    const pid_t child = HoldGateInChild(path, 1500ms, false);
+    const auto child = HoldGateInChild(path, 1500ms, false);
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(gate.Pass());
     EXPECT_GE(std::chrono::steady_clock::now() - start, 190ms);
     start = std::chrono::steady_clock::now();
     EXPECT_FALSE(gate.Pass());
     EXPECT_LT(std::chrono::steady_clock::now() - start, 150ms) << "a stuck gate is not waited for again";
-    waitpid(child, nullptr, 0);
+    child->Wait();
     EXPECT_TRUE(gate.Pass());
 }
 

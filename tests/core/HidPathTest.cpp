@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <tuple>
 
 #include "TestFiles.h"
 
@@ -48,6 +49,20 @@ TEST(HidPath, LongAndOddPathsAreHandled) {
     EXPECT_FALSE(ParseHidPath(std::string(100000, '#')));
     EXPECT_TRUE(ParseHidPath(std::string(50000, 'x') + "hid#vid_0001&pid_0002"));
     EXPECT_FALSE(ParseHidPath(std::string("hid#vid_\0\0\0\0&pid_0002", 21)));
+}
+
+TEST(HidPath, FormattedPathsReadBack) {
+    EXPECT_EQ(FormatHidPath({0x1A2C, 0x9C01, 1, 3}, "emu1"), R"(\\?\hid#vid_1a2c&pid_9c01&mi_01&col03#emu1)");
+    EXPECT_EQ(FormatHidInterface({0x1A2C, 0x9C01, -1, -1}), "hid#vid_1a2c&pid_9c01");
+    // Numbers wider than their digits keep their low bits, so the text stays in the parser's pattern.
+    EXPECT_EQ(FormatHidInterface({0x12345, 0xABCDE, 0x123, 0x1FF}), "hid#vid_2345&pid_bcde&mi_23&colff");
+    const HidInterfaceId ids[] = {{0, 0, -1, -1}, {0xFFFF, 0x0001, 0, -1}, {0x1A2C, 0x9C01, -1, 2}, {1, 2, 0xFF, 0xFF}};
+    for (const HidInterfaceId& id : ids) {
+        const auto back = ParseHidPath(FormatHidPath(id, "7&1a&0&0001"));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(std::tie(back->vid, back->pid, back->interface, back->collection),
+                  std::tie(id.vid, id.pid, id.interface, id.collection));
+    }
 }
 
 TEST(HidPath, MatchingRule) {

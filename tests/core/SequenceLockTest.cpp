@@ -1,13 +1,13 @@
 #include "platform/SequenceLock.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
+#include <optional>
 
+#include "LockHolder.h"
 #include "TestFiles.h"
 
 using namespace std::chrono_literals;
@@ -38,47 +38,25 @@ TEST(SequenceLock, ExclusiveBetweenHoldersUntilReleased) {
 TEST(SequenceLock, AWaiterGetsTheLockWhenTheHolderLetsGoWithinTheBound) {
     TempFolder dir;
     const std::string path = dir / "HidSequence";
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = fork();
-    if (holder == 0) {
-        SequenceLock lock(path);
-        if (!lock.Acquire(0ms)) _exit(1);
-        (void)!write(ready[1], "x", 1);
-        usleep(200 * 1000);
-        _exit(0);  // the lock goes with the process
-    }
-    char c;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    // Made in the child, so that nothing of this process shares its lock; it goes with the child
+    // after 200 ms.
+    std::optional<SequenceLock> lock;
+    LockHolder holder([&] { return lock.emplace(path).Acquire(0ms); }, [] { usleep(200 * 1000); });
+    ASSERT_TRUE(holder.holds());
     SequenceLock waiter(path);
     EXPECT_TRUE(waiter.Acquire(5000ms));
-    waitpid(holder, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
 }
 
 TEST(SequenceLock, AKilledHolderReleasesIt) {
     TempFolder dir;
     const std::string path = dir / "HidSequence";
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = fork();
-    if (holder == 0) {
-        SequenceLock lock(path);
-        if (!lock.Acquire(0ms)) _exit(1);
-        (void)!write(ready[1], "x", 1);
-        pause();
-        _exit(0);
-    }
-    char c;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    std::optional<SequenceLock> lock;
+    LockHolder holder([&] { return lock.emplace(path).Acquire(0ms); });
+    ASSERT_TRUE(holder.holds());
     SequenceLock waiter(path);
     EXPECT_FALSE(waiter.Acquire(50ms));
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
+    holder.Kill();
     EXPECT_TRUE(waiter.Acquire(0ms));
-    close(ready[0]);
-    close(ready[1]);
 }
 
 TEST(SequenceLock, NoPlaceForTheLockDoesNotStopTheSequence) {

@@ -148,6 +148,23 @@ TEST(Program, LinuxManners) {
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).startsWith("kbdconf 1.")) << "version";
 
+    // --help lists every option (values after '=') and the files; a mistake names the argument,
+    // shows the same summary on standard error and ends with status 2.
+    p.start(kProgram, {"--help"});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString help = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* option : {"Usage: kbdconf", "--demo", "--lang=<cn|en>", "--led-mode=<N>", "--screenshot=<FILE>",
+                               "--udev-rule", "--verbose", "--version", "-h, --help", "$XDG_CONFIG_HOME/kbdconf/"})
+        EXPECT_TRUE(help.contains(option)) << option << "\n" << help.toStdString();
+    EXPECT_FALSE(help.contains("exit-after-first-paint")) << "the benchmark's option stays out of the summary";
+    p.start(kProgram, {"--led-mode=12"});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 2);
+    const QString error = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(error.startsWith("kbdconf: unknown argument --led-mode=12\n")) << error.toStdString();
+    EXPECT_TRUE(error.contains("--screenshot=<FILE>")) << error.toStdString();
+
     // The rule it prints is the one the build generated from the shipped config.xml.
     p.start(kProgram, {"--udev-rule"});
     ASSERT_TRUE(p.waitForFinished(10000));

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QProcess>
 #include <QDir>
 #include <QFontDatabase>
@@ -52,18 +53,8 @@
 
 namespace {
 
-constexpr char kUsage[] =
-    "Usage: kbdconf [--demo] [--lang=cn|en] [--led-mode=N] [--screenshot=FILE] [--verbose]\n"
-    "  --demo             use the emulated keyboard instead of the real one; it keeps its memory\n"
-    "                     between runs, shared with kbdctl --demo\n"
-    "  --lang=cn|en       start in this language instead of the remembered one\n"
-    "  --led-mode=N       choose LED mode N (0-9) at start\n"
-    "  --screenshot=FILE  write a picture of the main window to FILE (PNG) and quit;\n"
-    "                     with --demo the emulated keyboard starts with a few keys assigned\n"
-    "  --udev-rule        print the udev rule that lets the user at the seat open the keyboard\n"
-    "  --verbose          write the device layer's diagnostic lines to standard error\n"
-    "  --version          print the version\n"
-    "  --help, -h         print this summary\n"
+// What --help says after the options QCommandLineParser lists.
+constexpr char kFilesHelp[] =
     "Files (installed; a build tree keeps them beside the program):\n"
     "  $XDG_CONFIG_HOME/kbdconf/  config.xml (your own, else the shipped one), store.xml, language,\n"
     "                             window.xml\n"
@@ -72,6 +63,56 @@ constexpr char kUsage[] =
     "                             (--demo's memory, or the file KBDCONF_EMULATOR_STATE names)\n"
     "  $XDG_RUNTIME_DIR/          the locks HidSequence and HidDevice, and the single-instance lock\n"
     "See kbdconf(1).\n";
+
+// The program's options, in the order --help lists them.
+QList<QCommandLineOption> StartOptionList() {
+    QCommandLineOption exitAfterFirstPaint(QStringLiteral("exit-after-first-paint"),
+                                           QStringLiteral("quit once the window is on screen"));
+    exitAfterFirstPaint.setFlags(QCommandLineOption::HiddenFromHelp);  // the start-up benchmark's
+    return {
+        {QStringLiteral("demo"), QStringLiteral("use the emulated keyboard instead of the real one; it keeps its "
+                                                "memory between runs, shared with kbdctl --demo")},
+        {QStringLiteral("lang"), QStringLiteral("start in this language instead of the remembered one"),
+         QStringLiteral("cn|en")},
+        {QStringLiteral("led-mode"), QStringLiteral("choose LED mode N (0-9) at start"), QStringLiteral("N")},
+        {QStringLiteral("screenshot"), QStringLiteral("write a picture of the main window to FILE (PNG) and quit; "
+                                                      "with --demo the emulated keyboard starts with a few keys "
+                                                      "assigned"),
+         QStringLiteral("FILE")},
+        {QStringLiteral("udev-rule"),
+         QStringLiteral("print the udev rule that lets the user at the seat open the keyboard")},
+        {QStringLiteral("verbose"), QStringLiteral("write the device layer's diagnostic lines to standard error")},
+        {QStringLiteral("version"), QStringLiteral("print the version")},
+        {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("print this summary")},
+        exitAfterFirstPaint,
+    };
+}
+
+// An argument the program takes: a flag as --name (or -h), an option with a value only as
+// --name=value, so that a bare "--screenshot --demo" never takes --demo for the file. Anything
+// else ("-help", "-hx", a stray word) is an unknown argument.
+bool IsStartOption(const QString& argument) {
+    for (const QCommandLineOption& option : StartOptionList())
+        for (const QString& name : option.names()) {
+            const QString dashed = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+            if (option.valueName().isEmpty() ? argument == dashed : argument.startsWith(dashed + '='))
+                return true;
+        }
+    return false;
+}
+
+QString StartOptionsHelp() {
+    QCommandLineParser parser;
+    parser.addOptions(StartOptionList());
+    // Without an application object the parser names no program.
+    QString text = parser.helpText();
+    text.replace(QStringLiteral("<executable_name>"), QStringLiteral("kbdconf"));
+    // Values are taken only after '=' (the columns stay aligned: one character for another).
+    for (const QCommandLineOption& option : StartOptionList())
+        if (!option.valueName().isEmpty())
+            text.replace("--" + option.names().constLast() + " <", "--" + option.names().constLast() + "=<");
+    return text + QString::fromUtf8(kFilesHelp);
+}
 
 void PrintError(const QString& text) { std::fprintf(stderr, "kbdconf: %s\n", text.toUtf8().constData()); }
 
@@ -104,30 +145,32 @@ QString UserFolderProblems() {
 
 StartOptions ParseStartOptions(int argc, char** argv) {
     StartOptions o;
+    // The parser sees only what the program takes; the first other argument is named as given.
+    QStringList taken{QString::fromLocal8Bit(argv[0])};
     for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a == "--demo")
-            o.demo = true;
-        else if (a.startsWith("--screenshot="))
-            o.screenshot = a.mid(13);
-        else if (a.startsWith("--lang="))
-            o.language = a.mid(7);
-        else if (a.startsWith("--led-mode=")) {
-            bool ok = false;
-            o.ledMode = a.mid(11).toInt(&ok);
-            if (!ok || o.ledMode < 0 || o.ledMode > 9) o.error = a;
-        } else if (a == "--exit-after-first-paint")
-            o.exitAfterFirstPaint = true;
-        else if (a == "--help" || a == "-h")
-            o.help = true;
-        else if (a == "--version")
-            o.version = true;
-        else if (a == "--verbose")
-            o.verbose = true;
-        else if (a == "--udev-rule")
-            o.udevRule = true;
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (IsStartOption(argument))
+            taken << argument;
         else if (o.error.isEmpty())
-            o.error = a;
+            o.error = argument;
+    }
+    QCommandLineParser parser;
+    parser.addOptions(StartOptionList());
+    parser.parse(taken);
+
+    o.demo = parser.isSet(QStringLiteral("demo"));
+    o.screenshot = parser.value(QStringLiteral("screenshot"));
+    o.language = parser.value(QStringLiteral("lang"));
+    o.exitAfterFirstPaint = parser.isSet(QStringLiteral("exit-after-first-paint"));
+    o.help = parser.isSet(QStringLiteral("help"));
+    o.version = parser.isSet(QStringLiteral("version"));
+    o.verbose = parser.isSet(QStringLiteral("verbose"));
+    o.udevRule = parser.isSet(QStringLiteral("udev-rule"));
+    // A bad LED mode is named before an unknown argument; the last one given counts.
+    for (const QString& mode : parser.values(QStringLiteral("led-mode"))) {
+        bool ok = false;
+        o.ledMode = mode.toInt(&ok);
+        if (!ok || o.ledMode < 0 || o.ledMode > 9) o.error = "--led-mode=" + mode;
     }
     if (!o.language.isEmpty() && o.language != "cn" && o.language != "en" && o.error.isEmpty())
         o.error = "--lang=" + o.language;
@@ -226,12 +269,12 @@ void FollowKeyboardChangesElsewhere(InstanceServer& server, CMainDlg& window) {
 int RunApplication(int argc, char** argv) {
     const StartOptions options = ParseStartOptions(argc, argv);
     if (options.help) {
-        std::fputs(kUsage, stdout);
+        std::fputs(StartOptionsHelp().toLocal8Bit().constData(), stdout);
         return 0;
     }
     if (!options.error.isEmpty()) {
         PrintError(QStringLiteral("unknown argument %1").arg(options.error));
-        std::fputs(kUsage, stderr);
+        std::fputs(StartOptionsHelp().toLocal8Bit().constData(), stderr);
         return 2;
     }
     if (options.version) {

@@ -6,9 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <map>
+
+#include "device/HidPath.h"
 
 namespace {
 
@@ -74,13 +75,9 @@ std::vector<HidInterfaceInfo> DescribeHidapiEntries(const std::vector<HidapiEntr
     std::vector<HidInterfaceInfo> out;
     out.reserve(entries.size());
     for (const HidapiEntry& e : entries) {
-        char text[64];
-        int n = std::snprintf(text, sizeof text, "hid#vid_%04x&pid_%04x", e.vendorId, e.productId);
-        if (e.interfaceNumber >= 0)
-            n += std::snprintf(text + n, sizeof text - n, "&mi_%02x", static_cast<unsigned>(e.interfaceNumber) & 0xFF);
         const int position = ++seen[e.path];
-        if (perNode[e.path] > 1) std::snprintf(text + n, sizeof text - n, "&col%02x", position & 0xFF);
-        out.push_back({std::string("\\\\?\\") + text + "#" + e.path, e.path, e.serial, e.device});
+        const HidInterfaceId id{e.vendorId, e.productId, e.interfaceNumber, perNode[e.path] > 1 ? position : -1};
+        out.push_back({FormatHidPath(id, e.path), e.path, e.serial, e.device});
     }
     return out;
 }

@@ -19,7 +19,7 @@ struct HidapiEntry {
 // Empty when sysfs does not know the node. sysfsRoot is "/sys" outside tests.
 std::string HidrawPhysicalDevice(const std::string& node, const std::string& sysfsRoot = "/sys");
 
-// Writes each entry's path text in the Windows form: hid#vid_%04x&pid_%04x, then &mi_%02x when
+// Writes each entry's path text in the Windows form (FormatHidPath): hid#vid_%04x&pid_%04x, then &mi_%02x when
 // the interface number is known, then &col%02x (1-based position on its node) when the node has
 // more than one collection. An identity written for the Windows program then selects the same
 // collection here.

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
+#include <QWidget>
+#include <QLayout>
 
 #include "ui/UiResources.h"
 
@@ -16,6 +18,15 @@ inline const UiResources& SourceResources() {
         return r;
     }();
     return resources;
+}
+
+// A widget of class T with this object name in parent, and in parent's layout when it has one.
+template <class T>
+T* AddChild(QWidget* parent, const char* name) {
+    auto* w = new T(parent);
+    w->setObjectName(name);
+    if (parent->layout()) parent->layout()->addWidget(w);
+    return w;
 }
 
 // Writes a file (and its folders) under dir.
