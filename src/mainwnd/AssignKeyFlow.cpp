@@ -7,9 +7,22 @@
 #include "mainwnd/CoordButtonImage.h"
 #include "mainwnd/IFlowWindow.h"
 #include "mainwnd/KeyboardRecordFlows.h"
+#include "mainwnd/SpokenKeyName.h"
 #include "protocol/AssignmentCommands.h"
 #include "protocol/IUserPrompt.h"
 #include "ui/UiLanguage.h"
+
+namespace {
+
+// What the notice says when the keys were written, made when it is told (in the language shown
+// then).
+std::function<QString()> KeysWritten(const char* text, const SelectedKeySet& keys) {
+    QStringList names;
+    for (const SelectedKey& key : keys) names << SpokenKeyName(key.name.toStdString());
+    return [text, names] { return UiLanguage::Tr(text).arg(names.join(QStringLiteral(", "))); };
+}
+
+}  // namespace
 
 AssignKeyFlow::AssignKeyFlow(IFlowWindow& window, KeyboardRecordFlows& record, const UiResources& resources,
                              std::function<bool()> connected, std::function<bool()> idle)
@@ -51,17 +64,17 @@ void AssignKeyFlow::Run(int32_t keyId, const QString& name) {
     for (const SelectedKey& key : selectedKeys_) keys.push_back(key.keyCode);
     const uint32_t pausesMs = static_cast<uint32_t>(keys.size()) * IFlowWindow::kMacroSlotPausesMs;
     if (result == MacroRecordDlg::kResultConfirmed) {
-        window_.RunOnKeyboard(
+        window_.RunAnnounced(
             [this, image, keys, content](ProtocolContext& ctx) mutable {
                 NormaliseProfileForClick(ctx.state);
                 ApplyAssignment(ctx, image, keys);
                 // After the read-back has reached the window: the record learns what was written.
                 window_.RunInWindow([this, keys, content] { record_.keeper().RecordAssignment(keys, content); });
             },
-            pausesMs);
+            pausesMs, KeysWritten("%1 written to the keyboard.", selectedKeys_));
     } else if (result == MacroRecordDlg::kResultDelete && !keys.empty()) {
-        window_.RunOnKeyboard([image, keys](ProtocolContext& ctx) mutable { ClearAssignment(ctx, image, keys); },
-                              pausesMs);
+        window_.RunAnnounced([image, keys](ProtocolContext& ctx) mutable { ClearAssignment(ctx, image, keys); },
+                             pausesMs, KeysWritten("%1 cleared on the keyboard.", selectedKeys_));
     }
     // Edited groups go to the other keys holding them after this key's own write.
     record_.RewriteMacros(rewrites);

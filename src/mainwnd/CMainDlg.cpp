@@ -15,6 +15,7 @@
 #include "device/KeyboardInterface.h"
 #include "mainwnd/KeyboardRecordFlows.h"
 #include "mainwnd/DeviceAccessBanner.h"
+#include "mainwnd/WriteAnnouncer.h"
 #include "protocol/AssignmentCommands.h"
 #include "protocol/FactoryReset.h"
 #include "protocol/LightingRecord.h"
@@ -62,6 +63,14 @@ private:
     std::string answered_;
 };
 
+bool AskWith(QWidget* parent, const std::string& text, const std::string& caption, ModalSeam::Buttons buttons) {
+    return ModalSeam::MessageBox(parent, UiLanguage::Tr(text.c_str()), UiLanguage::Tr(caption.c_str()), buttons) ==
+           ModalSeam::IdOk;
+}
+
+// What the notice says when a write went well, made when it is told (in the language shown then).
+QString LightingWritten() { return UiLanguage::Tr("Lighting written."); }
+
 }  // namespace
 
 CMainDlg::CMainDlg(const UiResources& resources, HidBackend& backend, DeviceGate& gate, Pacer& pacer)
@@ -97,9 +106,19 @@ CMainDlg::CMainDlg(const UiResources& resources, HidBackend& backend, DeviceGate
     busyTimer_ = new QTimer(this);
     busyTimer_->setInterval(kBusyPollMs);
     connect(busyTimer_, &QTimer::timeout, this, &CMainDlg::UpdateBusy);
+    WriteAnnouncer::Window told;
+    told.toWindow = [this](std::function<void()> call) { worker_->ToWindow(std::move(call)); };
+    told.busy = [this] { return !worker_->IsIdle(); };
+    told.closing = [this] { return closing_ || destroyed_; };
+    told.notice = [this](const QString& text, NoticeKind kind) { ShowNotice(text, kind); };
+    announcer_ = new WriteAnnouncer(this, std::move(told));
 }
 
 CMainDlg::~CMainDlg() { worker_.reset(); }
+
+std::function<QString()> CMainDlg::ProfileWritten() const {
+    return [this] { return UiLanguage::Tr("Profile %1 selected on the keyboard.").arg(state_.m_profileIndex + 1); };
+}
 
 void CMainDlg::UseRecord(const std::string& path, const std::string& serial) {
     recordProblem_ = record_->UseRecord(path, serial);
@@ -115,7 +134,8 @@ bool CMainDlg::OnInitDialog(QString* missing) {
     if (profileCombo_) {
         UiEventHub::SelectComboItem(profileCombo_, 0, true);
         hub().Subscribe(profileCombo_, EventCBSelChange, [this](UiEvent& e) {
-            if (WidgetTree::IsClass(e.sender, "combobox")) Post(&::OnProfileSelectionChanged, kSwitchPausesMs);
+            if (WidgetTree::IsClass(e.sender, "combobox"))
+                PostAnnounced(&::OnProfileSelectionChanged, kSwitchPausesMs, ProfileWritten());
             return true;
         });
         state_.m_profileIndex = profileCombo_->currentIndex();
@@ -129,7 +149,7 @@ bool CMainDlg::OnInitDialog(QString* missing) {
             // The controls follow at once; the worker sends the record (and shows it again, from
             // its own records, when a lighting change was still waiting).
             UpdateLightingView(kRecordToControls);
-            Post(&::OnLedModeChanged, kLightingPausesMs);
+            PostAnnounced(&::OnLedModeChanged, kLightingPausesMs, LightingWritten);
             return true;
         });
     }
@@ -169,6 +189,8 @@ bool CMainDlg::OnInitDialog(QString* missing) {
         footer->layout()->addWidget(grip);
         footer->layout()->setAlignment(grip, Qt::AlignBottom | Qt::AlignRight);
     }
+    // The lighting, included into the layout after the footer was made, comes before its link.
+    UiHost::PlaceLastInTabOrder(h.FindByName("logo_link", "window"));
     // Keyboard users start at the first choice of the window, not on the title bar's menu.
     profileCombo_->setFocus(Qt::OtherFocusReason);
 
@@ -412,8 +434,11 @@ void CMainDlg::ShowMessage(const std::string& text, const std::string& caption) 
 }
 
 bool CMainDlg::AskOkCancel(const std::string& text, const std::string& caption) {
-    return ModalSeam::MessageBox(this, UiLanguage::Tr(text.c_str()), UiLanguage::Tr(caption.c_str()),
-                                 ModalSeam::Buttons::OkCancel) == ModalSeam::IdOk;
+    return AskWith(this, text, caption, ModalSeam::Buttons::OkCancel);
+}
+
+bool CMainDlg::AskOkCancelDefaultCancel(const std::string& text, const std::string& caption) {
+    return AskWith(this, text, caption, ModalSeam::Buttons::OkCancelDefaultCancel);
 }
 
 // ---- keyboard flows
@@ -429,9 +454,9 @@ void CMainDlg::RunUpdater() {
     WaitForKeyboard();
 }
 
-void CMainDlg::SwitchProfile() { Post(&::SwitchProfile, kSwitchPausesMs); }
+void CMainDlg::SwitchProfile() { PostAnnounced(&::SwitchProfile, kSwitchPausesMs, ProfileWritten()); }
 void CMainDlg::ReadBack() { Post(&::ReadBack, kReadBackPausesMs); }
-void CMainDlg::SendLighting() { Post(&::SendLighting, kLightingPausesMs); }
+void CMainDlg::SendLighting() { PostAnnounced(&::SendLighting, kLightingPausesMs, LightingWritten); }
 void CMainDlg::RestoreFactorySettings() {
     // Without a keyboard there is nothing to reset: no question, nothing queued, said once.
     if (!connected_) {
@@ -444,7 +469,7 @@ void CMainDlg::RestoreFactorySettings() {
     if (ModalSeam::MessageBox(this, UiLanguage::Tr(kResetQuestion), UiLanguage::Tr("Restore factory settings"),
                               ModalSeam::Buttons::OkCancelDefaultCancel) != ModalSeam::IdOk)
         return;
-    Post(
+    PostAnnounced(
         [this](ProtocolContext& ctx) {
             AnsweredPrompt answered(ctx.prompt, kFactoryResetQuestion);
             ProtocolContext confirmed{ctx.device,       ctx.pacer,        ctx.state,    ctx.picture, answered,
@@ -452,7 +477,7 @@ void CMainDlg::RestoreFactorySettings() {
             ::RestoreFactorySettings(confirmed);
             worker_->ToWindow([this] { record_->OfferRestoreAfterReset(); });
         },
-        kResetPausesMs);
+        kResetPausesMs, [] { return UiLanguage::Tr("Factory settings restored on the keyboard."); });
 }
 
 void CMainDlg::UpdateLightingView(int direction) {
@@ -472,7 +497,7 @@ void CMainDlg::UpdateLightingView(int direction) {
 
 void CMainDlg::PostLightingChange() {
     // Changes made while the keyboard works wait as one: the latest state of the mode's record.
-    Post(&::OnLightingControlChanged, kLightingPausesMs, ledModeSelector_.CurrentSelection());
+    PostAnnounced(&::OnLightingControlChanged, kLightingPausesMs, LightingWritten, ledModeSelector_.CurrentSelection());
 }
 
 WindowSnapshot CMainDlg::View() const {
@@ -483,6 +508,11 @@ void CMainDlg::Post(KeyboardWorker::Command command, uint32_t pausesMs, std::opt
     if (destroyed_ || closing_) return;
     worker_->Post(std::move(command), View(), pausesMs, coalesceKey);
     busyTimer_->start();
+}
+
+void CMainDlg::PostAnnounced(KeyboardWorker::Command command, uint32_t pausesMs, std::function<QString()> done,
+                             std::optional<int> coalesceKey) {
+    Post(announcer_->Announced(std::move(command), std::move(done)), pausesMs, coalesceKey);
 }
 
 void CMainDlg::RunOnKeyboard(KeyboardWorker::Command command, uint32_t pausesMs) { Post(std::move(command), pausesMs); }

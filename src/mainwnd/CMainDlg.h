@@ -34,6 +34,7 @@ class QTimer;
 class KeyboardRecordFlows;
 class ShellNotifyIcon;
 class UiResources;
+class WriteAnnouncer;
 
 // The program's main window, host of LAYOUT:XML_MAINWND. It owns the channel to the keyboard, and
 // the keyboard worker that alone uses it: every keyboard command the widgets ask for is posted
@@ -175,12 +176,18 @@ private:
     void ShowMessage(const std::string& text, const std::string& caption) override;
     bool AskOkCancel(const std::string& text, const std::string& caption) override;
     // IFlowWindow
+    bool AskOkCancelDefaultCancel(const std::string& text, const std::string& caption) override;
+    void RunAnnounced(KeyboardWorker::Command command, uint32_t pausesMs, std::function<QString()> done) override {
+        PostAnnounced(std::move(command), pausesMs, std::move(done));
+    }
     QWidget* DialogParent() override { return this; }
     IUserPrompt& Prompt() override { return *this; }
     KeyboardState& State() override { return state_; }
     CoordButtonImage* Picture() const override { return keyboardImage_; }
 
     bool HandleNamedCommand(const QString& name);
+    // The notice of a profile switch that went well.
+    std::function<QString()> ProfileWritten() const;
     static bool IsLightingCommandId(int id);
     // After the first paint: the deferred lighting panels, then the measured fit.
     void CompleteLightingPanels();
@@ -188,6 +195,10 @@ private:
     // What the selectors and lighting controls show now.
     WindowSnapshot View() const;
     void Post(KeyboardWorker::Command command, uint32_t pausesMs, std::optional<int> coalesceKey = {});
+    // A write the user asked for: its end is told once in the notice (WriteAnnouncer); done says
+    // what the notice says when it went well.
+    void PostAnnounced(KeyboardWorker::Command command, uint32_t pausesMs, std::function<QString()> done,
+                       std::optional<int> coalesceKey = {});
     void PostLightingChange();
     // On the worker: opens the channel; the window shows the outcome.
     void OpenKeyboard(ProtocolContext& ctx);
@@ -229,5 +240,6 @@ private:
     bool keyboardStarted_ = false;
     bool tablesKnown_ = true;
     QTimer* busyTimer_ = nullptr;
+    WriteAnnouncer* announcer_ = nullptr;  // tells the end of the writes the user asked for
     std::unique_ptr<KeyboardWorker> worker_;  // last: its thread ends before anything else goes
 };

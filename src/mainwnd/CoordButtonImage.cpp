@@ -367,13 +367,14 @@ void CoordButtonImage::SetKeyColor(int32_t keyId, uint32_t color) {
 
 bool CoordButtonImage::HasKey(int32_t keyId) const { return FirstIndexOf(keyId) >= 0; }
 
-void CoordButtonImage::SetKeyDetails(int32_t keyId, KeyMark mark, const QString& words, const QString& capText) {
+void CoordButtonImage::SetKeyDetails(int32_t keyId, KeyMark mark, const QString& words, const QString& capText,
+                                     bool tell) {
     if (mark == KeyMark::None && words.isEmpty()) m_details.erase(keyId);
     else m_details[keyId] = {mark, words, capText, {}, -1};
     // The details are set again after every read-back; a screen reader hears a key's once.
     QString& told = m_toldDetails[keyId];
-    const bool news = told != words;
-    told = words;
+    const bool news = tell && told != words;
+    if (tell) told = words;
     if (const int i = FirstIndexOf(keyId); i >= 0 && news && QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::DescriptionChanged);
         event.setChild(i);

@@ -2,6 +2,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "mainwnd/KeyboardWorker.h"
 #include "ui/NoticeKind.h"
@@ -25,6 +26,8 @@ public:
 
     virtual QWidget* DialogParent() = 0;
     virtual IUserPrompt& Prompt() = 0;
+    // A question whose OK loses something (replacing a file): Return answers Cancel.
+    virtual bool AskOkCancelDefaultCancel(const std::string& text, const std::string& caption) = 0;
     // A passing notice inside the window (already translated).
     virtual void ShowNotice(const QString& text, NoticeKind kind = NoticeKind::Information) = 0;
     // The worker's state as of its last command, as the window holds it.
@@ -33,6 +36,9 @@ public:
     virtual CoordButtonImage* Picture() const = 0;
     // Posts keyboard work; `pausesMs` is the sum of its pauses (for the progress shown).
     virtual void RunOnKeyboard(KeyboardWorker::Command command, uint32_t pausesMs) = 0;
+    // A write the user asked for: its end is told once in the notice (WriteAnnouncer); done says
+    // what the notice says when it went well.
+    virtual void RunAnnounced(KeyboardWorker::Command command, uint32_t pausesMs, std::function<QString()> done) = 0;
     // From a command on the keyboard's worker: runs call on the window's thread, after everything
     // the command has handed over so far.
     virtual void RunInWindow(std::function<void()> call) = 0;

@@ -222,6 +222,7 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
     if (singleCapture_)
         connect(singleCapture_, &QPushButton::toggled, this, [this](bool on) {
             if (!on) captureKey_ = 0;
+            else KeyDialogAccess::TellCapturedKey(singleCapture_, {});  // waits for the next key again
         });
 
     UiEventHub& events = hub();
@@ -328,6 +329,7 @@ void MacroRecordDlg::ShowSingleKey(const std::string& name, uint8_t usage) {
         singleKeyText_->setText(QString::fromStdString(name));
     }
     capturedUsage_ = usage;
+    KeyDialogAccess::TellCapturedKey(singleCapture_, name);
 }
 
 void MacroRecordDlg::ForgetSingleKey() { capturedUsage_ = 0; }
