@@ -118,8 +118,8 @@ int main(int argc, char** argv) {
         const std::vector<MacroStepText> events{{"4", "0", "100"}, {"4", "1", "0"}};
         KeyAssignment image;
         FillMacroPage(image, 0x3A, 1, std::span<const MacroStepText>(events));
-        auto* profileCombo = window.m_profileCombo.data();
-        QSlider* slider = window.m_speedSlider;
+        auto* profileCombo = window.profileCombo();
+        QSlider* slider = window.lighting().speedSlider();
         for (int run = 0; run < kRuns; ++run) {
             // What a confirmed assignment dialog posts for F1.
             upload.push_back(Measure(window, [&] {

@@ -12,12 +12,14 @@
 
 #include "app/AppConfig.h"
 #include "app/KeyCodeTable.h"
-#include "mainwnd/CMainDlg.h"
+#include "mainwnd/CoordButtonImage.h"
+#include "mainwnd/IFlowWindow.h"
 #include "mainwnd/KeyDetailsText.h"
 #include "macro/MacroLibrary.h"
 #include "platform/FileVersion.h"
 #include "platform/SystemReason.h"
 #include "protocol/AssignmentCommands.h"
+#include "protocol/IUserPrompt.h"
 #include "protocol/LightingCommands.h"
 #include "record/SetupFile.h"
 #include "ui/FileProblem.h"
@@ -48,13 +50,13 @@ bool ValidProfile(int p) { return p >= 0 && p < kProfileCount; }
 
 }  // namespace
 
-KeyboardRecordFlows::KeyboardRecordFlows(CMainDlg& window) : window_(window) { UseRecord({}, {}); }
+KeyboardRecordFlows::KeyboardRecordFlows(IFlowWindow& window) : window_(window) { UseRecord({}, {}); }
 
 KeyboardRecordFlows::~KeyboardRecordFlows() = default;
 
 QString KeyboardRecordFlows::UseRecord(const std::string& path, const std::string& serial) {
     path_ = path;
-    keeper_ = std::make_unique<RecordKeeper>(path, ConfiguredKeyboard(serial), window_.m_state);
+    keeper_ = std::make_unique<RecordKeeper>(path, ConfiguredKeyboard(serial), window_.State());
     keeper_->changed = [this](bool saved) { KeeperChanged(saved); };
     const RecordFile::LoadReport report = keeper_->Load();
     if (!report.keptAside) return {};
@@ -76,7 +78,7 @@ void KeyboardRecordFlows::KeeperChanged(bool saved) {
     ShowDetails();
     if (saved || saveFailureShown_) return;
     saveFailureShown_ = true;
-    window_.ShowMessage(UiLanguage::Tr("The keyboard record could not be saved. What kbdconf wrote to the keyboard "
+    window_.Prompt().ShowMessage(UiLanguage::Tr("The keyboard record could not be saved. What kbdconf wrote to the keyboard "
                                        "is still on the keyboard, but its details will not be known after a restart.")
                             .toStdString(),
                         "Warning");
@@ -88,7 +90,7 @@ void KeyboardRecordFlows::ReloadRecord() {
 }
 
 const RecordedSlot* KeyboardRecordFlows::SlotOfKey(uint8_t key) const {
-    return keeper_->record().SlotOfKey(window_.m_state.m_profileIndex, key);
+    return keeper_->record().SlotOfKey(window_.State().m_profileIndex, key);
 }
 
 std::vector<MacroHolder> KeyboardRecordFlows::MacroHolders() const {
@@ -99,11 +101,11 @@ std::vector<MacroHolder> KeyboardRecordFlows::MacroHolders() const {
 
 void KeyboardRecordFlows::RewriteMacros(const std::vector<MacroRewrite>& rewrites) {
     if (rewrites.empty()) return;
-    Restore(RewriteSetup(keeper_->id(), rewrites, window_.m_state.m_profileIndex));
+    Restore(RewriteSetup(keeper_->id(), rewrites, window_.State().m_profileIndex));
 }
 
 QString KeyboardRecordFlows::KeyName(int, uint8_t code) const {
-    if (CoordButtonImage* picture = window_.m_keyboardImage; picture && picture->HasKey(code)) {
+    if (CoordButtonImage* picture = window_.Picture(); picture && picture->HasKey(code)) {
         for (const CoordKey& k : picture->Keys())
             if (k.id == code) return QString::fromStdString(k.name);
     }
@@ -123,10 +125,10 @@ const MacroLibrary* KeyboardRecordFlows::CurrentLibrary() {
 }
 
 void KeyboardRecordFlows::ShowDetails() {
-    CoordButtonImage* picture = window_.m_keyboardImage;
+    CoordButtonImage* picture = window_.Picture();
     if (!picture) return;
     picture->ClearKeyDetails();
-    const KeyboardState& state = window_.m_state;
+    const KeyboardState& state = window_.State();
     const auto nameOf = [this](uint8_t code) { return KeyName(0, code); };
     // Each macro key is set against the library as it is now: an edit in the dialog shows at once.
     const MacroLibrary* macros = CurrentLibrary();
@@ -146,23 +148,23 @@ void KeyboardRecordFlows::ShowDetails() {
     }
 }
 
-void KeyboardRecordFlows::StartAsLeft() {
+void KeyboardRecordFlows::StartAsLeft(QComboBox* profileCombo, QComboBox* ledModeCombo) {
     const KeyboardRecord& r = keeper_->record();
-    if (ValidProfile(r.activeProfile) && window_.m_profileCombo && r.activeProfile < window_.m_profileCombo->count()) {
-        UiEventHub::SelectComboItem(window_.m_profileCombo, r.activeProfile, false);
-        window_.m_state.m_profileIndex = r.activeProfile;
+    KeyboardState& state = window_.State();
+    if (ValidProfile(r.activeProfile) && profileCombo && r.activeProfile < profileCombo->count()) {
+        UiEventHub::SelectComboItem(profileCombo, r.activeProfile, false);
+        state.m_profileIndex = r.activeProfile;
     }
-    if (r.ledMode >= 0 && r.ledMode < kLedModeCount && window_.m_ledModeCombo &&
-        r.ledMode < window_.m_ledModeCombo->count()) {
-        window_.m_state.m_lightingModes = r.lighting;
-        UiEventHub::SelectComboItem(window_.m_ledModeCombo, r.ledMode, false);
+    if (r.ledMode >= 0 && r.ledMode < kLedModeCount && ledModeCombo && r.ledMode < ledModeCombo->count()) {
+        state.m_lightingModes = r.lighting;
+        UiEventHub::SelectComboItem(ledModeCombo, r.ledMode, false);
     }
 }
 
 void KeyboardRecordFlows::SaveSetup() {
     RecentFolders& folders = RecentFolders::instance();
     const QString path =
-        ModalSeam::SaveFileName(&window_, UiLanguage::Tr("Save keyboard setup…"), SetupFilter(), QStringLiteral("xml"),
+        ModalSeam::SaveFileName(window_.DialogParent(), UiLanguage::Tr("Save keyboard setup…"), SetupFilter(), QStringLiteral("xml"),
                                 folders.StartPath(RecentFolders::Kind::Setups, SuggestedSetupName()));
     if (path.isEmpty()) return;
     if (QFileInfo::exists(path) &&
@@ -173,7 +175,7 @@ void KeyboardRecordFlows::SaveSetup() {
     errno = 0;
     if (!SaveSetupFile(path.toStdString(), keeper_->record(), FileRole::NamedByUser)) {
         // The old file is as it was, and the next dialog does not start in a folder that failed.
-        window_.ShowMessage(UiLanguage::Tr("The keyboard setup %1 could not be written: %2.")
+        window_.Prompt().ShowMessage(UiLanguage::Tr("The keyboard setup %1 could not be written: %2.")
                                 .arg(path, FileErrorReason(errno))
                                 .toStdString(),
                             "Warning");
@@ -185,7 +187,7 @@ void KeyboardRecordFlows::SaveSetup() {
 
 void KeyboardRecordFlows::LoadSetup() {
     RecentFolders& folders = RecentFolders::instance();
-    const QString path = ModalSeam::OpenFileName(&window_, UiLanguage::Tr("Load keyboard setup…"), SetupFilter(),
+    const QString path = ModalSeam::OpenFileName(window_.DialogParent(), UiLanguage::Tr("Load keyboard setup…"), SetupFilter(),
                                                  folders.StartFolder(RecentFolders::Kind::Setups));
     if (path.isEmpty()) return;
     errno = 0;
@@ -208,7 +210,7 @@ void KeyboardRecordFlows::LoadSetup() {
     case SetupLoad::Status::Empty: problem = UiLanguage::Tr("The keyboard setup %1 holds no keyboard."); break;
     }
     if (!problem.isEmpty()) {
-        window_.ShowMessage(problem.arg(path).toStdString(), "Warning");
+        window_.Prompt().ShowMessage(problem.arg(path).toStdString(), "Warning");
         return;
     }
     folders.Remember(RecentFolders::Kind::Setups, path);
@@ -221,13 +223,13 @@ void KeyboardRecordFlows::LoadSetup() {
                 .arg(setup.id.pid, 4, 16, QLatin1Char('0'))
                 .arg(keeper_->id().vid, 4, 16, QLatin1Char('0'))
                 .arg(keeper_->id().pid, 4, 16, QLatin1Char('0'));
-        if (!window_.AskOkCancel(question.toStdString(), "Warning")) return;
+        if (!window_.Prompt().AskOkCancel(question.toStdString(), "Warning")) return;
     }
     if (load.skipped > 0) {
         const QString question = UiLanguage::Tr("%1 entries of this setup file are not valid and will be left out. "
                                                 "Write the rest onto the keyboard?")
                                      .arg(load.skipped);
-        if (!window_.AskOkCancel(question.toStdString(), "Warning")) return;
+        if (!window_.Prompt().AskOkCancel(question.toStdString(), "Warning")) return;
     }
     Restore(setup);
 }
@@ -239,14 +241,14 @@ void KeyboardRecordFlows::OfferRestoreAfterReset() {
     const QString question = UiLanguage::Tr("The keyboard is back to its factory settings. Write back the setup it "
                                             "held before (%1 assigned keys and the lighting)?")
                                  .arg(before->KnownSlotCount());
-    if (window_.AskOkCancel(question.toStdString(), "Warning")) Restore(*before);
+    if (window_.Prompt().AskOkCancel(question.toStdString(), "Warning")) Restore(*before);
 }
 
 // The worker's side of a restore's progress: each step is shown in the window, and Cancel there
 // stops the restore before its next step.
 class KeyboardRecordFlows::RestoreProgress : public IRestoreProgress {
 public:
-    RestoreProgress(CMainDlg& window, QProgressDialog* dialog) : window_(window), dialog_(dialog) {
+    RestoreProgress(IFlowWindow& window, QProgressDialog* dialog) : window_(window), dialog_(dialog) {
         QObject::connect(dialog, &QProgressDialog::canceled, dialog, [c = cancelled_] { c->store(true); });
     }
     bool Continue(int done, int total) override {
@@ -259,7 +261,7 @@ public:
     }
 
 private:
-    CMainDlg& window_;
+    IFlowWindow& window_;
     QPointer<QProgressDialog> dialog_;
     std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
 };
@@ -267,7 +269,7 @@ private:
 void KeyboardRecordFlows::Restore(const KeyboardRecord& setup) {
     // Not modal to the thread: the window keeps answering while the keyboard is written.
     auto* dialog = new QProgressDialog(UiLanguage::Tr("Writing the keyboard setup…"), UiLanguage::Tr("Cancel"), 0,
-                                       std::max(setup.KnownSlotCount(), size_t{1}), &window_);
+                                       std::max(setup.KnownSlotCount(), size_t{1}), window_.DialogParent());
     dialog->setWindowTitle(UiLanguage::Tr("Load keyboard setup…"));
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setMinimumDuration(0);
@@ -276,7 +278,7 @@ void KeyboardRecordFlows::Restore(const KeyboardRecord& setup) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     auto progress = std::make_shared<RestoreProgress>(window_, dialog);
-    const uint32_t pausesMs = static_cast<uint32_t>(setup.KnownSlotCount()) * CMainDlg::kMacroSlotPausesMs;
+    const uint32_t pausesMs = static_cast<uint32_t>(setup.KnownSlotCount()) * IFlowWindow::kMacroSlotPausesMs;
     // The record as the restore starts: what it shows confirmed on the keyboard is not sent again.
     window_.RunOnKeyboard(
         [this, setup, current = keeper_->record(), progress, dialog = QPointer<QProgressDialog>(dialog)](ProtocolContext& ctx) {
@@ -296,7 +298,7 @@ void KeyboardRecordFlows::Restore(const KeyboardRecord& setup) {
 
 void KeyboardRecordFlows::ShowSummary(const RestoreSummary& summary) {
     const bool complete = summary.failures.empty() && !summary.cancelled && !summary.keyboardGone;
-    ModalSeam::MessageBox(&window_, SummaryText(summary), UiLanguage::Tr(complete ? "Keyboard setup" : "Warning"),
+    ModalSeam::MessageBox(window_.DialogParent(), SummaryText(summary), UiLanguage::Tr(complete ? "Keyboard setup" : "Warning"),
                           ModalSeam::Buttons::Ok, complete ? NoticeKind::Success : NoticeKind::Warning);
 }
 

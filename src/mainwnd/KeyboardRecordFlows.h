@@ -8,15 +8,17 @@
 #include "record/RecordKeeper.h"
 #include "record/SetupRestore.h"
 
-class CMainDlg;
+class IFlowWindow;
 class MacroLibrary;
+class QComboBox;
 
 // The main window's side of the keyboard record: the picture's marks and words, the start as
 // the user left the keyboard, saving and loading a keyboard setup, and the offer to restore the
-// setup held before a factory reset. Works on the window's public state and its protocol context.
+// setup held before a factory reset. Works on the window's state, picture and keyboard worker as
+// IFlowWindow gives them.
 class KeyboardRecordFlows {
 public:
-    explicit KeyboardRecordFlows(CMainDlg& window);
+    explicit KeyboardRecordFlows(IFlowWindow& window);
     ~KeyboardRecordFlows();
 
     // Keeps the record in path (read now) for the keyboard with that serial number; "" keeps it
@@ -32,7 +34,7 @@ public:
     void ShowDetails();
     // Before the first profile switch: the recorded profile and lighting into the selectors and
     // the state, without sending anything.
-    void StartAsLeft();
+    void StartAsLeft(QComboBox* profileCombo, QComboBox* ledModeCombo);
     // The words for the key, "" when it owns no slot.
     const RecordedSlot* SlotOfKey(uint8_t key) const;
     // Every key holding a macro copy by the record, with its name as the picture shows it.
@@ -59,7 +61,7 @@ private:
     // the file (up to megabytes) is parsed again only when it changed. Null when it cannot be read.
     const MacroLibrary* CurrentLibrary();
 
-    CMainDlg& window_;
+    IFlowWindow& window_;
     std::unique_ptr<RecordKeeper> keeper_;
     std::string path_;
     bool saveFailureShown_ = false;

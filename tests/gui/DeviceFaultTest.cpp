@@ -78,7 +78,7 @@ protected:
     std::set<int> MarkedKeys() const {
         std::set<int> marked;
         for (int code = 1; code < 256; ++code)
-            if (window->m_keyboardImage->IsChecked(code)) marked.insert(code);
+            if (window->keyboardImage()->IsChecked(code)) marked.insert(code);
         return marked;
     }
     bool PictureIsTruthful() const { return MarkedKeys() == KeyboardOwners(); }
@@ -104,7 +104,7 @@ protected:
     // The same upload once the fault is over: it arrives and the picture marks the key.
     bool UploadAgainSucceeds() {
         Upload();
-        return keyboard.firmware().profile(0).macros[0].owner == kKeyA && window->m_keyboardImage->IsChecked(kKeyA) &&
+        return keyboard.firmware().profile(0).macros[0].owner == kKeyA && window->keyboardImage()->IsChecked(kKeyA) &&
                PictureIsTruthful();
     }
 };
@@ -123,7 +123,7 @@ TEST_F(DeviceFaultTest, SetsRefusedForAWholeUpload) {
     Settle();
     const bool truthful = PictureIsTruthful();
     EXPECT_TRUE(truthful);
-    EXPECT_FALSE(window->m_keyboardImage->IsChecked(kKeyA));
+    EXPECT_FALSE(window->keyboardImage()->IsChecked(kKeyA));
     const bool retried = UploadAgainSucceeds();
     EXPECT_TRUE(retried);
     PrintRow("sets refused for a whole upload", arrived, ConnectionText(), truthful, retried);
@@ -226,7 +226,7 @@ TEST_F(DeviceFaultTest, ABurstOfTwentyDeviceEventsDuringAnUpload) {
     EXPECT_EQ(ConnectionText(), "Connected");
     const bool truthful = PictureIsTruthful();
     EXPECT_TRUE(truthful);
-    EXPECT_TRUE(window->m_keyboardImage->IsChecked(kKeyA));
+    EXPECT_TRUE(window->keyboardImage()->IsChecked(kKeyA));
     EXPECT_TRUE(Responsive());
     const bool retried = UploadAgainSucceeds();
     EXPECT_TRUE(retried);

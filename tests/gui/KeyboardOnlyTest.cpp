@@ -31,8 +31,8 @@ protected:
         return ::testing::AssertionFailure() << name << " not reached; the Tab order: " << visited.join(", ").toStdString();
     }
     QString FocusedKeyName() const {
-        const int index = window->m_keyboardImage->FocusedKey();
-        return index < 0 ? QString() : QString::fromStdString(window->m_keyboardImage->Keys()[index].name);
+        const int index = window->keyboardImage()->FocusedKey();
+        return index < 0 ? QString() : QString::fromStdString(window->keyboardImage()->Keys()[index].name);
     }
     // Keyboard alone in the dialog: a new group, chosen in the list, no delays, record A, stop with
     // Escape, OK.
@@ -102,17 +102,17 @@ TEST_F(KeyboardOnlyTest, TabArrowsEnterRecordAndOkAssignAMacro) {
     EXPECT_EQ(slot.owner, kQ);
     const std::array<uint8_t, 10> expected = {1, 1, kQ, 1, 4, 0x01, 4, 0x81, 0, 0};
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), slot.image.bytes.begin()));
-    EXPECT_TRUE(window->m_keyboardImage->IsChecked(kQ));
+    EXPECT_TRUE(window->keyboardImage()->IsChecked(kQ));
     // Back in the window, the focus is where the user left it.
     QApplication::setActiveWindow(window.get());
-    EXPECT_EQ(Focus(), window->m_keyboardImage.data());
+    EXPECT_EQ(Focus(), window->keyboardImage());
 }
 
 // A screen reader presses a key through its accessible action, and reads the key's name and
 // what it is assigned.
 TEST_F(KeyboardOnlyTest, EveryKeyIsAFocusableButtonWithAPressAction) {
     Start();
-    CoordButtonImage* picture = window->m_keyboardImage;
+    CoordButtonImage* picture = window->keyboardImage();
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(picture);
     ASSERT_NE(iface, nullptr);
     ASSERT_EQ(iface->childCount(), static_cast<int>(picture->Keys().size()));
@@ -146,7 +146,7 @@ TEST_F(KeyboardOnlyTest, EveryKeyIsAFocusableButtonWithAPressAction) {
 // The picture scales down with its room and keeps mouse and keys on the keys drawn.
 TEST_F(KeyboardOnlyTest, ASmallerPictureHitsTheKeysItDraws) {
     Start();
-    CoordButtonImage* picture = window->m_keyboardImage;
+    CoordButtonImage* picture = window->keyboardImage();
     const QSize natural = picture->sizeHint();
     picture->setMinimumSize(0, 0);
     picture->setFixedSize(natural * 0.7);

@@ -77,7 +77,7 @@ protected:
     }
 
     void ExpectDetails() {
-        CoordButtonImage* p = window->m_keyboardImage;
+        CoordButtonImage* p = window->keyboardImage();
         EXPECT_EQ(p->MarkOf(kW), KeyMark::Macro);
         EXPECT_EQ(p->WordsOf(kW), "W — macro “Group 0”, 1 key press, repeated 1×");
         EXPECT_EQ(p->MarkOf(kCapsLock), KeyMark::Remap);
@@ -156,7 +156,7 @@ QColor BadgeColour(CoordButtonImage& picture, uint8_t code) {
 TEST_F(RecordFlowTest, TheKeysSayWhatTheyDoInBothLanguages) {
     Run();
     AssignEachKind();
-    CoordButtonImage& picture = *window->m_keyboardImage;
+    CoordButtonImage& picture = *window->keyboardImage();
     // Each kind its own badge.
     std::vector<QRgb> colours;
     for (uint8_t code : {kW, kCapsLock, kF1, kF2}) colours.push_back(BadgeColour(picture, code).rgb());
@@ -195,7 +195,7 @@ TEST_F(RecordFlowTest, AKeyboardChangedElsewhereIsShownAsItReadsBack) {
         ASSERT_TRUE(EmulatorMemory::Save(memory, elsewhere.firmware()));
     }
     Run();
-    CoordButtonImage* picture = window->m_keyboardImage;
+    CoordButtonImage* picture = window->keyboardImage();
     EXPECT_EQ(picture->MarkOf(kCapsLock), KeyMark::None);
     EXPECT_EQ(picture->MarkOf(kF5), KeyMark::Unknown);
     EXPECT_EQ(picture->WordsOf(kF5), "F5 — assigned elsewhere");
@@ -226,7 +226,7 @@ TEST_F(RecordFlowTest, AnEditedGroupStaysTheKeysGroupAndItsKeysAreOfferedTheNewV
     Run();
     AssignEachKind();
     ModalSeam::TakeQuestions();
-    CoordButtonImage* picture = window->m_keyboardImage;
+    CoordButtonImage* picture = window->keyboardImage();
     const auto editDelay = [](MacroRecordDlg& dlg, const char* delay) {
         if (dlg.groupList()->SelectedRow() < 0)
             QTest::mouseClick(dlg.groupList()->Row(0)->FindChild("group_name", "edit"), Qt::LeftButton);
@@ -342,7 +342,7 @@ TEST_F(RecordFlowTest, ASetupFileGoesRoundAndAnotherModelIsAskedAbout) {
     ModalSeam::QueueAnswer(ModalSeam::IdOk);      // reset
     ModalSeam::QueueAnswer(ModalSeam::IdCancel);  // no write-back now
     Click("btn_restore_factory");
-    EXPECT_EQ(window->m_keyboardImage->MarkOf(kW), KeyMark::None);
+    EXPECT_EQ(window->keyboardImage()->MarkOf(kW), KeyMark::None);
 
     // From another model: asked first; Cancel writes nothing.
     SetupLoad other = LoadSetupFile(setup.toStdString());

@@ -123,20 +123,20 @@ TEST_F(KeyboardWorkerTest, CommandsRunInOrderAndLightingChangesWaitAsTheirLatest
     emit profile->activated(1);  // a profile switch, held after its selection report
     WaitUntilHeld();
     // Meanwhile the user drags the speed slider and picks a direction: the window follows at once.
-    window->m_speedSlider->setFocus();
-    QTest::keyClick(window->m_speedSlider, Qt::Key_Left);
-    QTest::keyClick(window->m_speedSlider, Qt::Key_Left);
+    window->lighting().speedSlider()->setFocus();
+    QTest::keyClick(window->lighting().speedSlider(), Qt::Key_Left);
+    QTest::keyClick(window->lighting().speedSlider(), Qt::Key_Left);
     QTest::mouseClick(Widget("radio_direction_right"), Qt::LeftButton, {}, QPoint(8, 8));
-    EXPECT_EQ(window->m_speedSlider->value(), 1);
-    EXPECT_EQ(window->m_directionGroup.CheckedIndex(), 1);
+    EXPECT_EQ(window->lighting().speedSlider()->value(), 1);
+    EXPECT_EQ(window->lighting().directionGroup().CheckedIndex(), 1);
     Release();
     // The switch ran whole, then one send with the latest state of record 0.
     EXPECT_EQ(log, Join({{"set 07 FC 02 00 00 00 00 00", "sleep 50"},
                          ReadBackLines(),
                          {"sleep 50", "set 07 F7 00 01 02 01 03 00"}}));
     EXPECT_EQ(keyboard.firmware().lighting(0)[2], 1);
-    EXPECT_EQ(window->m_state.m_lightingModes[0][1], 2);
-    EXPECT_EQ(window->m_state.m_profileIndex, 1);
+    EXPECT_EQ(window->state().m_lightingModes[0][1], 2);
+    EXPECT_EQ(window->state().m_profileIndex, 1);
 }
 
 TEST_F(KeyboardWorkerTest, TheWindowSaysWhileTheKeyboardIsWrittenAndHowFar) {
@@ -167,7 +167,7 @@ TEST_F(KeyboardWorkerTest, AKeyClickedWhileTheKeyboardWorksIsWrittenAfterIt) {
     Release();
     EXPECT_EQ(log.front(), "sleep 50");
     EXPECT_EQ(keyboard.firmware().profile(0).macros[0].owner, kKeyA);
-    EXPECT_TRUE(window->m_keyboardImage->IsChecked(kKeyA));
+    EXPECT_TRUE(window->keyboardImage()->IsChecked(kKeyA));
 }
 
 TEST_F(KeyboardWorkerTest, ClosingDuringASlotWriteFinishesTheSlotThenEnds) {
@@ -215,7 +215,7 @@ TEST_F(KeyboardWorkerTest, AnUnplugEndsTheRunningUploadAndTheWindowFollows) {
     window->OnDeviceChange();
     Settle();
     EXPECT_EQ(ConnectionText(), "Connected");
-    EXPECT_FALSE(window->m_keyboardImage->IsChecked(kKeyA));
+    EXPECT_FALSE(window->keyboardImage()->IsChecked(kKeyA));
     EXPECT_EQ(keyboard.firmware().profile(0).macros[0].owner, 0);
 }
 
@@ -226,15 +226,15 @@ TEST_F(KeyboardWorkerTest, AReadBackWithoutAnswersIsSaidAndTheNextAssignmentRead
     window->ReadBack();
     Settle();
     EXPECT_EQ(NoticeText(), "The keyboard did not answer: its assignments could not be read");
-    EXPECT_FALSE(window->m_state.m_slotTablesKnown);
+    EXPECT_FALSE(window->state().m_slotTablesKnown);
     log.clear();
     ClickKey(kKeyA, RecordBAndConfirm);
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[1], "set 07 FB 01 00 00 00 00 00") << "a read-back before the write";
     EXPECT_EQ(keyboard.firmware().profile(0).macros[0].owner, 0x29) << "Esc keeps its macro";
     EXPECT_EQ(keyboard.firmware().profile(0).macros[1].owner, kKeyA);
-    EXPECT_TRUE(window->m_keyboardImage->IsChecked(0x29));
-    EXPECT_TRUE(window->m_keyboardImage->IsChecked(kKeyA));
+    EXPECT_TRUE(window->keyboardImage()->IsChecked(0x29));
+    EXPECT_TRUE(window->keyboardImage()->IsChecked(kKeyA));
 }
 
 // Another program's sequence (kbdctl's) holds the keyboard: the window's command waits as long as

@@ -24,12 +24,12 @@ TEST_F(AssignmentFlowTest, RecordConfirmAndDeleteAMacroOnAKey) {
         ClickIn(dlg, "btnOK");
     });
     EXPECT_FALSE(KeyboardHook::Instance().IsInstalled());
-    EXPECT_TRUE(window->m_selectedKeys.empty());
+    EXPECT_TRUE(window->assignKey().selectedKeys().empty());
     const KeyboardFirmware::MacroSlot& slot = keyboard.firmware().profile(0).macros[0];
     EXPECT_EQ(slot.owner, kKey);
     const std::array<uint8_t, 10> expected = {1, 1, kKey, 1, 4, 0x01, 4, 0x81, 0, 0};
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), slot.image.bytes.begin()));
-    EXPECT_TRUE(window->m_keyboardImage->IsChecked(kKey));
+    EXPECT_TRUE(window->keyboardImage()->IsChecked(kKey));
     // The recorded macro stays in the library.
     MacroLibrary onDisk(MacroLibrary::DefaultPath());
     ASSERT_TRUE(onDisk.Load());
@@ -37,7 +37,7 @@ TEST_F(AssignmentFlowTest, RecordConfirmAndDeleteAMacroOnAKey) {
 
     ClickKey(kKey, [](MacroRecordDlg& dlg) { ClickIn(dlg, "btnDelete"); });
     EXPECT_EQ(keyboard.firmware().profile(0).macros[0].owner, 0);
-    EXPECT_FALSE(window->m_keyboardImage->IsChecked(kKey));
+    EXPECT_FALSE(window->keyboardImage()->IsChecked(kKey));
 }
 
 TEST_F(AssignmentFlowTest, ASingleKeyGoesIntoARemapSlotAndCancelSendsNothing) {
@@ -51,7 +51,7 @@ TEST_F(AssignmentFlowTest, ASingleKeyGoesIntoARemapSlotAndCancelSendsNothing) {
     });
     EXPECT_TRUE(Sent("07 FA 01 01 29 01 04 01"));
     EXPECT_EQ(keyboard.firmware().profile(0).remaps[0].target, 4);
-    EXPECT_TRUE(window->m_keyboardImage->IsChecked(0x29));
+    EXPECT_TRUE(window->keyboardImage()->IsChecked(0x29));
 
     log.clear();
     ClickKey(0x29, [](MacroRecordDlg& dlg) { ClickIn(dlg, "btnCancel"); });
@@ -107,7 +107,7 @@ TEST_F(AssignmentFlowTest, WithoutAKeyboardEachControlSendsNothingAndSaysSoOnce)
                                                             : "No keyboard is connected: nothing was written.";
         EXPECT_EQ(notices.Take(), QStringList{told}) << r.what;
     }
-    EXPECT_EQ(window->m_state.m_lightingModes[0][1], 2);  // the lighting change was kept for later
+    EXPECT_EQ(window->state().m_lightingModes[0][1], 2);  // the lighting change was kept for later
 
     // The card offers the emulated keyboard; the window hands over to it.
     ASSERT_TRUE(window->accessBanner()->demoOffered());

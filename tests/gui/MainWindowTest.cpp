@@ -30,15 +30,15 @@ TEST_F(MainWindowTest, StartsConnectedSelectsProfileOneAndMarksTheSlotOwners) {
     EXPECT_EQ(Widget<QComboBox>("cmb_led_mode", "combobox")->currentIndex(), 0);
     // Profile 1 is selected and read back; the lighting is only shown, not sent.
     EXPECT_EQ(log, Join({{"set 07 FC 01 00 00 00 00 00", "sleep 50"}, ReadBackLines()}));
-    EXPECT_TRUE(window->m_keyboardImage->IsChecked(0x04));
-    EXPECT_TRUE(window->m_keyboardImage->IsChecked(0x29));
-    EXPECT_FALSE(window->m_keyboardImage->IsChecked(0x05));
-    EXPECT_EQ(window->m_state.m_macroKeyCodes[0], 0x04);
+    EXPECT_TRUE(window->keyboardImage()->IsChecked(0x04));
+    EXPECT_TRUE(window->keyboardImage()->IsChecked(0x29));
+    EXPECT_FALSE(window->keyboardImage()->IsChecked(0x05));
+    EXPECT_EQ(window->state().m_macroKeyCodes[0], 0x04);
     // Mode 0 shows direction, speed and brightness, loaded from record 0.
-    EXPECT_TRUE(window->m_directionPanel->isVisible());
-    EXPECT_FALSE(window->m_colorPanel->isVisible());
-    EXPECT_EQ(window->m_speedSlider->value(), 3);
-    EXPECT_EQ(window->m_directionGroup.CheckedIndex(), 0);
+    EXPECT_TRUE(window->lighting().directionPanel()->isVisible());
+    EXPECT_FALSE(window->lighting().colorPanel()->isVisible());
+    EXPECT_EQ(window->lighting().speedSlider()->value(), 3);
+    EXPECT_EQ(window->lighting().directionGroup().CheckedIndex(), 0);
 }
 
 TEST_F(MainWindowTest, StartsWithoutTheKeyboardUsableAndSaysSo) {
@@ -48,10 +48,10 @@ TEST_F(MainWindowTest, StartsWithoutTheKeyboardUsableAndSaysSo) {
     EXPECT_EQ(Tray()->lastBalloon(), "Failed to open USB");
     EXPECT_TRUE(Sets().empty());
     EXPECT_TRUE(ModalSeam::TakeQuestions().empty());  // no error dialog
-    for (uint8_t code : {0x04, 0x29}) EXPECT_FALSE(window->m_keyboardImage->IsChecked(code));
+    for (uint8_t code : {0x04, 0x29}) EXPECT_FALSE(window->keyboardImage()->IsChecked(code));
     // The window still works: a lighting change updates the record although nothing can be sent.
     Click("radio_direction_right");
-    EXPECT_EQ(window->m_state.m_lightingModes[0][1], 2);
+    EXPECT_EQ(window->state().m_lightingModes[0][1], 2);
 }
 
 TEST_F(MainWindowTest, ALayoutWithoutItsWidgetsIsRefused) {
@@ -102,8 +102,8 @@ TEST_F(MainWindowTest, EventMapDispatchesByNameBeforeIdAndChecksSliderClasses) {
     Settle();
     EXPECT_TRUE(Sets().empty());
     // The real slider, moved by the user, sends.
-    window->m_speedSlider->setFocus();
-    QTest::keyClick(window->m_speedSlider, Qt::Key_Left);
+    window->lighting().speedSlider()->setFocus();
+    QTest::keyClick(window->lighting().speedSlider(), Qt::Key_Left);
     Settle();
     EXPECT_EQ(Sets(), std::vector<std::string>{"07 F7 00 00 01 02 03 00"});
     // An unknown command is not handled.
@@ -118,12 +118,12 @@ TEST_F(MainWindowTest, LightingModesAndColoursSendTheirRecords) {
     Start();
     Pick("cmb_led_mode", 1);
     EXPECT_EQ(log, (Transcript{"sleep 50", "set 07 F7 01 01 01 03 03 00"}));
-    EXPECT_TRUE(window->m_directionPanel->isVisible());
-    EXPECT_TRUE(window->m_speedPanel->isVisible());
-    EXPECT_TRUE(window->m_brightnessPanel->isVisible());
-    EXPECT_TRUE(window->m_colorPanel->isVisible());
-    EXPECT_FALSE(window->m_colorPanelBlack->isVisible());
-    EXPECT_FALSE(window->m_userAreaPanel->isVisible());
+    EXPECT_TRUE(window->lighting().directionPanel()->isVisible());
+    EXPECT_TRUE(window->lighting().speedPanel()->isVisible());
+    EXPECT_TRUE(window->lighting().brightnessPanel()->isVisible());
+    EXPECT_TRUE(window->lighting().colorPanel()->isVisible());
+    EXPECT_FALSE(window->lighting().colorPanelBlack()->isVisible());
+    EXPECT_FALSE(window->lighting().userAreaPanel()->isVisible());
     log.clear();
 
     Click("bar_color0");
@@ -133,8 +133,8 @@ TEST_F(MainWindowTest, LightingModesAndColoursSendTheirRecords) {
 
     // Mode 3 reads the second colour row; the hidden speed slider's value goes along.
     Pick("cmb_led_mode", 3);
-    EXPECT_FALSE(window->m_colorPanel->isVisible());
-    EXPECT_TRUE(window->m_colorPanelBlack->isVisible());
+    EXPECT_FALSE(window->lighting().colorPanel()->isVisible());
+    EXPECT_TRUE(window->lighting().colorPanelBlack()->isVisible());
     log.clear();
     const char* row2[] = {"bar_color00", "bar_color11", "bar_color22", "bar_color33",
                           "bar_color44", "bar_color55", "bar_color66", "bar_color77"};
@@ -150,7 +150,7 @@ TEST_F(MainWindowTest, LightingModesAndColoursSendTheirRecords) {
 
     // Mode 8: area 1 off, areas 2-6 on their first colour.
     Pick("cmb_led_mode", 8);
-    EXPECT_TRUE(window->m_userAreaPanel->isVisible());
+    EXPECT_TRUE(window->lighting().userAreaPanel()->isVisible());
     Click("udef_area1_color1");
     for (const char* name : {"udef_area2_color2", "udef_area3_color2", "udef_area4_color2", "udef_area5_color2",
                              "udef_area6_color2"})
@@ -172,8 +172,8 @@ TEST_F(MainWindowTest, ChoosingAProfileSelectsItAndReadsBack) {
     Start();
     Pick("cmb_profile", 1);
     EXPECT_EQ(log, Join({{"set 07 FC 02 00 00 00 00 00", "sleep 50"}, ReadBackLines()}));
-    EXPECT_EQ(window->m_state.m_profileIndex, 1);
-    EXPECT_TRUE(window->m_keyboardImage->IsChecked(0x05));
+    EXPECT_EQ(window->state().m_profileIndex, 1);
+    EXPECT_TRUE(window->keyboardImage()->IsChecked(0x05));
 }
 
 TEST_F(MainWindowTest, FactoryResetAfterOkSendsInOrderAndCancelSendsNothing) {
@@ -246,7 +246,7 @@ TEST_F(MainWindowTest, UnplugAndReplugFollowTheKeyboard) {
     Settle();
     EXPECT_EQ(ConnectionText(), "Disconnected");
     EXPECT_TRUE(log.empty());  // nothing reopened, nothing read
-    EXPECT_TRUE(window->m_keyboardImage->IsChecked(0x1E));  // the marks stay
+    EXPECT_TRUE(window->keyboardImage()->IsChecked(0x1E));  // the marks stay
 
     keyboard.Replug();
     window->OnDeviceChange();
@@ -384,7 +384,7 @@ TEST_F(MainWindowTest, TheTrayShowsTheWindowAndChoosesProfilesAndMenusMarkTheCho
     EXPECT_TRUE(window->isVisible());
     find(tray, "tray_profile3")->trigger();
     Settle();
-    EXPECT_EQ(window->m_state.m_profileIndex, 2);
+    EXPECT_EQ(window->state().m_profileIndex, 2);
     EXPECT_TRUE(Sent("07 FC 03 00 00 00 00 00"));
     emit tray->aboutToShow();
     EXPECT_TRUE(find(tray, "tray_profile3")->isChecked());
@@ -432,7 +432,7 @@ TEST_F(MainWindowTest, TheLanguageSwitchesAtOnceFromTheMoreMenu) {
 
 TEST_F(MainWindowTest, AKeyReleasedOnThePicturePicksItForTheAssignmentDialog) {
     Start();
-    CoordButtonImage* picture = window->m_keyboardImage;
+    CoordButtonImage* picture = window->keyboardImage();
     ASSERT_TRUE(picture->HasKey(0x04));
     const CoordKey* a = nullptr;
     for (const CoordKey& k : picture->Keys())
@@ -440,18 +440,18 @@ TEST_F(MainWindowTest, AKeyReleasedOnThePicturePicksItForTheAssignmentDialog) {
     ASSERT_TRUE(a);
     const QPoint centre((a->left + a->right) / 2, (a->top + a->bottom) / 2);
     QTest::mousePress(picture, Qt::LeftButton, {}, centre);
-    EXPECT_TRUE(window->m_selectedKeys.empty());
+    EXPECT_TRUE(window->assignKey().selectedKeys().empty());
     // The release opens the dialog with the key picked; cancelling it sends nothing.
     std::vector<SelectedKey> whileOpen;
     QTimer::singleShot(0, [&] {
-        whileOpen.assign(window->m_selectedKeys.begin(), window->m_selectedKeys.end());
+        whileOpen.assign(window->assignKey().selectedKeys().begin(), window->assignKey().selectedKeys().end());
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->done(2);
     });
     QTest::mouseRelease(picture, Qt::LeftButton, {}, centre);
     ASSERT_EQ(whileOpen.size(), 1u);
     EXPECT_EQ(whileOpen[0].keyCode, 0x04);
     EXPECT_EQ(whileOpen[0].name, "A");
-    EXPECT_TRUE(window->m_selectedKeys.empty());
+    EXPECT_TRUE(window->assignKey().selectedKeys().empty());
     EXPECT_TRUE(Sets().empty());
 }
 

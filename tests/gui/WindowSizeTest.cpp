@@ -45,7 +45,7 @@ TEST_F(MainWindowTest, TheMinimumFitsALaptopAndModesNeverResize) {
         }
     }
     // At the minimum the picture is drawn smaller than its natural size.
-    CoordButtonImage* picture = window->m_keyboardImage;
+    CoordButtonImage* picture = window->keyboardImage();
     EXPECT_LT(picture->PictureTransform().m11(), 1.0);
     EXPECT_LT(picture->height(), picture->sizeHint().height());
 }
@@ -86,14 +86,14 @@ TEST_F(MainWindowTest, ARememberedFitDrawsTheWindowFirstAndTheColoursFollow) {
     EXPECT_EQ(kept->language, "en");
 
     Build();
-    EXPECT_FALSE(window->m_colorPanel);  // not made before the first paint
+    EXPECT_FALSE(window->lighting().colorPanel());  // not made before the first paint
     EXPECT_EQ(window->minimumSize(), least);
     EXPECT_EQ(Widget("lighting_card")->minimumHeight(), lighting);
     window->show();
     QApplication::processEvents();
     Settle();
-    ASSERT_TRUE(window->m_colorPanel);
-    EXPECT_FALSE(window->m_colorPanel->isVisible());  // mode 0 shows no colour row
+    ASSERT_TRUE(window->lighting().colorPanel());
+    EXPECT_FALSE(window->lighting().colorPanel()->isVisible());  // mode 0 shows no colour row
     EXPECT_EQ(TabOrder(window.get()), tabOrder);  // the colours in their place, not last
     EXPECT_EQ(window->minimumSize(), least);
     EXPECT_EQ(Widget("lighting_card")->minimumHeight(), lighting);
@@ -104,7 +104,7 @@ TEST_F(MainWindowTest, ARememberedFitDrawsTheWindowFirstAndTheColoursFollow) {
         EXPECT_EQ(window->size(), size) << "LED mode " << mode;
     }
     Pick("cmb_led_mode", 8);
-    EXPECT_TRUE(window->m_userAreaPanel->isVisible());
+    EXPECT_TRUE(window->lighting().userAreaPanel()->isVisible());
 }
 
 // A fit of other fonts or layouts is corrected after the first paint and kept; one of another
@@ -131,7 +131,7 @@ TEST_F(MainWindowTest, AStaleFitIsMeasuredAgainAndKept) {
         other.version = version;
         ASSERT_TRUE(WindowSizeFile(fitPath).Save({900, 600}, other));
         Build();
-        EXPECT_TRUE(window->m_colorPanel) << language << " " << version;  // made and measured at once
+        EXPECT_TRUE(window->lighting().colorPanel()) << language << " " << version;  // made and measured at once
         EXPECT_EQ(window->minimumSize(), QSize(measured.width, measured.height));
     }
 }
@@ -145,12 +145,12 @@ TEST_F(MainWindowTest, LightingSentBeforeTheColoursExistKeepsTheirValues) {
     Build();
     window->StartKeyboard();  // opened and read back, never painted: the colours wait
     Settle();
-    ASSERT_FALSE(window->m_colorPanel);
-    const LightingRecord before = window->m_state.m_lightingModes[0];
+    ASSERT_FALSE(window->lighting().colorPanel());
+    const LightingRecord before = window->state().m_lightingModes[0];
     ASSERT_NE(before[0] & 7, 0);
     Widget<QSlider>("bar_brightness", "sliderbar")->triggerAction(QAbstractSlider::SliderSingleStepSub);
     Settle();
-    const LightingRecord after = window->m_state.m_lightingModes[0];
+    const LightingRecord after = window->state().m_lightingModes[0];
     EXPECT_EQ(after[0], before[0]);
     EXPECT_EQ(after[1], before[1]);
     EXPECT_EQ(after[2], before[2]);
@@ -159,13 +159,13 @@ TEST_F(MainWindowTest, LightingSentBeforeTheColoursExistKeepsTheirValues) {
 
     // A mode with a colour row: made at once and shown by the window itself, before the
     // keyboard has answered.
-    window->m_ledModeCombo->setCurrentIndex(1);
+    window->ledModeCombo()->setCurrentIndex(1);
     window->UpdateLightingView(kRecordToControls);
-    ASSERT_TRUE(window->m_colorPanel);
-    EXPECT_TRUE(window->m_colorPanel->isVisibleTo(window.get()));
+    ASSERT_TRUE(window->lighting().colorPanel());
+    EXPECT_TRUE(window->lighting().colorPanel()->isVisibleTo(window.get()));
     Settle();
-    EXPECT_TRUE(window->m_colorPanel->isVisibleTo(window.get()));
-    const int shown = (window->m_state.m_lightingModes[1][0] & 7) - 1;
+    EXPECT_TRUE(window->lighting().colorPanel()->isVisibleTo(window.get()));
+    const int shown = (window->state().m_lightingModes[1][0] & 7) - 1;
     EXPECT_TRUE(Widget<QAbstractButton>(("bar_color" + std::to_string(shown + 1)).c_str())->isChecked());
 }
 

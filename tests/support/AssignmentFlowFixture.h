@@ -34,7 +34,7 @@ protected:
             inDialog(*dlg);
             ran = true;
         });
-        CoordButtonImage* picture = window->m_keyboardImage;
+        CoordButtonImage* picture = window->keyboardImage();
         QPoint at;
         for (const CoordKey& key : picture->Keys())
             if ((key.id & 0xFF) == code) {

@@ -241,15 +241,15 @@ void FollowKeyboardChangesElsewhere(InstanceServer& server, CMainDlg& window) {
         window.record().ReloadRecord();
         const int index = profile - 1;
         const bool known = index >= 0 && index < kProfileCount;
-        if (known) UiEventHub::SelectComboItem(window.m_profileCombo, index, false);
+        if (known) UiEventHub::SelectComboItem(window.profileCombo(), index, false);
         // The lighting kbdctl sent is in the record: the mode selector and the controls follow it
         // at once, so that the next touch of a control starts from it instead of sending the old
         // mode back. Nothing is sent for it.
         const KeyboardRecord& r = window.record().keeper().record();
         std::optional<std::array<LightingRecord, kLedModeCount>> lighting;
-        if (r.ledMode >= 0 && r.ledMode < kLedModeCount && window.m_ledModeCombo &&
-            r.ledMode < window.m_ledModeCombo->count()) {
-            UiEventHub::SelectComboItem(window.m_ledModeCombo, r.ledMode, false);
+        if (r.ledMode >= 0 && r.ledMode < kLedModeCount && window.ledModeCombo() &&
+            r.ledMode < window.ledModeCombo()->count()) {
+            UiEventHub::SelectComboItem(window.ledModeCombo(), r.ledMode, false);
             lighting = r.lighting;
         }
         window.RunOnKeyboard(
@@ -387,7 +387,7 @@ int RunApplication(int argc, char** argv) {
             return Fatal(QStringLiteral("the main window's layout lacks %1; the window could not be used. "
                                         "Reinstall kbdconf or restore the folder uires beside the program.")
                              .arg(missing));
-        if (options.ledMode >= 0) UiEventHub::SelectComboItem(window.m_ledModeCombo, options.ledMode, true);
+        if (options.ledMode >= 0) UiEventHub::SelectComboItem(window.ledModeCombo(), options.ledMode, true);
         const std::unique_ptr<UdevDeviceWatcher> watcher = StartDeviceWatch(window, options.demo);
 
         InstanceServer server;
