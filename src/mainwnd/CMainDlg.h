@@ -9,6 +9,7 @@
 
 #include "device/DeviceChangeHandler.h"
 #include "device/HidDevice.h"
+#include "macro/gui/SelectedKey.h"
 #include "mainwnd/ComboSelector.h"
 #include "mainwnd/CoordButtonImage.h"
 #include "mainwnd/DeviceAccessBanner.h"
@@ -16,7 +17,6 @@
 #include "mainwnd/ICoordButtonClickListener.h"
 #include "mainwnd/KeyboardWorker.h"
 #include "mainwnd/WindowSnapshot.h"
-#include "mainwnd/SelectedKey.h"
 #include "mainwnd/WindowSizeFile.h"
 #include "protocol/IKeyPicture.h"
 #include "protocol/ILightingControls.h"

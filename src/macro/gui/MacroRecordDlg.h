@@ -12,7 +12,7 @@
 #include "macro/MacroRecorder.h"
 #include "macro/ProgramClock.h"
 #include "macro/gui/MacroHoldersNotice.h"
-#include "mainwnd/SelectedKey.h"
+#include "macro/gui/SelectedKey.h"
 #include "protocol/KeyAssignment.h"
 #include "record/AssignmentContent.h"
 #include "record/DialogOpening.h"
