@@ -40,5 +40,6 @@ struct CliOptionError {
 // error is reported; the first error is returned.
 CliOptionError ParseCliOptions(const std::vector<std::string>& argv, CliOptions& options);
 
-// The usage text (English; the option names are the same in every language).
-extern const char kKbdctlUsage[];
+// The options' part of the help, from "Options:" to its end (English; the option names are the
+// same in every language). The commands' part comes from their table.
+extern const char kKbdctlOptionsHelp[];

@@ -36,3 +36,7 @@ std::optional<int> NumberOrName(std::string_view text, const std::vector<std::st
     }
     return prefixed;
 }
+
+int AreaColourOfValue(int value) { return value == 0xF ? 0 : value + 1; }
+
+int AreaValueOfColour(int colour) { return colour == 0 ? 0xF : colour - 1; }

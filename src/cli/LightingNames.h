@@ -17,3 +17,8 @@ const std::vector<std::string>& AreaColourNames();  // by kbdctl's area colour n
 
 // A number in [0, names.size()) or a name of the list (folded, or the start of one name only).
 std::optional<int> NumberOrName(std::string_view text, const std::vector<std::string>& names);
+
+// An area's value in the lighting record and kbdctl's area colour number: the first colour button
+// of an area stands for 0xF (colour 0), the others for 0-6 (colours 1-7).
+int AreaColourOfValue(int value);
+int AreaValueOfColour(int colour);

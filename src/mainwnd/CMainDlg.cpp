@@ -32,6 +32,7 @@
 #include "mainwnd/SequenceWaitDialog.h"
 #include "mainwnd/WindowOnScreen.h"
 #include "mainwnd/WindowSizeFile.h"
+#include "mainwnd/WriteAnnouncer.h"
 #include "protocol/AssignmentCommands.h"
 #include "protocol/FactoryReset.h"
 #include "protocol/LightingRecord.h"
@@ -40,6 +41,7 @@
 #include "platform/ApplicationFolder.h"
 #include "ui/ModalSeam.h"
 #include "ui/ShellNotifyIcon.h"
+#include "ui/SpokenKeyName.h"
 #include "ui/UiLanguage.h"
 #include "ui/UiMenu.h"
 #include "ui/UiResources.h"
@@ -101,6 +103,20 @@ private:
     std::string answered_;
 };
 
+bool AskWith(QWidget* parent, const std::string& text, const std::string& caption, ModalSeam::Buttons buttons) {
+    return ModalSeam::MessageBox(parent, UiLanguage::Tr(text.c_str()), UiLanguage::Tr(caption.c_str()), buttons) ==
+           ModalSeam::IdOk;
+}
+
+// What the notice says when a write went well, made when it is told (in the language shown then).
+QString LightingWritten() { return UiLanguage::Tr("Lighting written."); }
+
+std::function<QString()> KeysWritten(const char* text, const SelectedKeySet& keys) {
+    QStringList names;
+    for (const SelectedKey& key : keys) names << SpokenKeyName(key.name.toStdString());
+    return [text, names] { return UiLanguage::Tr(text).arg(names.join(QStringLiteral(", "))); };
+}
+
 // "Check for updates" only where an updater sits beside the program (an unpacked, portable copy);
 // an installed kbdconf is updated by the package manager.
 void HideUpdateWithoutUpdater(QMenu* menu, const QString& updaterPath) {
@@ -140,9 +156,19 @@ CMainDlg::CMainDlg(const UiResources& resources, HidBackend& backend, DeviceGate
     busyTimer_->setInterval(kBusyPollMs);
     connect(busyTimer_, &QTimer::timeout, this, &CMainDlg::UpdateBusy);
     sequenceWait_ = std::make_unique<SequenceWaitDialog>(this, [this] { worker_->CancelWaiting(); });
+    WriteAnnouncer::Window told;
+    told.toWindow = [this](std::function<void()> call) { worker_->ToWindow(std::move(call)); };
+    told.busy = [this] { return !worker_->IsIdle(); };
+    told.closing = [this] { return closing_ || destroyed_; };
+    told.notice = [this](const QString& text, NoticeKind kind) { ShowNotice(text, kind); };
+    announcer_ = new WriteAnnouncer(this, std::move(told));
 }
 
 CMainDlg::~CMainDlg() { worker_.reset(); }
+
+std::function<QString()> CMainDlg::ProfileWritten() const {
+    return [this] { return UiLanguage::Tr("Profile %1 selected on the keyboard.").arg(m_state.m_profileIndex + 1); };
+}
 
 void CMainDlg::UseRecord(const std::string& path, const std::string& serial) {
     recordProblem_ = record_->UseRecord(path, serial);
@@ -162,7 +188,8 @@ bool CMainDlg::OnInitDialog(QString* missing) {
     if (m_profileCombo) {
         UiEventHub::SelectComboItem(m_profileCombo, 0, true);
         hub().Subscribe(m_profileCombo, EventCBSelChange, [this](UiEvent& e) {
-            if (WidgetTree::IsClass(e.sender, "combobox")) Post(&::OnProfileSelectionChanged, kSwitchPausesMs);
+            if (WidgetTree::IsClass(e.sender, "combobox"))
+                PostAnnounced(&::OnProfileSelectionChanged, kSwitchPausesMs, ProfileWritten());
             return true;
         });
         m_state.m_profileIndex = m_profileCombo->currentIndex();
@@ -176,7 +203,7 @@ bool CMainDlg::OnInitDialog(QString* missing) {
             // The controls follow at once; the worker sends the record (and shows it again, from
             // its own records, when a lighting change was still waiting).
             UpdateLightingView(kRecordToControls);
-            Post(&::OnLedModeChanged, kLightingPausesMs);
+            PostAnnounced(&::OnLedModeChanged, kLightingPausesMs, LightingWritten);
             return true;
         });
     }
@@ -242,6 +269,8 @@ bool CMainDlg::OnInitDialog(QString* missing) {
         footer->layout()->addWidget(grip);
         footer->layout()->setAlignment(grip, Qt::AlignBottom | Qt::AlignRight);
     }
+    // The lighting, included into the layout after the footer was made, comes before its link.
+    UiHost::PlaceLastInTabOrder(h.FindByName("logo_link", "window"));
     // Keyboard users start at the first choice of the window, not on the title bar's menu.
     m_profileCombo->setFocus(Qt::OtherFocusReason);
 
@@ -649,16 +678,17 @@ int32_t CMainDlg::OnCoordButtonClick(int32_t keyId, QString name, ClickAction ac
     for (const SelectedKey& key : m_selectedKeys) keys.push_back(key.keyCode);
     const uint32_t pausesMs = static_cast<uint32_t>(keys.size()) * kMacroSlotPausesMs;
     if (result == MacroRecordDlg::kResultConfirmed) {
-        Post(
+        PostAnnounced(
             [this, image, keys, content](ProtocolContext& ctx) mutable {
                 NormaliseProfileForClick(ctx.state);
                 ApplyAssignment(ctx, image, keys);
                 // After the read-back has reached the window: the record learns what was written.
                 worker_->ToWindow([this, keys, content] { record_->keeper().RecordAssignment(keys, content); });
             },
-            pausesMs);
+            pausesMs, KeysWritten("%1 written to the keyboard.", m_selectedKeys));
     } else if (result == MacroRecordDlg::kResultDelete && !keys.empty()) {
-        Post([image, keys](ProtocolContext& ctx) mutable { ClearAssignment(ctx, image, keys); }, pausesMs);
+        PostAnnounced([image, keys](ProtocolContext& ctx) mutable { ClearAssignment(ctx, image, keys); }, pausesMs,
+                      KeysWritten("%1 cleared on the keyboard.", m_selectedKeys));
     }
     // Edited groups go to the other keys holding them after this key's own write.
     record_->RewriteMacros(rewrites);
@@ -684,8 +714,11 @@ void CMainDlg::ShowMessage(const std::string& text, const std::string& caption) 
 }
 
 bool CMainDlg::AskOkCancel(const std::string& text, const std::string& caption) {
-    return ModalSeam::MessageBox(this, UiLanguage::Tr(text.c_str()), UiLanguage::Tr(caption.c_str()),
-                                 ModalSeam::Buttons::OkCancel) == ModalSeam::IdOk;
+    return AskWith(this, text, caption, ModalSeam::Buttons::OkCancel);
+}
+
+bool CMainDlg::AskOkCancelDefaultCancel(const std::string& text, const std::string& caption) {
+    return AskWith(this, text, caption, ModalSeam::Buttons::OkCancelDefaultCancel);
 }
 
 LightingControlValues CMainDlg::Values() const {
@@ -815,9 +848,9 @@ void CMainDlg::OpenMakerSite() {
 
 // ---- keyboard flows
 
-void CMainDlg::SwitchProfile() { Post(&::SwitchProfile, kSwitchPausesMs); }
+void CMainDlg::SwitchProfile() { PostAnnounced(&::SwitchProfile, kSwitchPausesMs, ProfileWritten()); }
 void CMainDlg::ReadBack() { Post(&::ReadBack, kReadBackPausesMs); }
-void CMainDlg::SendLighting() { Post(&::SendLighting, kLightingPausesMs); }
+void CMainDlg::SendLighting() { PostAnnounced(&::SendLighting, kLightingPausesMs, LightingWritten); }
 void CMainDlg::RestoreFactorySettings() {
     // Without a keyboard there is nothing to reset: no question, nothing queued, said once.
     if (!connected_) {
@@ -830,7 +863,7 @@ void CMainDlg::RestoreFactorySettings() {
     if (ModalSeam::MessageBox(this, UiLanguage::Tr(kResetQuestion), UiLanguage::Tr("Restore factory settings"),
                               ModalSeam::Buttons::OkCancelDefaultCancel) != ModalSeam::IdOk)
         return;
-    Post(
+    PostAnnounced(
         [this](ProtocolContext& ctx) {
             AnsweredPrompt answered(ctx.prompt, kFactoryResetQuestion);
             ProtocolContext confirmed{ctx.device,       ctx.pacer,        ctx.state,    ctx.picture, answered,
@@ -838,7 +871,7 @@ void CMainDlg::RestoreFactorySettings() {
             ::RestoreFactorySettings(confirmed);
             worker_->ToWindow([this] { record_->OfferRestoreAfterReset(); });
         },
-        kResetPausesMs);
+        kResetPausesMs, [] { return UiLanguage::Tr("Factory settings restored on the keyboard."); });
 }
 
 void CMainDlg::UpdateLightingView(int direction) {
@@ -858,7 +891,7 @@ void CMainDlg::UpdateLightingView(int direction) {
 
 void CMainDlg::PostLightingChange() {
     // Changes made while the keyboard works wait as one: the latest state of the mode's record.
-    Post(&::OnLightingControlChanged, kLightingPausesMs, ledModeSelector_.CurrentSelection());
+    PostAnnounced(&::OnLightingControlChanged, kLightingPausesMs, LightingWritten, ledModeSelector_.CurrentSelection());
 }
 
 WindowSnapshot CMainDlg::View() const {
@@ -869,6 +902,11 @@ void CMainDlg::Post(KeyboardWorker::Command command, uint32_t pausesMs, std::opt
     if (destroyed_ || closing_) return;
     worker_->Post(std::move(command), View(), pausesMs, coalesceKey);
     busyTimer_->start();
+}
+
+void CMainDlg::PostAnnounced(KeyboardWorker::Command command, uint32_t pausesMs, std::function<QString()> done,
+                             std::optional<int> coalesceKey) {
+    Post(announcer_->Announced(std::move(command), std::move(done)), pausesMs, coalesceKey);
 }
 
 void CMainDlg::RunOnKeyboard(KeyboardWorker::Command command, uint32_t pausesMs) { Post(std::move(command), pausesMs); }

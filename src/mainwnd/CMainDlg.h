@@ -37,6 +37,7 @@ class KeyboardRecordFlows;
 class ShellNotifyIcon;
 class UiResources;
 class WindowOnScreen;
+class WriteAnnouncer;
 
 // The program's main window, host of LAYOUT:XML_MAINWND. It owns the channel to the keyboard, and
 // the keyboard worker that alone uses it: every keyboard command the widgets ask for is posted
@@ -166,12 +167,16 @@ private:
     // IUserPrompt
     void ShowMessage(const std::string& text, const std::string& caption) override;
     bool AskOkCancel(const std::string& text, const std::string& caption) override;
+    // The same for a question whose OK loses something (replacing a file): Return answers Cancel.
+    bool AskOkCancelDefaultCancel(const std::string& text, const std::string& caption);
     // ILightingControls
     LightingControlValues Values() const override;
     void SetValues(const LightingControlValues& values) override;
     void ShowPanels(const LightingPanels& panels) override;
 
     bool HandleNamedCommand(const QString& name);
+    // The notice of a profile switch that went well.
+    std::function<QString()> ProfileWritten() const;
     // The smallest size that holds every lighting mode, and the lighting panel's height over
     // all of them; the panels of the mode shown are shown again afterwards.
     WindowSizeFile::Fit MeasureFit();
@@ -198,6 +203,10 @@ public:
     // What the selectors and lighting controls show now.
     WindowSnapshot View() const;
     void Post(KeyboardWorker::Command command, uint32_t pausesMs, std::optional<int> coalesceKey = {});
+    // A write the user asked for: its end is told once in the notice (WriteAnnouncer); done says
+    // what the notice says when it went well.
+    void PostAnnounced(KeyboardWorker::Command command, uint32_t pausesMs, std::function<QString()> done,
+                       std::optional<int> coalesceKey = {});
     void PostLightingChange();
     // The first keyboard command: open, select the profile, read back.
     void StartKeyboard();
@@ -267,6 +276,7 @@ private:
     bool busyShown_ = false;
     bool tablesKnown_ = true;
     QTimer* busyTimer_ = nullptr;
+    WriteAnnouncer* announcer_ = nullptr;  // tells the end of the writes the user asked for
     std::unique_ptr<SequenceWaitDialog> sequenceWait_;
     std::unique_ptr<KeyboardWorker> worker_;  // last: its thread ends before anything else goes
 };

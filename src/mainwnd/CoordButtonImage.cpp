@@ -222,8 +222,9 @@ void CoordButtonImage::SetKeyColor(int32_t keyId, uint32_t color) {
 
 bool CoordButtonImage::HasKey(int32_t keyId) const { return FirstIndexOf(keyId) >= 0; }
 
-void CoordButtonImage::SetKeyDetails(int32_t keyId, KeyMark mark, const QString& words, const QString& capText) {
-    const bool news = m_details.Set(keyId, mark, words, capText);
+void CoordButtonImage::SetKeyDetails(int32_t keyId, KeyMark mark, const QString& words, const QString& capText,
+                                     bool tell) {
+    const bool news = m_details.Set(keyId, mark, words, capText, tell);
     if (const int i = FirstIndexOf(keyId); i >= 0 && news && QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::DescriptionChanged);
         event.setChild(i);

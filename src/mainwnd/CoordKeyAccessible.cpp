@@ -40,9 +40,10 @@ void CoordKeyAccessible::doAction(const QString& actionName) {
     }, Qt::QueuedConnection);
 }
 
-QStringList CoordKeyAccessible::keyBindingsForAction(const QString& actionName) const {
-    return actionName == pressAction() ? QStringList{QStringLiteral("Return"), QStringLiteral("Space")} : QStringList{};
-}
+// None, as for any button: Return and Space press whatever button has the focus, and AT-SPI reads
+// a list of bindings as "mnemonic;shortcut;accelerator", so screen readers said "Space" after
+// every key's name as if it were the key's shortcut.
+QStringList CoordKeyAccessible::keyBindingsForAction(const QString&) const { return {}; }
 
 QRect CoordKeyAccessible::rect() const {
     if (!isValid()) return {};

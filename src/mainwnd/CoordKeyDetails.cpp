@@ -2,12 +2,12 @@
 
 #include "mainwnd/KeyMarkPainter.h"
 
-bool CoordKeyDetails::Set(int32_t keyId, KeyMark mark, const QString& words, const QString& capText) {
+bool CoordKeyDetails::Set(int32_t keyId, KeyMark mark, const QString& words, const QString& capText, bool tell) {
     if (mark == KeyMark::None && words.isEmpty()) m_details.erase(keyId);
     else m_details[keyId] = {mark, words, capText, {}, -1};
     QString& told = m_told[keyId];
-    const bool news = told != words;
-    told = words;
+    const bool news = tell && told != words;
+    if (tell) told = words;
     return news;
 }
 

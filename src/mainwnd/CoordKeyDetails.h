@@ -13,8 +13,9 @@ class QPainter;
 class CoordKeyDetails {
 public:
     // Keys without a mark and words have no details. True when the words are news to screen
-    // readers: the details are set again after every read-back, and a key's are told once.
-    bool Set(int32_t keyId, KeyMark mark, const QString& words, const QString& capText);
+    // readers: the details are set again after every read-back, and a key's are told once. tell
+    // false keeps them from screen readers (words of a passing state, such as a slot being written).
+    bool Set(int32_t keyId, KeyMark mark, const QString& words, const QString& capText, bool tell);
     void Clear();
     KeyMark MarkOf(int32_t keyId) const;
     // "" when the key has no words.

@@ -107,7 +107,14 @@ DeviceAccessBanner::DeviceAccessBanner(QWidget* picture, QWidget* lighting, cons
         lightingLine_->hide();
         lighting_->installEventFilter(this);
     }
-    if (picture_) picture_->installEventFilter(this);
+    if (picture_) {
+        picture_->installEventFilter(this);
+        // Made after the window, the banner would join the end of the Tab order, behind the
+        // footer; it lies over the picture, so its stops follow the picture's.
+        QWidget::setTabOrder(picture_, commands_);
+        QWidget::setTabOrder(commands_, grant_);
+        QWidget::setTabOrder(grant_, demo_);
+    }
     hide();
 }
 

@@ -137,9 +137,11 @@ void KeyboardRecordFlows::ShowDetails() {
             unknown.owner = code;
             const RecordedSlot* slot = SlotOfKey(code);
             if (!slot) slot = &unknown;
+            // A slot being written reads back before the record learns what was written: its
+            // passing words are not told, so that the key's new assignment is told once.
             picture->SetKeyDetails(code, KeyDetailsText::MarkFor(*slot, macros),
                                    KeyDetailsText::Words(KeyName(0, code), *slot, nameOf, macros),
-                                   KeyDetailsText::CapText(*slot, nameOf, macros));
+                                   KeyDetailsText::CapText(*slot, nameOf, macros), !slot->writing);
         }
     }
 }
@@ -164,8 +166,9 @@ void KeyboardRecordFlows::SaveSetup() {
                                 folders.StartPath(RecentFolders::Kind::Setups, SuggestedSetupName()));
     if (path.isEmpty()) return;
     if (QFileInfo::exists(path) &&
-        !window_.AskOkCancel(UiLanguage::Tr("“%1” already exists. Replace it?").arg(QFileInfo(path).fileName()).toStdString(),
-                             "Save keyboard setup…"))
+        !window_.AskOkCancelDefaultCancel(
+            UiLanguage::Tr("“%1” already exists. Replace it?").arg(QFileInfo(path).fileName()).toStdString(),
+            "Save keyboard setup…"))
         return;
     errno = 0;
     if (!SaveSetupFile(path.toStdString(), keeper_->record(), FileRole::NamedByUser)) {

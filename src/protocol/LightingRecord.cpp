@@ -2,14 +2,6 @@
 
 namespace {
 
-// Area N's nibble: areas 1, 3, 5 in the high nibble of bytes 0, 1, 2; areas 2, 4, 6 in the low.
-constexpr int AreaByte(int area) { return area / 2; }
-constexpr int AreaShift(int area) { return area % 2 == 0 ? 4 : 0; }
-
-void SetBits(uint8_t& byte, uint8_t mask, int value) {
-    byte = static_cast<uint8_t>((byte & ~mask) | (value & mask));
-}
-
 bool ValidMode(int mode) { return mode >= 0 && mode < kLedModeCount; }
 
 // A check group shows values 0-6; anything else leaves no member checked.
@@ -47,30 +39,26 @@ LightingPanels PanelsForMode(int mode) {
 
 void ShowRecordInControls(int mode, const LightingRecord& r, LightingControlValues& controls) {
     if (!ValidMode(mode)) return;
-    controls.brightness = r[3] & 3;
+    controls.brightness = r.brightness();
     if (mode == kUserAreaMode) {
-        for (int area = 0; area < 6; ++area)
-            controls.areas[area] = GroupValue((r[AreaByte(area)] >> AreaShift(area)) & 0xF);
+        for (int area = 0; area < 6; ++area) controls.areas[area] = GroupValue(r.areaValue(area));
         return;
     }
-    controls.speed = r[2] & 3;
-    const int color = r[0] & 7;
+    controls.speed = r.speed();
+    const int color = r.colourCode();
     if (color != 0) (mode == kSecondColorRowMode ? controls.colorRow2 : controls.colorRow1) = color - 1;
-    controls.direction = (r[1] & 3) == 2 ? 1 : 0;
+    controls.direction = r.directionRight() ? 1 : 0;
 }
 
 void StoreControlsInRecord(int mode, const LightingControlValues& controls, LightingRecord& r) {
     if (!ValidMode(mode)) return;
-    SetBits(r[3], 0x03, controls.brightness);
+    r.setBrightness(controls.brightness);
     if (mode == kUserAreaMode) {
-        for (int area = 0; area < 6; ++area) {
-            const int shift = AreaShift(area);
-            SetBits(r[AreaByte(area)], static_cast<uint8_t>(0xF << shift), (controls.areas[area] & 0xF) << shift);
-        }
+        for (int area = 0; area < 6; ++area) r.setAreaValue(area, controls.areas[area]);
         return;
     }
-    SetBits(r[2], 0x03, controls.speed);
-    SetBits(r[1], 0x03, controls.direction == 1 ? 2 : 1);
+    r.setSpeed(controls.speed);
+    r.setDirectionRight(controls.direction == 1);
     const int32_t group = mode == kSecondColorRowMode ? controls.colorRow2 : controls.colorRow1;
-    SetBits(r[0], 0x07, group + 1);
+    r.setColourCode(group + 1);
 }

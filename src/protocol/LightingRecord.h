@@ -22,6 +22,28 @@ struct LightingRecord {
     uint8_t& operator[](size_t i) { return bytes[i]; }
     uint8_t operator[](size_t i) const { return bytes[i]; }
     bool operator==(const LightingRecord&) const = default;
+
+    // The fields; a setter keeps the value's bits that fit and leaves every other bit alone.
+    int brightness() const { return bytes[3] & 3; }
+    void setBrightness(int value) { SetField(3, 0x03, value); }
+    int speed() const { return bytes[2] & 3; }
+    void setSpeed(int value) { SetField(2, 0x03, value); }
+    int colourCode() const { return bytes[0] & 7; }
+    void setColourCode(int code) { SetField(0, 0x07, code); }
+    bool directionRight() const { return (bytes[1] & 3) == 2; }
+    void setDirectionRight(bool right) { SetField(1, 0x03, right ? 2 : 1); }
+    // Area 0-5's value in mode 8: areas 0, 2, 4 in the high nibble of bytes 0, 1, 2; 1, 3, 5 in the low.
+    int areaValue(int area) const { return (bytes[AreaByte(area)] >> AreaShift(area)) & 0xF; }
+    void setAreaValue(int area, int value) {
+        SetField(AreaByte(area), static_cast<uint8_t>(0xF << AreaShift(area)), (value & 0xF) << AreaShift(area));
+    }
+
+private:
+    static constexpr size_t AreaByte(int area) { return static_cast<size_t>(area / 2); }
+    static constexpr int AreaShift(int area) { return area % 2 == 0 ? 4 : 0; }
+    void SetField(size_t byte, uint8_t mask, int value) {
+        bytes[byte] = static_cast<uint8_t>((bytes[byte] & ~mask) | (value & mask));
+    }
 };
 static_assert(sizeof(LightingRecord) == 5);
 

@@ -182,6 +182,7 @@ void TemplateListView::PlaceRow(int row) {
     auto* mc = dynamic_cast<McListAdapterBase*>(adapter_.get());
     if (!mc) {
         view_->setIndexWidget(model_->index(row, 0), root);
+        PlaceInTabOrder(row);
         return;
     }
     for (int c = 0; c < ColumnCount(); ++c) {
@@ -192,6 +193,26 @@ void TemplateListView::PlaceRow(int row) {
         }
     }
     root->hide();
+    PlaceInTabOrder(row);
+}
+
+namespace {
+// A control of a row the Tab key stops at; an edit that passes its focus to the list is none.
+bool IsStop(const QWidget* w) { return w && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy(); }
+}  // namespace
+
+void TemplateListView::PlaceInTabOrder(int row) {
+    // Index widgets join the end of the window's Tab order; a row's editors follow the list, row
+    // after row, as they are laid out.
+    QWidget* before = view_;
+    for (int r = row - 1; r >= 0 && before == view_; --r)
+        for (const QPointer<QWidget>& w : rows_[static_cast<size_t>(r)]->widgets())
+            if (IsStop(w)) before = w;
+    for (const QPointer<QWidget>& w : rows_[static_cast<size_t>(row)]->widgets()) {
+        if (!IsStop(w)) continue;
+        QWidget::setTabOrder(before, w);
+        before = w;
+    }
 }
 
 bool TemplateListView::eventFilter(QObject* watched, QEvent* event) {

@@ -62,6 +62,7 @@ protected:
 
 private:
     void PlaceRow(int row);
+    void PlaceInTabOrder(int row);
     void OnHeaderClicked(int column);
     void ShowMarks();
     int ColumnCount() const;

@@ -31,6 +31,10 @@ bool UiHost::Load(const UiResources& resources, const QString& layoutName, UiEve
     return true;
 }
 
+namespace {
+constexpr const char* kTabLast = "tabLast";
+}  // namespace
+
 bool UiHost::LoadDeferred(QWidget* holder, QString* error) {
     if (UiLoader::IsIncluded(holder)) return true;
     if (!resources_ || !holder) {
@@ -49,14 +53,25 @@ bool UiHost::LoadDeferred(QWidget* holder, QString* error) {
 void UiHost::PlaceInTabOrder(QWidget* holder, QWidget* content) {
     // Widgets made later join the end of the Tab order; a part loaded late takes its holder's
     // place instead, after the last stop before it.
+    // A stop placed last stays last, also when the part's holder follows it in the chain.
     QWidget* before = holder->previousInFocusChain();
-    while (before && before != holder && !(before->focusPolicy() & Qt::TabFocus)) before = before->previousInFocusChain();
+    while (before && before != holder && (!(before->focusPolicy() & Qt::TabFocus) || before->property(kTabLast).toBool()))
+        before = before->previousInFocusChain();
     if (!before || before == holder || holder->isAncestorOf(before)) return;
     for (QWidget* w : content->findChildren<QWidget*>()) {
         if (!(w->focusPolicy() & Qt::TabFocus)) continue;
         QWidget::setTabOrder(before, w);
         before = w;
     }
+}
+
+void UiHost::PlaceLastInTabOrder(QWidget* w) {
+    QWidget* const window = w ? w->window() : nullptr;
+    if (!window) return;
+    QWidget* last = window->previousInFocusChain();
+    while (last && last != window && !(last->focusPolicy() & Qt::TabFocus)) last = last->previousInFocusChain();
+    w->setProperty(kTabLast, true);
+    if (last && last != window && last != w && !w->isAncestorOf(last)) QWidget::setTabOrder(last, w);
 }
 
 void UiHost::WatchCaptions(QWidget* under) {

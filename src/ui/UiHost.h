@@ -32,6 +32,10 @@ public:
     QWidget* root() const { return root_; }
     UiEventHub& hub() { return hub_; }
 
+    // Moves w behind every other stop of its window's Tab order (a footer's last control, which
+    // parts of the layout included after it would otherwise follow).
+    static void PlaceLastInTabOrder(QWidget* w);
+
     QWidget* FindByName(const QString& name, const char* className = "window") const {
         return WidgetTree::FindByName(window_, name, className);
     }

@@ -2,9 +2,10 @@
 """What a screen reader sees of kbdconf, read from the desktop's accessibility bus (AT-SPI).
 
 Run by scripts/test.d/atspi.sh inside Xvfb and a private session bus, with the program already
-started. Walks the main window in every LED mode and the key dialog on every page, then assigns
-"Volume up" to F1 with the keyboard alone and follows the focus events on the way.
-Exits 1 with the list of faults; prints the focus and name events of the assignment either way.
+started. Walks the main window in every LED mode and the key dialog on every page, checks the Tab
+order around the footer link and the group name editor, then assigns "Volume up" to F1 with the
+keyboard alone and follows the focus, description and notification events on the way.
+Exits 1 with the list of faults; prints the events of the assignment either way.
 """
 import os
 import subprocess
@@ -139,6 +140,8 @@ def check_window(window, where, skip_keys=False):
             fault(f"{where}: a window (role frame) inside the window: {path_of(node)}")
         if role in INTERACTIVE and not node.name.strip():
             fault(f"{where}: {node.getRoleName()} without a name: {path_of(node)}")
+        if role == pyatspi.ROLE_RADIO_BUTTON and not (node.parent and node.parent.name.strip()):
+            fault(f"{where}: radio button '{node.name}' in a group without a label: {path_of(node)}")
         if st.contains(pyatspi.STATE_FOCUSABLE):
             ext = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             if ext.width <= 0 or ext.height <= 0:
@@ -212,6 +215,10 @@ def on_event(event):
         role, name, description = source.getRoleName(), source.name, source.description
     except Exception:
         return
+    if event.type.startswith("object:state-changed:showing"):
+        # Only a notification that shows is spoken; every other object's showing is noise here.
+        if role != "notification" or not event.detail1:
+            return
     if event.type.endswith(("accessible-description", "accessible-name")) and isinstance(event.any_data, str):
         description = event.any_data  # as it was told, not as it reads now
     if event.type.startswith("object:state-changed:focused"):
@@ -244,6 +251,24 @@ def check_main_window(window):
         check_window(window, f"main window, LED mode {mode + 1} ({value})", skip_keys=True)
     if len(set(seen)) != 10:
         fault(f"main window: the Mode combo box did not tell its ten values: {seen}")
+    check_footer_link_last(window)
+
+
+def check_footer_link_last(window):
+    """The footer's link is the last stop: Tab from it goes back to the top, not into the lighting."""
+    link_name = "Visit the maker's site"
+    if not tab_to(window, f"'{link_name}'", lambda n: n.name == link_name, limit=60):
+        return
+    link = focus[0]
+    key("Tab")
+    after = focus[0]
+    picture = find(window, pyatspi.ROLE_PANEL, "Keyboard")
+    if after is None or picture is None:
+        fault("main window: nothing took the focus after the footer link")
+        return
+    top = picture.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).y
+    if after == link or after.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).y >= top:
+        fault(f"main window: the footer link is not the last stop of the Tab order: Tab goes on to {path_of(after)}")
 
 
 def check_dialog_pages(dlg):
@@ -270,20 +295,51 @@ def add_group(dlg):
                                                             if i.getRole() == pyatspi.ROLE_LIST_ITEM])
     if items and not items[0].name.strip():
         fault("key dialog: the new group's list item has no name")
-
-
-def assign_by_keyboard(window):
-    """Tab to the picture, arrows to F1, Return, the media page, Volume up, Return on OK."""
-    if not tab_to(window, "a key of the picture", is_key):
+    # Its name is being typed: the editor sits right after its list, so Shift+Tab goes back there.
+    editor = wait_for("the focus on the group name editor", lambda: focus[0] is not None and focus[0].name == "Group name")
+    if not editor:
         return
+    key("shift+Tab")
+    back = focus[0]
+    if back is None or not (back.name == "Macro groups" or (back.parent is not None and back.parent.name == "Macro groups")):
+        fault(f"key dialog: Shift+Tab from the group name editor went to {back and path_of(back)!r}, not its list")
+
+
+def to_f1(window):
+    """Tab to the picture, then the arrows to F1."""
+    if not tab_to(window, "a key of the picture", is_key):
+        return False
     # From wherever the ring stands: to Esc (top left), then right to F1.
-    key("Up", "Up", "Up", "Up", "Up", "Up", "Home")
+    if not (focused(window) and focused(window).name == "Esc"):
+        key("Up", "Up", "Up", "Up", "Up", "Up", "Home")
     for _ in range(20):
         if focused(window) and focused(window).name == "Esc":
             break
         key("Left")
     key("Right")
-    wait_for("the focus on F1", lambda: focused(window).name == "F1")
+    return wait_for("the focus on F1", lambda: focused(window).name == "F1")
+
+
+def choose_in_combo(dlg, value):
+    """Tab to the dialog's combo box, then Down from its first item until it says value."""
+    if not tab_to(dlg, "the media combo box", lambda n: n.getRole() == pyatspi.ROLE_COMBO_BOX):
+        return False
+    combo = focus[0]
+    key("Home")
+    for _ in range(40):
+        if value in (combo.name, combo.description):
+            return True
+        key("Down")
+    if value in (combo.name, combo.description):
+        return True
+    fault(f"key dialog: the media combo box never said '{value}' ({combo.name!r}, {combo.description!r})")
+    return False
+
+
+def assign_by_keyboard(window):
+    """Tab to the picture, arrows to F1, Return, the media page, Volume up, Return on OK."""
+    if not to_f1(window):
+        return
     del events[:]
     key("Return")
     dlg = wait_for("the key dialog", dialog)
@@ -303,18 +359,8 @@ def assign_by_keyboard(window):
         fault("key dialog: no media page")
         return
     show_page(dlg, media)
-    combo = find(dlg, pyatspi.ROLE_COMBO_BOX)
-    if not tab_to(dlg, "the media combo box", lambda n: n.getRole() == pyatspi.ROLE_COMBO_BOX):
+    if not choose_in_combo(dlg, "Volume up"):
         return
-    combo = focus[0]
-    key("Home")
-    for _ in range(40):
-        if "Volume up" in (combo.name, combo.description):
-            break
-        key("Down")
-    if "Volume up" not in (combo.name, combo.description):
-        fault(f"key dialog: the media combo box never said 'Volume up' ({combo.name!r}, {combo.description!r})")
-    ok = find(dlg, pyatspi.ROLE_PUSH_BUTTON, "OK")
     if not tab_to(dlg, "OK", lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "OK"):
         return
     key("Return")
@@ -324,7 +370,10 @@ def assign_by_keyboard(window):
     end = time.monotonic() + 3
     while time.monotonic() < end and not states(f1).contains(pyatspi.STATE_FOCUSED):
         pump(0.1)
-    pump(0.5)
+    # The notice tells the end of the write once the keyboard has rested for a moment.
+    wait_for("the notification of the write's end",
+             lambda: any(e[0].startswith("object:state-changed:showing") for e in events), timeout=5)
+    pump(1.0)
 
 
 def check_events():
@@ -334,8 +383,12 @@ def check_events():
         fault(f"events: the focus did not come back to F1 after the dialog: {focus[-5:]}")
     if not any(role == "dialog" or name for role, name in focus[:3]):
         fault(f"events: no focus event when the dialog opened: {focus[:5]}")
-    if not any("Volume up" in description for kind, _, name, description in names if name == "F1"):
-        fault("events: F1's new assignment was never told to the screen reader")
+    told = [e for e in names if e[0].endswith("accessible-description") and e[2] == "F1"]
+    if len(told) != 1 or "Volume up" not in told[0][3]:
+        fault(f"events: F1's new assignment was told {len(told)} times, not once: {told}")
+    notices = [e for e in names if e[0].startswith("object:state-changed:showing")]
+    if [n[2] for n in notices] != ["F1 written to the keyboard."]:
+        fault(f"events: the end of the write was not announced once as a notification: {notices}")
     checked = [e for e in names if e[0].startswith("object:state-changed:checked") and e[1] == "push button"]
     if len(checked) > 2:
         fault(f"events: {len(checked)} keys changed their checked state for one assignment")
@@ -355,8 +408,8 @@ def check_keyboard_log():
 
 def main():
     listener = on_event
-    for kind in ("object:state-changed:focused", "object:state-changed:checked", "object:property-change:accessible-name",
-                 "object:property-change:accessible-description", "focus:"):
+    for kind in ("object:state-changed:focused", "object:state-changed:checked", "object:state-changed:showing",
+                 "object:property-change:accessible-name", "object:property-change:accessible-description", "focus:"):
         pyatspi.Registry.registerEventListener(listener, kind)
     window = wait_for("the main window on the accessibility bus", main_window, timeout=30)
     if window is None:

@@ -5,7 +5,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <set>
+
 #include "KbdctlFixture.h"
+#include "cli/KbdctlCommands.h"
 #include "emulator/EmulatedKeyboardRack.h"
 #include "record/RecordFile.h"
 #include "ProtocolFakes.h"
@@ -603,6 +606,27 @@ TEST_F(KbdctlTest, EdgesOfTheCommandLine) {
 }
 
 // A failure's reason in the user's language, from the phrases kbdctl shares with the window.
+// The help and the dispatch read one table: every command is in the help under its own name,
+// once, and a word that is none of them is refused with the nearest of them.
+TEST_F(KbdctlTest, TheHelpListsEveryCommand) {
+    const KbdctlResult help = Run({"--help"});
+    ASSERT_EQ(help.status, 0);
+    std::set<std::string_view> names;
+    for (const KbdctlCommand& c : KbdctlCommands()) {
+        SCOPED_TRACE(std::string(c.name));
+        EXPECT_TRUE(names.insert(c.name).second) << "named twice";
+        EXPECT_NE(help.out.find(c.usage), std::string::npos);
+        EXPECT_NE(c.usage.find(" " + std::string(c.name) + " "), std::string::npos);
+        EXPECT_EQ(FindKbdctlCommand(c.name), &c);
+    }
+    EXPECT_TRUE(help.out.starts_with("Usage: kbdctl [OPTIONS] COMMAND [ARGS]\nCommands:\n  list "));
+    EXPECT_NE(help.out.find("\nOptions:\n"), std::string::npos);
+    const KbdctlResult unknown = Run({"--dry-run", "udev"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(unknown.err.starts_with("kbdctl: Unknown command \"udev\"; the nearest: udev-rule, "))
+        << unknown.err;
+}
+
 TEST_F(KbdctlTest, ReasonsAreTranslated) {
     env.language = "cn";
     const KbdctlResult r = Run({"--demo", "save", dir / "no/such/setup.xml"});

@@ -80,6 +80,11 @@ TEST_F(AssignmentFlowTest, EveryControlHasANameAndTakesTheFocus) {
     ClickKey(0x3A, [](MacroRecordDlg& dlg) {
         auto* tabs = dlg.findChild<QTabWidget*>("tab_macro_mode_selection");
         ClickIn(dlg, "groupAdd");  // a row with its name field
+        // The delay modes are one group, named as Direction is in the window.
+        QAccessibleInterface* delays = QAccessible::queryAccessibleInterface(dlg.findChild<QWidget*>("macro_delay_parent"));
+        ASSERT_NE(delays, nullptr);
+        EXPECT_EQ(delays->role(), QAccessible::Grouping);
+        EXPECT_EQ(delays->text(QAccessible::Name), "Delay");
         for (int page = 0; page < tabs->count(); ++page) {
             tabs->setCurrentIndex(page);
             QApplication::processEvents();

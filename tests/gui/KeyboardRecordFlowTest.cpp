@@ -330,6 +330,14 @@ TEST_F(RecordFlowTest, ASetupFileGoesRoundAndAnotherModelIsAskedAbout) {
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->text(), "Keyboard setup saved: " + setup);
     EXPECT_EQ(notice->property("kind").toString(), "success");
+    // Saving over it asks first, and Return answers Cancel: the file stays as it was.
+    ModalSeam::TakeQuestions();
+    ModalSeam::QueueFileName(setup);
+    window->record().SaveSetup();
+    const auto replace = ModalSeam::TakeQuestions();
+    ASSERT_EQ(replace.size(), 2u);
+    EXPECT_EQ(replace[1].text, "“my-setup.xml” already exists. Replace it?");
+    EXPECT_EQ(replace[1].defaultAnswer, ModalSeam::IdCancel);
 
     ModalSeam::QueueAnswer(ModalSeam::IdOk);      // reset
     ModalSeam::QueueAnswer(ModalSeam::IdCancel);  // no write-back now

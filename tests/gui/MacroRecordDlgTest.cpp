@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -136,13 +137,18 @@ TEST_F(MacroDialogTest, TheSingleKeyTabTakesOneKeyAfterPressAKeyAndRemembersIt) 
     EXPECT_EQ(StoredState().sgcode, 0xE4);
     EXPECT_FALSE(start->isChecked());
     EXPECT_EQ(QApplication::focusWidget(), start);
+    // Where the focus is, a screen reader hears the key taken; asked again, the button says what it does.
+    const auto description = [start] { return QAccessible::queryAccessibleInterface(start)->text(QAccessible::Description); };
+    EXPECT_EQ(description(), "Captured key: Ctrl Right");
 
     // Escape, once asked for, is just the key captured; a key without a name captures nothing.
     Click("btn_single_capture");
+    EXPECT_TRUE(description().startsWith("The next key you press"));
     Press(Qt::Key_Escape, 1);
     Release(Qt::Key_Escape, 1);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(Text(W("edit_single_key")), "Esc");
+    EXPECT_EQ(description(), "Captured key: Esc");
     Click("btn_single_capture");
     Press(Qt::Key_unknown, 84);
     Release(Qt::Key_unknown, 84);
@@ -865,6 +871,40 @@ TEST_F(MacroDialogTest, RowsMoveByDragAndDropAndGoWithDeleteOrBackspace) {
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_EQ(Codes(OnDisk()), "647");
+}
+
+}  // namespace
+
+namespace {
+
+// The stop Tab (or Shift+Tab) goes to from w: the next widget of the chain that takes the focus
+// itself.
+QWidget* NextStop(QWidget* w, bool back = false) {
+    for (QWidget* n = back ? w->previousInFocusChain() : w->nextInFocusChain(); n && n != w;
+         n = back ? n->previousInFocusChain() : n->nextInFocusChain())
+        if ((n->focusPolicy() & Qt::TabFocus) && !n->focusProxy()) return n;
+    return nullptr;
+}
+
+// Row editors, made after the dialog, sit right after their list in the Tab order: the delays
+// after the table, row by row, and a group's name while it is being typed after the group list.
+TEST_F(MacroDialogTest, RowEditorsFollowTheirListInTheTabOrder) {
+    WriteLibrary({{"g", {"4:0:120", "4:1:0"}}});
+    Open();
+    SelectGroup(0);
+    QWidget* table = dlg->eventList()->view();
+    QWidget* first = dlg->eventList()->Row(0)->FindChild("key_delay");
+    QWidget* second = dlg->eventList()->Row(1)->FindChild("key_delay");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(NextStop(table), first);
+    EXPECT_EQ(NextStop(first), second);
+    EXPECT_EQ(NextStop(first, true), table);
+
+    Click("groupAdd");
+    auto* name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(name, nullptr);
+    EXPECT_FALSE(name->isReadOnly());
+    EXPECT_EQ(NextStop(name, true), dlg->groupList()->view());
 }
 
 }  // namespace

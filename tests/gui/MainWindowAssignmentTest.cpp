@@ -64,6 +64,8 @@ TEST_F(AssignmentFlowTest, WithoutAKeyboardEachControlSendsNothingAndSaysSoOnce)
     keyboard.Unplug();
     Start();
     ModalSeam::TakeQuestions();
+    NoticeLog notices;
+    notices.Take();
     QString dialogSays;
     const auto notice = [this] {
         auto* n = window->findChild<QLabel*>("notice");
@@ -100,6 +102,10 @@ TEST_F(AssignmentFlowTest, WithoutAKeyboardEachControlSendsNothingAndSaysSoOnce)
         EXPECT_EQ(ModalSeam::TakeQuestions().size(), 0u) << r.what << ": no error box, no question";
         EXPECT_EQ(r.shown(), r.expected) << r.what;
         EXPECT_FALSE(window->accessBanner()->isHidden()) << r.what;
+        // Told once, where a screen reader hears it.
+        const QString told = r.what == std::string("reset") ? "No keyboard is connected: nothing was reset."
+                                                            : "No keyboard is connected: nothing was written.";
+        EXPECT_EQ(notices.Take(), QStringList{told}) << r.what;
     }
     EXPECT_EQ(window->m_state.m_lightingModes[0][1], 2);  // the lighting change was kept for later
 
@@ -111,6 +117,41 @@ TEST_F(AssignmentFlowTest, WithoutAKeyboardEachControlSendsNothingAndSaysSoOnce)
     EXPECT_EQ(tryDemo->text(), "Try the emulated keyboard");
     QTest::mouseClick(tryDemo, Qt::LeftButton);
     EXPECT_EQ(demo.count(), 1);
+}
+
+// Each write the user asks for is told once when it ends, in the notice a screen reader speaks
+// without moving the focus; writes ending together are told as one.
+TEST_F(AssignmentFlowTest, TheEndOfEachWriteIsToldOnce) {
+    Start();
+    NoticeLog notices;
+    const auto media = [](MacroRecordDlg& dlg) {
+        dlg.findChild<QTabWidget*>("tab_macro_mode_selection")->setCurrentIndex(AssignmentPageMediaKey);
+        ClickIn(dlg, "btnOK");
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        QStringList told;
+    } rows[] = {
+        {"assignment", [&] { ClickKey(0x3A, media); }, {"F1 written to the keyboard."}},
+        {"clear", [&] { ClickKey(0x3A, [](MacroRecordDlg& dlg) { ClickIn(dlg, "btnDelete"); }); },
+         {"F1 cleared on the keyboard."}},
+        {"lighting mode", [&] { Pick("cmb_led_mode", 2); }, {"Lighting written."}},
+        {"two lighting changes", [&] {
+             Click("radio_direction_right");
+             Click("radio_direction_left");
+         }, {"Lighting written."}},
+        {"profile", [&] { Pick("cmb_profile", 1); }, {"Profile 2 selected on the keyboard."}},
+        {"cancelled dialog", [&] { ClickKey(0x3A, [](MacroRecordDlg& dlg) { ClickIn(dlg, "btnCancel"); }); }, {}},
+    };
+    for (const auto& r : rows) {
+        r.act();
+        EXPECT_EQ(notices.Take(), r.told) << r.what;
+    }
+    UiLanguage::Install(SourceResources(), "lang_cn");
+    ClickKey(0x3B, media);
+    EXPECT_EQ(notices.Take(), QStringList{"F2 已写入键盘。"});
+    UiLanguage::Install(SourceResources(), "lang_en");
 }
 
 }  // namespace

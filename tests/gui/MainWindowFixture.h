@@ -22,12 +22,37 @@
 #include "app/gui/ProgramClasses.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "mainwnd/CMainDlg.h"
+#include "mainwnd/WriteAnnouncer.h"
 #include "ui/ModalSeam.h"
 #include "ui/ShellNotifyIcon.h"
 #include "ui/UiLanguage.h"
 #include "ui/WidgetTree.h"
 
 using Transcript = std::vector<std::string>;
+
+// The window's notices as a screen reader hears them: one entry each time the notice is shown.
+class NoticeLog : public QObject {
+public:
+    NoticeLog() { qApp->installEventFilter(this); }
+    ~NoticeLog() override { qApp->removeEventFilter(this); }
+    // What was shown since the last call, once the ends of the writes had their time to be told.
+    QStringList Take() {
+        QTest::qWait(WriteAnnouncer::kSettleMs * 2);
+        QStringList shown;
+        shown.swap(shown_);
+        return shown;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("notice"))
+            if (auto* label = qobject_cast<QLabel*>(watched)) shown_ << label->text();
+        return false;
+    }
+
+private:
+    QStringList shown_;
+};
 
 // Reports, opens and pauses made on the window's (the application's) thread: there must be none.
 inline std::atomic<int> g_keyboardWorkOnWindowThread{0};

@@ -76,6 +76,7 @@ TEST_F(MainWindowTest, ARememberedFitDrawsTheWindowFirstAndTheColoursFollow) {
     Start();  // nothing remembered: measured before the first paint and kept at once
     const QStringList tabOrder = TabOrder(window.get());
     ASSERT_TRUE(tabOrder.contains("bar_color1"));
+    EXPECT_EQ(tabOrder.last(), "logo_link");  // the footer's link last, after the lighting
     const QSize least = window->minimumSize();
     const int lighting = Widget("lighting_card")->minimumHeight();
     const auto kept = WindowSizeFile(fitPath).LoadFit();

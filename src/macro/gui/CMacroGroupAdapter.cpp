@@ -108,6 +108,8 @@ void CMacroGroupAdapter::BeginRename(int row) {
     // The group renamed is the one shown.
     if (list_->SelectedRow() != row) list_->SetSelectedRow(row);
     SetRenaming(*edit, true, list_->view());
+    // Made with the row, the edit would come last in the dialog's Tab order: it follows its list.
+    QWidget::setTabOrder(list_->view(), edit);
     list_->view()->scrollTo(list_->view()->model()->index(row, 0));
     edit->setFocus(Qt::OtherFocusReason);
     edit->selectAll();

@@ -43,3 +43,10 @@ void KeyDialogAccess::Prepare(UiHostDialog& dialog, const QStringList& keyNames,
     if (QWidget* first = page ? FirstControl(page, &dialog) : nullptr) first->setFocus(Qt::TabFocusReason);
     else if (tabs) tabs->setFocus(Qt::TabFocusReason);
 }
+
+void KeyDialogAccess::TellCapturedKey(QWidget* button, const std::string& keyName) {
+    if (!button) return;
+    const QString told = keyName.empty() ? QString() : UiLanguage::Tr("Captured key: %1").arg(SpokenKeyName(keyName));
+    // Qt tells the change itself; the same text again would be a second announcement of nothing.
+    if (button->accessibleDescription() != told) button->setAccessibleDescription(told);
+}

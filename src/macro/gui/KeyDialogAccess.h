@@ -1,7 +1,9 @@
 #pragma once
 #include <QStringList>
+#include <string>
 
 class QTabWidget;
+class QWidget;
 class UiHostDialog;
 
 // What the key dialog gives keyboard and screen-reader users beyond its layout: its title (and
@@ -15,5 +17,11 @@ void Prepare(UiHostDialog& dialog, const QStringList& keyNames, QTabWidget* tabs
 
 // The title for those keys, in the user's language: "Key settings — F1".
 QString Title(const QStringList& keyNames);
+
+// A key taken by "Press a key…" (`button`, which keeps the focus) is told to a screen reader as
+// the button's new description ("Captured key: Left Ctrl"): Qt 6.4 cannot announce, and the
+// description change of the focused object is spoken where it is. Nothing for "", where the
+// description goes back to the button's own.
+void TellCapturedKey(QWidget* button, const std::string& keyName);
 
 }  // namespace KeyDialogAccess

@@ -9,6 +9,7 @@
 #include "app/NamedIdTable.h"
 #include "macro/KeyboardHookEvent.h"
 #include "macro/MacroRecorder.h"
+#include "macro/gui/KeyDialogAccess.h"
 #include "ui/UiHost.h"
 #include "ui/UiLanguage.h"
 
@@ -30,6 +31,7 @@ void SingleKeyCapture::Attach(const UiHost& host, QObject* context) {
     if (button_)
         QObject::connect(button_, &QPushButton::toggled, context, [this](bool on) {
             if (!on) captureKey_ = 0;
+            else KeyDialogAccess::TellCapturedKey(button_, {});  // waits for the next key again
         });
 }
 
@@ -60,6 +62,7 @@ void SingleKeyCapture::Show(const std::string& name, uint8_t usage) {
         text_->setText(QString::fromStdString(name));
     }
     capturedUsage_ = usage;
+    KeyDialogAccess::TellCapturedKey(button_, name);
 }
 
 void SingleKeyCapture::Cancel() {

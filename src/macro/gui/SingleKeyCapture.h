@@ -12,8 +12,8 @@ class UiHost;
 
 // The assignment dialog's single-key page: once "Press a key…" (btn_single_capture) is pressed,
 // the next key is captured (and swallowed), edit_single_key shows its name and the key sends it
-// when the dialog is confirmed. Until then the key remembered from last time is shown as a hint;
-// only a key captured in this dialog counts.
+// when the dialog is confirmed; a screen reader hears it as the button's description. Until then
+// the key remembered from last time is shown as a hint; only a key captured in this dialog counts.
 class SingleKeyCapture {
 public:
     // Finds the page's controls; context bounds the life of the connections.
