@@ -7,7 +7,7 @@
 #include "mainwnd/CoordButtonImage.h"
 #include "mainwnd/IFlowWindow.h"
 #include "mainwnd/KeyboardRecordFlows.h"
-#include "mainwnd/SpokenKeyName.h"
+#include "ui/SpokenKeyName.h"
 #include "protocol/AssignmentCommands.h"
 #include "protocol/IUserPrompt.h"
 #include "ui/UiLanguage.h"

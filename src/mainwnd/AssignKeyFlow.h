@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "mainwnd/SelectedKey.h"
+#include "macro/gui/SelectedKey.h"
 
 class IFlowWindow;
 class KeyboardRecordFlows;

@@ -21,7 +21,7 @@
 #include "mainwnd/StatusDisplay.h"
 #include "mainwnd/WindowFit.h"
 #include "mainwnd/WindowSnapshot.h"
-#include "mainwnd/SelectedKey.h"
+#include "macro/gui/SelectedKey.h"
 #include "protocol/IKeyPicture.h"
 #include "protocol/IUserPrompt.h"
 #include "protocol/KeyboardState.h"

@@ -1,110 +1,22 @@
 #include "mainwnd/CoordButtonImage.h"
 
 #include <QAccessible>
-#include <QFileInfo>
 #include <QKeyEvent>
-#include <QImageReader>
 #include <QMouseEvent>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QToolTip>
 #include <QtMath>
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 #include "app/CoordinateFile.h"
 #include "app/NumberText.h"
 #include "mainwnd/CoordButtonImageAccessible.h"
-#include "mainwnd/KeyMarkPainter.h"
+#include "mainwnd/KeyNavigation.h"
+#include "mainwnd/PictureGeometry.h"
+#include "mainwnd/PictureImageFile.h"
 #include "platform/AppPaths.h"
 
 namespace {
-
-QString AppFolder() { return QString::fromStdString(ResourceFolder()); }
-
-// 2x artwork says so either in its name ("name@2x.png", which the reader already honours) or by
-// a stored resolution of twice the 96 dpi baseline.
-void ApplyImageScale(QImage& image) {
-    if (image.isNull() || image.devicePixelRatio() != 1.0) return;
-    constexpr double kBaselineDotsPerMeter = 96.0 / 0.0254;
-    const double ratio = image.dotsPerMeterX() / kBaselineDotsPerMeter;
-    const double whole = std::round(ratio);
-    if (whole >= 2 && whole <= 4 && std::abs(ratio - whole) < 0.05) image.setDevicePixelRatio(whole);
-}
-
-// Qt's reader asks every image plugin whether it can read a file before it tries its own PNG
-// decoder, so the first image read loaded them all (and libjpeg) on the way to the first paint.
-// The program's images say their format by their suffix; only a file that is not what its name
-// says is left to the reader's detection.
-void TakeFormatFromSuffix(QImageReader& reader, const QString& path) {
-    reader.setFormat(QFileInfo(path).suffix().toLower().toLatin1());
-    reader.setAutoDetectImageFormat(false);
-}
-
-QImage ReadImage(const QString& path) {
-    QImageReader named(path);
-    TakeFormatFromSuffix(named, path);
-    QImage image = named.read();
-    return image.isNull() ? QImageReader(path).read() : image;
-}
-
-bool CanReadImage(const QString& path) {
-    QImageReader named(path);
-    TakeFormatFromSuffix(named, path);
-    return named.canRead() || QImageReader(path).canRead();
-}
-
-// Qt converts an image this large on its global thread pool. Started from the thread that decodes
-// ahead of the window, the pool's threads would keep that thread's lower priority, and the window's
-// painter hands its large fills to the same pool: every repaint would then wait on threads that
-// any load of the machine comes before. Bands below Qt's threshold are converted where they are.
-void ConvertInBands(QImage& image, QImage::Format format) {
-    if (image.format() == format) return;
-    const int width = image.width();
-    if (image.depth() != QImage::toPixelFormat(format).bitsPerPixel() || !image.colorTable().isEmpty() || width <= 0) {
-        image.convertTo(format);
-        return;
-    }
-    const QImage::Format from = image.format();
-    const int bandRows = std::max(1, (1 << 16) / width);
-    for (int top = 0; top < image.height(); top += bandRows) {
-        const int rows = std::min(bandRows, image.height() - top);
-        const QImage band(image.constScanLine(top), width, rows, image.bytesPerLine(), from);
-        const QImage converted = band.convertToFormat(format);
-        for (int y = 0; y < rows; ++y)
-            std::memcpy(image.scanLine(top + y), converted.constScanLine(y), static_cast<size_t>(converted.bytesPerLine()));
-    }
-    image.reinterpretAsFormat(format);
-}
-
-QImage LoadImageFile(const QString& path) {
-    QImage image = ReadImage(path);
-    ApplyImageScale(image);
-    // In the format the painter draws from: converted here, where the decode happens (ahead, on
-    // another thread, for the background), instead of at the first paint.
-    if (!image.isNull())
-        ConvertInBands(image, image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    return image;
-}
-
-QImage DefaultImageResolver(const QString& id) {
-    if (id.isEmpty()) return {};
-    if (QFileInfo(id).isAbsolute() || id.startsWith(u':')) return LoadImageFile(id);
-    QImage image = LoadImageFile(AppFolder() + QStringLiteral("/uires/") + id);
-    if (image.isNull()) image = LoadImageFile(AppFolder() + u'/' + id);
-    return image;
-}
-
-CoordButtonImage::ImageResolver& ImageResolverSlot() {
-    static CoordButtonImage::ImageResolver resolver = DefaultImageResolver;
-    return resolver;
-}
-
-CoordButtonImage::ImageProbe& ImageProbeSlot() {
-    static CoordButtonImage::ImageProbe probe;
-    return probe;
-}
 
 CoordButtonImage::StringResolver& StringResolverSlot() {
     static CoordButtonImage::StringResolver resolver = [](const QString& text) { return text; };
@@ -126,12 +38,6 @@ QPoint PixelAt(const QMouseEvent* e) {
     return QPoint(qFloor(e->position().x()), qFloor(e->position().y()));
 }
 
-QPointF Centre(const CoordKey& key) {
-    return QPointF((qreal(key.left) + key.right) / 2, (qreal(key.top) + key.bottom) / 2);
-}
-
-bool InRowOf(const CoordKey& key, qreal y) { return y >= key.top && y < key.bottom; }
-
 uint32_t KeyFlags(const QMouseEvent* e) {
     uint32_t flags = 0;
     const Qt::MouseButtons b = e->buttons();
@@ -147,15 +53,13 @@ uint32_t KeyFlags(const QMouseEvent* e) {
 
 }  // namespace
 
-void CoordButtonImage::SetImageResolver(ImageResolver resolver) {
-    ImageResolverSlot() = resolver ? std::move(resolver) : DefaultImageResolver;
-}
+void CoordButtonImage::SetImageResolver(ImageResolver resolver) { PictureImages::SetResolver(std::move(resolver)); }
 
-QImage CoordButtonImage::LoadImageFile(const QString& path) { return ::LoadImageFile(path); }
+QImage CoordButtonImage::LoadImageFile(const QString& path) { return PictureImageFile::Load(path); }
 
-bool CoordButtonImage::CanLoadImageFile(const QString& path) { return CanReadImage(path); }
+bool CoordButtonImage::CanLoadImageFile(const QString& path) { return PictureImageFile::CanLoad(path); }
 
-void CoordButtonImage::SetImageProbe(ImageProbe probe) { ImageProbeSlot() = std::move(probe); }
+void CoordButtonImage::SetImageProbe(ImageProbe probe) { PictureImages::SetProbe(std::move(probe)); }
 
 void CoordButtonImage::SetStringResolver(StringResolver resolver) {
     StringResolverSlot() = resolver ? std::move(resolver) : [](const QString& text) { return text; };
@@ -188,62 +92,28 @@ bool CoordButtonImage::SetAttribute(const QString& name, const QString& value) {
     return false;
 }
 
-bool CoordButtonImage::LoadImageInto(const QString& imageId, QImage& image, QString& storedId) {
-    QImage loaded = ImageResolverSlot()(imageId);
-    if (loaded.isNull()) return false;
-    image = std::move(loaded);
-    storedId = imageId;
-    m_bgCache = QPixmap();
-    update();
-    return true;
-}
+bool CoordButtonImage::SetBackground(const QString& imageId) { return Updated(m_images.SetBackground(imageId)); }
+bool CoordButtonImage::SetHoverImage(const QString& imageId) { return Updated(m_images.SetHover(imageId)); }
+bool CoordButtonImage::SetCheckedImage(const QString& imageId) { return Updated(m_images.SetChecked(imageId)); }
 
-bool CoordButtonImage::SetBackground(const QString& imageId) { return LoadImageInto(imageId, m_bg, m_bgId); }
-bool CoordButtonImage::SetHoverImage(const QString& imageId) {
-    return LoadOverlay(imageId, m_hover, m_hoverId, m_hoverPending);
-}
-bool CoordButtonImage::SetCheckedImage(const QString& imageId) {
-    return LoadOverlay(imageId, m_checked, m_checkedId, m_checkedPending);
-}
-
-bool CoordButtonImage::LoadOverlay(const QString& imageId, QImage& image, QString& storedId, QString& pending) {
-    const ImageProbe& probe = ImageProbeSlot();
-    if (!probe) {
-        if (!LoadImageInto(imageId, image, storedId)) return false;
-        pending.clear();
-        return true;
-    }
-    if (imageId.isEmpty() || !probe(imageId)) return false;
-    image = QImage();
-    storedId = imageId;
-    pending = imageId;
-    update();
-    return true;
-}
-
-void CoordButtonImage::DecodePending(QImage& image, QString& pending, int32_t CoordKey::*flag) {
-    if (pending.isEmpty()) return;
-    if (std::none_of(m_keys.begin(), m_keys.end(), [flag](const CoordKey& k) { return k.*flag != 0; })) return;
-    image = ImageResolverSlot()(pending);
-    pending.clear();
+bool CoordButtonImage::Updated(bool changed) {
+    if (changed) update();
+    return changed;
 }
 
 void CoordButtonImage::SetBackgroundImage(const QImage& image) {
-    m_bg = image;
-    m_bgCache = QPixmap();
+    m_images.SetBackgroundImage(image);
     updateGeometry();
     update();
 }
 
 void CoordButtonImage::SetHoverImageData(const QImage& image) {
-    m_hover = image;
-    m_hoverPending.clear();
+    m_images.SetHoverImage(image);
     update();
 }
 
 void CoordButtonImage::SetCheckedImageData(const QImage& image) {
-    m_checked = image;
-    m_checkedPending.clear();
+    m_images.SetCheckedImage(image);
     update();
 }
 
@@ -273,17 +143,11 @@ const std::vector<CoordKey>& CoordButtonImage::Keys() const {
     return m_keys;
 }
 
-QRect CoordButtonImage::KeyRect(const CoordKey& key) {
-    if (key.right <= key.left || key.bottom <= key.top) return QRect();
-    // Far beyond any screen, and small enough that QRect's width and height cannot overflow.
-    static constexpr int32_t kReach = 1 << 24;
-    const auto clamp = [](int32_t v) { return std::clamp(v, -kReach, kReach); };
-    return QRect(QPoint(clamp(key.left), clamp(key.top)), QPoint(clamp(key.right - 1), clamp(key.bottom - 1)));
-}
+QRect CoordButtonImage::KeyRect(const CoordKey& key) { return PictureGeometry::KeyRect(key); }
 
 int CoordButtonImage::KeyIndexAt(const QPoint& widgetPos) const {
     EnsureKeys();
-    const QPoint pos = ToPicture(widgetPos);
+    const QPoint pos = PictureGeometry::ToPicture(PictureTransform(), widgetPos);
     for (size_t i = 0; i < m_keys.size(); ++i)
         if (m_keys[i].Contains(pos.x(), pos.y())) return static_cast<int>(i);
     return -1;
@@ -323,29 +187,20 @@ void CoordButtonImage::TellCheckedChanges() {
 }
 
 void CoordButtonImage::SetChecked(int32_t keyId, int32_t value) {
-    EnsureKeys();
-    if (keyId == ALL_KEYS) {
-        for (size_t i = 0; i < m_keys.size(); ++i) {
-            CheckedChanging(static_cast<int>(i));
-            m_keys[i].checked = value;
-        }
-    } else if (const int i = FirstIndexOf(keyId); i >= 0) {
-        CheckedChanging(i);
-        m_keys[i].checked = value;
-    }
-    update();
+    ChangeChecked(keyId, [value](int32_t) { return value; });
 }
 
 void CoordButtonImage::ToggleChecked(int32_t keyId) {
+    ChangeChecked(keyId, [](int32_t checked) -> int32_t { return !checked; });
+}
+
+void CoordButtonImage::ChangeChecked(int32_t keyId, const std::function<int32_t(int32_t)>& to) {
     EnsureKeys();
-    if (keyId == ALL_KEYS) {
-        for (size_t i = 0; i < m_keys.size(); ++i) {
-            CheckedChanging(static_cast<int>(i));
-            m_keys[i].checked = !m_keys[i].checked;
-        }
-    } else if (const int i = FirstIndexOf(keyId); i >= 0) {
-        CheckedChanging(i);
-        m_keys[i].checked = !m_keys[i].checked;
+    const int one = keyId == ALL_KEYS ? -1 : FirstIndexOf(keyId);
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        if (keyId != ALL_KEYS && static_cast<int>(i) != one) continue;
+        CheckedChanging(static_cast<int>(i));
+        m_keys[i].checked = to(m_keys[i].checked);
     }
     update();
 }
@@ -369,12 +224,7 @@ bool CoordButtonImage::HasKey(int32_t keyId) const { return FirstIndexOf(keyId) 
 
 void CoordButtonImage::SetKeyDetails(int32_t keyId, KeyMark mark, const QString& words, const QString& capText,
                                      bool tell) {
-    if (mark == KeyMark::None && words.isEmpty()) m_details.erase(keyId);
-    else m_details[keyId] = {mark, words, capText, {}, -1};
-    // The details are set again after every read-back; a screen reader hears a key's once.
-    QString& told = m_toldDetails[keyId];
-    const bool news = tell && told != words;
-    if (tell) told = words;
+    const bool news = m_details.Set(keyId, mark, words, capText, tell);
     if (const int i = FirstIndexOf(keyId); i >= 0 && news && QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::DescriptionChanged);
         event.setChild(i);
@@ -384,24 +234,20 @@ void CoordButtonImage::SetKeyDetails(int32_t keyId, KeyMark mark, const QString&
 }
 
 void CoordButtonImage::ClearKeyDetails() {
-    m_details.clear();
+    m_details.Clear();
     update();
 }
 
-KeyMark CoordButtonImage::MarkOf(int32_t keyId) const {
-    const auto it = m_details.find(keyId);
-    return it == m_details.end() ? KeyMark::None : it->second.mark;
-}
+KeyMark CoordButtonImage::MarkOf(int32_t keyId) const { return m_details.MarkOf(keyId); }
 
 QString CoordButtonImage::WordsOf(int32_t keyId) const {
-    const auto it = m_details.find(keyId);
-    if (it != m_details.end() && !it->second.words.isEmpty()) return it->second.words;
+    if (QString words = m_details.WordsOf(keyId); !words.isEmpty()) return words;
     const int i = FirstIndexOf(keyId);
     return i >= 0 ? QString::fromStdString(m_keys[i].name) : QString();
 }
 
 QSize CoordButtonImage::sizeHint() const {
-    if (!m_bg.isNull()) return (QSizeF(m_bg.size()) / m_bg.devicePixelRatio()).toSize();
+    if (const QImage& bg = m_images.Background(); !bg.isNull()) return (QSizeF(bg.size()) / bg.devicePixelRatio()).toSize();
     QRect bounds;
     for (const CoordKey& key : Keys()) bounds |= KeyRect(key);
     return bounds.isEmpty() ? QSize(100, 40) : QSize(bounds.right() + 1, bounds.bottom() + 1);
@@ -412,18 +258,6 @@ bool CoordButtonImage::event(QEvent* e) {
     return QWidget::event(e);
 }
 
-void CoordButtonImage::DrawOverlay(QPainter& painter, const QImage& overlay, int32_t CoordKey::*flag) const {
-    if (overlay.isNull()) return;
-    const qreal scale = overlay.devicePixelRatio();
-    for (const CoordKey& key : m_keys) {
-        if (!(key.*flag)) continue;
-        const QRectF target(key.left, key.top, qreal(key.right) - key.left, qreal(key.bottom) - key.top);
-        if (target.isEmpty()) continue;
-        const QRectF source(target.topLeft() * scale, target.size() * scale);
-        painter.drawImage(target, overlay, source);
-    }
-}
-
 void CoordButtonImage::paintEvent(QPaintEvent*) {
     EnsureKeys();
     QPainter painter(this);
@@ -432,44 +266,12 @@ void CoordButtonImage::paintEvent(QPaintEvent*) {
     const QRectF pictureRect = transform.mapRect(QRectF(QPointF(0, 0), QSizeF(sizeHint())));
     painter.setTransform(transform);
     for (const CoordKey& key : m_keys) {
-        const QRectF r(key.left, key.top, qreal(key.right) - key.left, qreal(key.bottom) - key.top);
+        const QRectF r = PictureGeometry::KeyArea(key);
         if (!r.isEmpty()) painter.fillRect(r, ToQColor(key.color));
     }
-    if (!m_bg.isNull()) {
-        // Scaling the whole background on every mouse move would dominate the repaint; it only
-        // changes with the widget's size or the target's pixel density. The target is the
-        // engine's device: when the picture is rendered into an image, that is the image.
-        const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
-        const qreal dpr = target ? target->devicePixelRatioF() : devicePixelRatioF();
-        const bool natural = transform.isIdentity();
-        const QSize devicePixels = ((natural ? QSizeF(size()) : pictureRect.size()) * dpr).toSize();
-        if (m_bgCache.isNull() || m_bgCache.size() != devicePixels || m_bgCache.devicePixelRatio() != dpr) {
-            QImage scaled = m_bg.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            scaled.setDevicePixelRatio(dpr);
-            m_bgCache = QPixmap::fromImage(std::move(scaled));
-        }
-        painter.resetTransform();
-        painter.drawPixmap(natural ? QPointF(0, 0) : pictureRect.topLeft(), m_bgCache);
-        painter.setTransform(transform);
-    }
-    DecodePending(m_hover, m_hoverPending, &CoordKey::hover);
-    DecodePending(m_checked, m_checkedPending, &CoordKey::checked);
-    DrawOverlay(painter, m_hover, &CoordKey::hover);
-    DrawOverlay(painter, m_checked, &CoordKey::checked);
-    for (const CoordKey& key : m_keys) {
-        const auto it = m_details.find(key.id);
-        if (it == m_details.end()) continue;
-        KeyDetails& details = it->second;
-        const QRectF r(key.left, key.top, qreal(key.right) - key.left, qreal(key.bottom) - key.top);
-        if (!details.cap.isEmpty()) {
-            if (details.capWidth != r.width()) {
-                details.capShown = KeyMarkPainter::ElideCapText(details.cap, r);
-                details.capWidth = r.width();
-            }
-            KeyMarkPainter::PaintCapText(painter, r, details.capShown, details.mark);
-        }
-        KeyMarkPainter::Paint(painter, r, details.mark);
-    }
+    m_images.PaintBackground(painter, transform, pictureRect, size(), devicePixelRatioF());
+    m_images.PaintOverlays(painter, m_keys);
+    for (const CoordKey& key : m_keys) m_details.Paint(painter, key.id, PictureGeometry::KeyArea(key));
 
     if (hasFocus() && m_focusIndex >= 0 && m_focusIndex < static_cast<int>(m_keys.size())) {
         // A ring in the focus colour with a dark rim on either side, so that it stands out from
@@ -485,32 +287,12 @@ void CoordButtonImage::paintEvent(QPaintEvent*) {
     }
 }
 
-QTransform CoordButtonImage::PictureTransform() const {
-    const QSize natural = sizeHint();
-    if (natural.isEmpty() || (width() >= natural.width() && height() >= natural.height())) return {};
-    // Only ever smaller: the artwork is drawn for the natural size and twice its density.
-    const qreal scale = std::min(qreal(width()) / natural.width(), qreal(height()) / natural.height());
-    if (scale <= 0) return {};
-    const qreal dx = (width() - natural.width() * scale) / 2;
-    const qreal dy = (height() - natural.height() * scale) / 2;
-    return QTransform::fromTranslate(std::round(dx), std::round(dy)).scale(scale, scale);
-}
-
-QPoint CoordButtonImage::ToPicture(const QPoint& widgetPos) const {
-    const QTransform transform = PictureTransform();
-    if (transform.isIdentity()) return widgetPos;
-    const QPointF p = transform.inverted().map(QPointF(widgetPos) + QPointF(0.5, 0.5));
-    return QPoint(qFloor(p.x()), qFloor(p.y()));
-}
+QTransform CoordButtonImage::PictureTransform() const { return PictureGeometry::Transform(sizeHint(), size()); }
 
 QRect CoordButtonImage::KeyRectInWidget(int index) const {
     EnsureKeys();
     if (index < 0 || index >= static_cast<int>(m_keys.size())) return {};
-    const QRect natural = KeyRect(m_keys[index]);
-    if (natural.isNull()) return {};
-    const QTransform transform = PictureTransform();
-    if (transform.isIdentity()) return natural;
-    return transform.mapRect(QRectF(natural.topLeft(), QSizeF(natural.size()))).toAlignedRect();
+    return PictureGeometry::KeyRectInWidget(PictureTransform(), m_keys[index]);
 }
 
 // ---- keyboard
@@ -543,45 +325,10 @@ void CoordButtonImage::ClickKey(int index) {
     if (index < 0 || index >= static_cast<int>(m_keys.size())) return;
     const QPoint pos = KeyRectInWidget(index).center();
     const int32_t keyId = m_keys[index].id;
-    if (Notify(index, ClickAction::Down, 0, pos) == 0) {
-        if (m_selectionMode == SelectSingle) {
-            SetChecked(ALL_KEYS, 0);
-            ToggleChecked(keyId);
-        } else if (m_selectionMode == SelectMultiple) {
-            ToggleChecked(keyId);
-        }
-    }
+    if (Notify(index, ClickAction::Down, 0, pos) == 0) Select(keyId);
     // The listener may run a whole dialog in between; the key list stays as it is.
     Notify(index, ClickAction::Up, 0, pos);
     update();
-}
-
-int CoordButtonImage::NeighbourOf(int index, int dx, int dy) const {
-    const CoordKey& from = m_keys[index];
-    const QPointF c = Centre(from);
-    int best = -1;
-    qreal bestScore = 0;
-    for (size_t j = 0; j < m_keys.size(); ++j) {
-        const CoordKey& key = m_keys[j];
-        if (static_cast<int>(j) == index || KeyRect(key).isNull()) continue;
-        const QPointF k = Centre(key);
-        const bool sameRow = InRowOf(from, k.y()) || InRowOf(key, c.y());
-        qreal score;
-        if (dx != 0) {
-            // Along the row only.
-            if (!sameRow || (k.x() - c.x()) * dx <= 0) continue;
-            score = std::abs(k.x() - c.x());
-        } else {
-            // The nearest row above or below, and in it the key nearest in x.
-            if (sameRow || (k.y() - c.y()) * dy <= 0) continue;
-            score = std::abs(k.y() - c.y()) + 2 * std::abs(k.x() - c.x());
-        }
-        if (best < 0 || score < bestScore) {
-            best = static_cast<int>(j);
-            bestScore = score;
-        }
-    }
-    return best;
 }
 
 void CoordButtonImage::keyPressEvent(QKeyEvent* e) {
@@ -604,7 +351,7 @@ void CoordButtonImage::keyPressEvent(QKeyEvent* e) {
         return QWidget::keyPressEvent(e);
     }
     if (m_focusIndex < 0) return;
-    const int next = NeighbourOf(m_focusIndex, dx, dy);
+    const int next = KeyNavigation::Neighbour(m_keys, m_focusIndex, dx, dy);
     if (next >= 0) SetFocusedKey(next);
 }
 
@@ -625,6 +372,15 @@ void CoordButtonImage::focusOutEvent(QFocusEvent* e) {
     update();
 }
 
+void CoordButtonImage::Select(int32_t keyId) {
+    if (m_selectionMode == SelectSingle) {
+        SetChecked(ALL_KEYS, 0);
+        ToggleChecked(keyId);
+    } else if (m_selectionMode == SelectMultiple) {
+        ToggleChecked(keyId);
+    }
+}
+
 int32_t CoordButtonImage::Notify(int index, ClickAction action, uint32_t flags, const QPoint& pos) {
     if (!m_listener) return 0;
     const CoordKey& key = m_keys[index];
@@ -638,12 +394,7 @@ void CoordButtonImage::mousePressEvent(QMouseEvent* e) {
     if (index < 0) return;
     const int32_t keyId = m_keys[index].id;
     if (Notify(index, ClickAction::Down, KeyFlags(e), pos) == 0) {
-        if (m_selectionMode == SelectSingle) {
-            SetChecked(ALL_KEYS, 0);
-            ToggleChecked(keyId);
-        } else if (m_selectionMode == SelectMultiple) {
-            ToggleChecked(keyId);
-        }
+        Select(keyId);
         update();
     }
     m_keys[index].pressed = 1;
@@ -664,7 +415,7 @@ void CoordButtonImage::mouseReleaseEvent(QMouseEvent* e) {
 
 void CoordButtonImage::UpdateHover(const QPoint& widgetPos) {
     EnsureKeys();
-    const QPoint pos = ToPicture(widgetPos);
+    const QPoint pos = PictureGeometry::ToPicture(PictureTransform(), widgetPos);
     int last = -1;
     for (size_t i = 0; i < m_keys.size(); ++i) {
         CoordKey& key = m_keys[i];

@@ -1,7 +1,6 @@
 #pragma once
 #include <QColor>
 #include <QImage>
-#include <QPixmap>
 #include <QString>
 #include <QTransform>
 #include <QWidget>
@@ -11,8 +10,10 @@
 #include <vector>
 
 #include "app/CoordKey.h"
+#include "mainwnd/CoordKeyDetails.h"
 #include "mainwnd/ICoordButtonClickListener.h"
 #include "mainwnd/KeyMark.h"
+#include "mainwnd/PictureImages.h"
 
 // The keyboard picture: a background image over which the keys of a coordinate file become
 // clickable rectangles. It highlights the key under the mouse with the hover image, marks
@@ -78,9 +79,9 @@ public:
     void SetBackgroundImage(const QImage& image);
     void SetHoverImageData(const QImage& image);
     void SetCheckedImageData(const QImage& image);
-    QString BackgroundId() const { return m_bgId; }
-    QString HoverId() const { return m_hoverId; }
-    QString CheckedId() const { return m_checkedId; }
+    QString BackgroundId() const { return m_images.BackgroundId(); }
+    QString HoverId() const { return m_images.HoverId(); }
+    QString CheckedId() const { return m_images.CheckedId(); }
 
     void SetSelectionMode(int32_t mode) { m_selectionMode = mode; }
     int32_t SelectionMode() const { return m_selectionMode; }
@@ -154,8 +155,8 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
-    bool LoadImageInto(const QString& imageId, QImage& image, QString& storedId);
-    void DrawOverlay(QPainter& painter, const QImage& overlay, int32_t CoordKey::*flag) const;
+    // True when changed, and then repainted.
+    bool Updated(bool changed);
     void UpdateHover(const QPoint& pos);
     void ClearHover();
     int FirstIndexOf(int32_t keyId) const;
@@ -165,23 +166,17 @@ private:
     // readers once, afterwards, and only for the keys whose mark really changed.
     void CheckedChanging(int index);
     void TellCheckedChanges();
-    int NeighbourOf(int index, int dx, int dy) const;
-    QPoint ToPicture(const QPoint& widgetPos) const;
-
-    QImage m_bg;
-    QImage m_hover;
-    QImage m_checked;
-    // Overlays accepted by the probe and not decoded yet.
-    QString m_hoverPending, m_checkedPending;
-    bool LoadOverlay(const QString& imageId, QImage& image, QString& storedId, QString& pending);
-    void DecodePending(QImage& image, QString& pending, int32_t CoordKey::*flag);
-    QString m_bgId, m_hoverId, m_checkedId;
+    // The new mark of each key of keyId (ALL_KEYS: of every key) from its old one.
+    void ChangeChecked(int32_t keyId, const std::function<int32_t(int32_t)>& to);
+    // A key pressed and not refused by the listener: checked as the selection mode says.
+    void Select(int32_t keyId);
     void EnsureKeys() const;
+
+    PictureImages m_images;
 
     // Loaded on first use; const lookups may be that first use.
     mutable std::vector<CoordKey> m_keys;
     mutable bool m_keysLoaded = false;
-    QPixmap m_bgCache;  // the background already scaled to the device pixels of the last paint
     uint32_t m_defaultColor = 0xFFFFFFFF;
     int32_t m_selectionMode = SelectNone;
     QString m_crdxml;
@@ -189,14 +184,5 @@ private:
     int m_focusIndex = -1;
     std::map<int, int32_t> m_checkedBefore;  // key index -> its mark before the pending changes
     QColor m_focusColor{0x2d, 0xe2, 0xe6};
-    struct KeyDetails {
-        KeyMark mark = KeyMark::None;
-        QString words;
-        QString cap;
-        // The cap text as it fits the key of capWidth, elided once rather than on every repaint.
-        QString capShown;
-        qreal capWidth = -1;
-    };
-    std::map<int32_t, KeyDetails> m_details;
-    std::map<int32_t, QString> m_toldDetails;  // what screen readers were last told of each key
+    CoordKeyDetails m_details;
 };

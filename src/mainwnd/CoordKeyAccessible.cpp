@@ -1,7 +1,7 @@
 #include "mainwnd/CoordKeyAccessible.h"
 
 #include "mainwnd/CoordButtonImage.h"
-#include "mainwnd/SpokenKeyName.h"
+#include "ui/SpokenKeyName.h"
 
 CoordKeyAccessible::CoordKeyAccessible(CoordButtonImage* picture, int index) : m_picture(picture), m_index(index) {}
 

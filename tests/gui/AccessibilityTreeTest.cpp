@@ -4,7 +4,7 @@
 #include <QTabWidget>
 
 #include "AssignmentFlowFixture.h"
-#include "mainwnd/SpokenKeyName.h"
+#include "ui/SpokenKeyName.h"
 
 namespace {
 

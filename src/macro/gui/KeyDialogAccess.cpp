@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "mainwnd/SpokenKeyName.h"
+#include "ui/SpokenKeyName.h"
 #include "ui/UiHostDialog.h"
 #include "ui/UiLanguage.h"
 

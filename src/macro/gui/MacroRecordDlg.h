@@ -11,23 +11,22 @@
 #include "macro/MacroLibraryHistory.h"
 #include "macro/MacroRecorder.h"
 #include "macro/ProgramClock.h"
+#include "macro/gui/KeyListPages.h"
+#include "macro/gui/MacroEditorLists.h"
 #include "macro/gui/MacroHoldersNotice.h"
-#include "mainwnd/SelectedKey.h"
+#include "macro/gui/MacroPlaybackFields.h"
+#include "macro/gui/SelectedKey.h"
+#include "macro/gui/SingleKeyCapture.h"
 #include "protocol/KeyAssignment.h"
 #include "record/AssignmentContent.h"
 #include "record/DialogOpening.h"
-#include "ui/CheckGroup.h"
 #include "ui/TemplateListView.h"
 #include "ui/UiHostDialog.h"
 
-class CMacroGroupAdapter;
-class KeyAndDelayAdapter;
+class MacroFileTransfer;
 class MacroHistoryBar;
 class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class QTabWidget;
 
 
@@ -71,9 +70,9 @@ public:
     MacroHistoryBar* historyBar() const { return historyBar_; }
     const MacroRecorder& recorder() const { return recorder_; }
     // The usage captured on the single-key tab in this dialog (0 for none).
-    int capturedSingleKey() const { return capturedUsage_; }
-    TemplateListView* groupList() const { return groupList_; }
-    TemplateListView* eventList() const { return eventList_; }
+    int capturedSingleKey() const { return single_.Captured(); }
+    TemplateListView* groupList() const { return lists_.groupList(); }
+    TemplateListView* eventList() const { return lists_.eventList(); }
 
     // Before Create: open on the key's own assignment (slot: what the record knows of the key)
     // rather than on the last tab and choices of the settings.
@@ -97,34 +96,20 @@ protected:
 
 private:
     void OnInitDialog(const UiResources& resources);
-    void BuildLists(const UiResources& resources);
     bool OnCommand(const UiEvent& event);
     bool OnRecordClicked(UiEvent& event);
     bool OnTabChanged(UiEvent& event);
-    bool OnEditChanged(UiEvent& event);
-    bool OnComboChanged(UiEvent& event);
-    void OnDelayMode(int mode);
-    void OnGroupButton(bool add);
-    void OnEventButton(const QString& name);
-    void Import();
-    // The selected group, or the whole library.
-    void Export(bool wholeLibrary);
     void Confirm();
     // The hook is on for the single-key tab and while recording.
     void ApplyHookRule(int page);
     // After every edit: the save status, the meter, the undo buttons.
     void ShowEditorState();
-    void ShowMeter();
-    // What the keyboard plays for the fixed delay, beside its box.
-    void ShowFixedDelayPlayed();
     // After the groups were replaced (undo, redo, import): rebuild and show the group at row.
     void ShowLibraryAgain(int row);
     int SelectedGroupRow() const;
     void ApplyOpening();
     // The rules of OK: false keeps the dialog open.
     bool MayConfirm();
-    // Why the repeat field's text is not kept, in the user's language.
-    QString RepeatRefusal() const;
     // Ends the dialog with result, first offering to write edited groups to the keys holding them.
     void Finish(int result);
     // The opened key holds an older version of the group at row: write the current one or keep it.
@@ -137,42 +122,26 @@ private:
     void StopRecording() override;
     void ShowSingleKey(const std::string& name, uint8_t usage) override;
     void ForgetSingleKey() override;
-    // The single key is taken (or the capture was left): the "Press a key…" button is up again
-    // and has the focus.
-    void EndSingleCapture();
     void RefreshEvents() override;
 
-    QPointer<TemplateListView> groupList_;
-    QPointer<TemplateListView> eventList_;
     MacroLibrary library_;
     MacroLibraryHistory history_{library_};
     KeyAssignment& assignment_;
     const SelectedKeySet& selectedKeys_;
     AssignmentDialogState& state_;
-    std::shared_ptr<CMacroGroupAdapter> groupAdapter_;
-    std::shared_ptr<KeyAndDelayAdapter> eventAdapter_;
+    MacroEditorLists lists_;
     MacroRecorder recorder_;
-    CheckGroup delayModes_;
-    QPointer<QLineEdit> repeatEdit_;
-    QPointer<QLineEdit> delayEdit_;
+    MacroPlaybackFields playback_;
+    SingleKeyCapture single_;
+    KeyListPages keyLists_{state_};
     QPointer<QCheckBox> recordCheck_;
-    QPointer<QCheckBox> singleRecordCheck_;
-    QPointer<QLabel> singleKeyText_;
     QPointer<QTabWidget> tabs_;
-    QPointer<QComboBox> mediaCombo_;
-    QPointer<QComboBox> functionCombo_;
     QPointer<QLabel> status_;
-    QPointer<QLabel> meter_;
-    QPointer<QLabel> fixedDelayPlayed_;
     MacroHistoryBar* historyBar_ = nullptr;  // a child of the dialog
-    QPointer<QPushButton> singleCapture_;
-    uint32_t captureKey_ = 0;  // the key being captured, until its release
-    int capturedUsage_ = 0;
+    std::unique_ptr<MacroFileTransfer> transfer_;
     std::optional<DialogOpening> opening_;
     std::optional<RecordedSlot> openedSlot_;
     bool listening_ = false;
-    // The repeat field holds a value out of range (the last good one stays in the settings).
-    bool repeatRefused_ = false;
     bool noKeyboard_ = false;
     MacroHoldersNotice holders_;
     int holdersProfile_ = 0;

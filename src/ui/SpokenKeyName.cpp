@@ -1,4 +1,4 @@
-#include "mainwnd/SpokenKeyName.h"
+#include "ui/SpokenKeyName.h"
 
 #include <QtGlobal>
 #include <cstring>

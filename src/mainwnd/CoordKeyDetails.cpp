@@ -1,0 +1,38 @@
+#include "mainwnd/CoordKeyDetails.h"
+
+#include "mainwnd/KeyMarkPainter.h"
+
+bool CoordKeyDetails::Set(int32_t keyId, KeyMark mark, const QString& words, const QString& capText, bool tell) {
+    if (mark == KeyMark::None && words.isEmpty()) m_details.erase(keyId);
+    else m_details[keyId] = {mark, words, capText, {}, -1};
+    QString& told = m_told[keyId];
+    const bool news = tell && told != words;
+    if (tell) told = words;
+    return news;
+}
+
+void CoordKeyDetails::Clear() { m_details.clear(); }
+
+KeyMark CoordKeyDetails::MarkOf(int32_t keyId) const {
+    const auto it = m_details.find(keyId);
+    return it == m_details.end() ? KeyMark::None : it->second.mark;
+}
+
+QString CoordKeyDetails::WordsOf(int32_t keyId) const {
+    const auto it = m_details.find(keyId);
+    return it == m_details.end() ? QString() : it->second.words;
+}
+
+void CoordKeyDetails::Paint(QPainter& painter, int32_t keyId, const QRectF& r) {
+    const auto it = m_details.find(keyId);
+    if (it == m_details.end()) return;
+    Details& details = it->second;
+    if (!details.cap.isEmpty()) {
+        if (details.capWidth != r.width()) {
+            details.capShown = KeyMarkPainter::ElideCapText(details.cap, r);
+            details.capWidth = r.width();
+        }
+        KeyMarkPainter::PaintCapText(painter, r, details.capShown, details.mark);
+    }
+    KeyMarkPainter::Paint(painter, r, details.mark);
+}
