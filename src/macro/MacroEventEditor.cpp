@@ -5,24 +5,24 @@
 #include "protocol/KeyAssignmentCodec.h"
 
 bool MacroEventEditor::Save() {
-    m_library.Save();  // the library remembers whether it could be written
+    library_.Save();  // the library remembers whether it could be written
     return true;
 }
 
 int MacroEventEditor::GroupRow() const {
-    for (int i = 0; i < m_library.GroupCount(); ++i)
-        if (m_library.Group(i) == m_group) return i;
+    for (int i = 0; i < library_.GroupCount(); ++i)
+        if (library_.Group(i) == group_) return i;
     return -1;
 }
 
 bool MacroEventEditor::Step(const char* label, const std::function<bool()>& change, const std::string& mergeKey) {
-    return m_history ? m_history->Edit(label, GroupRow(), change, mergeKey) : change();
+    return history_ ? history_->Edit(label, GroupRow(), change, mergeKey) : change();
 }
 
 bool MacroEventEditor::AddEvent(int code, int state, const std::string& keyName, int delay,
                                 const std::string& recording) {
-    if (!m_group) return false;
-    return Step("Record", [&] { return m_group->AddEvent(code, state, keyName, delay) && Save(); }, recording);
+    if (!group_) return false;
+    return Step("Record", [&] { return group_->AddEvent(code, state, keyName, delay) && Save(); }, recording);
 }
 
 bool MacroEventEditor::MoveUp(int index) { return Move(index, index - 1); }
@@ -30,27 +30,27 @@ bool MacroEventEditor::MoveUp(int index) { return Move(index, index - 1); }
 bool MacroEventEditor::MoveDown(int index) { return Move(index, index + 1); }
 
 bool MacroEventEditor::Move(int from, int to) {
-    if (!m_group) return false;
+    if (!group_) return false;
     bool moved = false;
     Step("Move", [&] {
-        moved = m_group->MoveEvent(from, to);
+        moved = group_->MoveEvent(from, to);
         return Save();
     });
     return moved;
 }
 
 bool MacroEventEditor::RemoveEvent(int index) {
-    if (!m_group) return false;
+    if (!group_) return false;
     return Step("Delete", [&] {
-        m_group->RemoveEvent(index);
+        group_->RemoveEvent(index);
         return Save();
     });
 }
 
 bool MacroEventEditor::Clear() {
-    if (!m_group) return false;
+    if (!group_) return false;
     return Step("Clear", [&] {
-        m_group->ClearEvents();
+        group_->ClearEvents();
         return Save();
     });
 }
@@ -78,7 +78,7 @@ bool MacroEventEditor::IsDelayText(const std::string& text) {
 }
 
 MacroEventEditor::DelayEdit MacroEventEditor::EditDelay(int index, const std::string& text) {
-    MacroEvent* event = m_group ? m_group->Event(index) : nullptr;
+    MacroEvent* event = group_ ? group_->Event(index) : nullptr;
     if (!event) return DelayEdit::Ignored;
     if (event->delay == text) return DelayEdit::Unchanged;
     if (!IsDelayText(text)) return DelayEdit::Rejected;

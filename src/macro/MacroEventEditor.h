@@ -19,16 +19,16 @@ public:
         Rejected,   // not a delay the keyboard can hold: put the stored delay back
     };
 
-    explicit MacroEventEditor(MacroLibrary& library) : m_library(library) {}
+    explicit MacroEventEditor(MacroLibrary& library) : library_(library) {}
 
     // Where each change is kept as an undo step (none: changes are not undoable).
-    void SetHistory(MacroLibraryHistory* history) { m_history = history; }
+    void SetHistory(MacroLibraryHistory* history) { history_ = history; }
 
     // The group whose events are shown (nullptr for none). It points into the library: show it
     // again, or none, after any change to the set of groups.
-    void ShowGroup(MacroGroup* group) { m_group = group; }
-    MacroGroup* currentGroup() const { return m_group; }
-    int EventCount() const { return m_group ? m_group->EventCount() : 0; }
+    void ShowGroup(MacroGroup* group) { group_ = group; }
+    MacroGroup* currentGroup() const { return group_; }
+    int EventCount() const { return group_ ? group_->EventCount() : 0; }
 
     // AddEvent on the shown group; a code of 0 does nothing at all (false, no save). Events added
     // with the same recording key are one undo step.
@@ -63,7 +63,7 @@ private:
     bool Step(const char* label, const std::function<bool()>& change, const std::string& mergeKey = {});
     int GroupRow() const;
 
-    MacroLibrary& m_library;
-    MacroLibraryHistory* m_history = nullptr;
-    MacroGroup* m_group = nullptr;
+    MacroLibrary& library_;
+    MacroLibraryHistory* history_ = nullptr;
+    MacroGroup* group_ = nullptr;
 };

@@ -11,17 +11,17 @@ class MacroLibraryHistory;
 // function says the library changed.
 class MacroGroupEditor {
 public:
-    explicit MacroGroupEditor(MacroLibrary& library) : m_library(library) {}
+    explicit MacroGroupEditor(MacroLibrary& library) : library_(library) {}
 
     // Where each change is kept as an undo step (none: changes are not undoable).
-    void SetHistory(MacroLibraryHistory* history) { m_history = history; }
+    void SetHistory(MacroLibraryHistory* history) { history_ = history; }
 
     // AddGroup and save. An empty name does nothing at all: false, no save, no refresh.
     bool AddNamedGroup(const std::string& name);
     // AddDefaultGroup ("Group N") and save.
     void AddDefaultGroup();
     // The word new groups are named with ("Group" unless set).
-    void SetNewGroupPrefix(std::string prefix) { m_newGroupPrefix = std::move(prefix); }
+    void SetNewGroupPrefix(std::string prefix) { newGroupPrefix_ = std::move(prefix); }
     // RemoveGroup (−1 = last) and save, also when nothing was removed.
     void RemoveGroup(int index);
     // A keystroke in a row's name box: when the group exists and its name differs, take the text
@@ -40,11 +40,11 @@ public:
 
 private:
     // The library remembers whether it could be written (MacroLibrary::lastSaveOk).
-    void Save() { m_library.Save(); }
+    void Save() { library_.Save(); }
     // Runs change as one undo step when there is a history.
     bool Step(const char* label, int row, const std::function<bool()>& change, const std::string& mergeKey = {});
 
-    MacroLibrary& m_library;
-    MacroLibraryHistory* m_history = nullptr;
-    std::string m_newGroupPrefix = "Group";
+    MacroLibrary& library_;
+    MacroLibraryHistory* history_ = nullptr;
+    std::string newGroupPrefix_ = "Group";
 };

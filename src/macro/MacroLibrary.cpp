@@ -77,10 +77,10 @@ bool MacroLibrary::LoadMacroFile(const std::string& filePath) {
     std::string text;
     const FileReadResult read = ReadFileBounded(filePath, kMaxFileBytes, text);
     if (read != FileReadResult::Ok || !LoadMacroText(std::move(text))) {
-        if (filePath == path && read != FileReadResult::Missing) m_unreadable = filePath;
+        if (filePath == path && read != FileReadResult::Missing) unreadable_ = filePath;
         return false;
     }
-    if (filePath == m_unreadable) m_unreadable.clear();
+    if (filePath == unreadable_) unreadable_.clear();
     return true;
 }
 
@@ -125,11 +125,11 @@ std::string MacroLibrary::Serialize() const {
 }
 
 bool MacroLibrary::SaveMacroFile(const std::string& filePath, FileRole role) {
-    if (!m_unreadable.empty() && filePath == m_unreadable) {
+    if (!unreadable_.empty() && filePath == unreadable_) {
         std::string keptAs;
         if (!KeepFileAside(filePath, &keptAs)) return false;
-        m_unreadable.clear();
-        if (!keptAs.empty()) m_keptAside = keptAs;
+        unreadable_.clear();
+        if (!keptAs.empty()) keptAside_ = keptAs;
     }
     const std::string text = Serialize();
     // Never write a file that the next load would refuse.

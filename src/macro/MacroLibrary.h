@@ -52,9 +52,9 @@ public:
     // an export.
     bool SaveMacroFile(const std::string& filePath, FileRole role);
     bool Load() { return LoadMacroFile(path); }
-    bool Save() { return m_lastSaveOk = SaveMacroFile(path, FileRole::Own); }
+    bool Save() { return lastSaveOk_ = SaveMacroFile(path, FileRole::Own); }
     // Whether the last Save() wrote the file (true before any), for telling the user.
-    bool lastSaveOk() const { return m_lastSaveOk; }
+    bool lastSaveOk() const { return lastSaveOk_; }
 
     // The file that Save() would write, as text.
     std::string Serialize() const;
@@ -87,12 +87,12 @@ public:
     // When this library's own file existed but could not be read or parsed, the first save over it
     // first keeps it aside as "<file>.bad-<date>" so the user's macros can be recovered. This is
     // the name it was kept under (empty when nothing was kept), for telling the user.
-    const std::string& KeptAsidePath() const { return m_keptAside; }
+    const std::string& KeptAsidePath() const { return keptAside_; }
 
 private:
     size_t MarkupCount() const;
 
-    std::string m_unreadable;  // own file that failed to load and still awaits keeping aside
-    std::string m_keptAside;
-    bool m_lastSaveOk = true;
+    std::string unreadable_;  // own file that failed to load and still awaits keeping aside
+    std::string keptAside_;
+    bool lastSaveOk_ = true;
 };

@@ -49,7 +49,7 @@ void AssignKeyFlow::Run(int32_t keyId, const QString& name) {
         dialog.SetOpening(OpeningFor(slot, dialog.library(), config ? config->mediaKeys : std::vector<KeyListEntry>{},
                                      config ? config->functionKeys : std::vector<KeyListEntry>{}),
                           slot);
-        dialog.SetMacroHolders(record_.MacroHolders(), state.m_profileIndex);
+        dialog.SetMacroHolders(record_.MacroHolders(), state.profileIndex_);
         QString error;
         if (dialog.Create(resources_, &error)) result = dialog.DoModal();
         else window_.Prompt().ShowMessage(error.toStdString(), "Warning");

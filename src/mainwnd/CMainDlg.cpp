@@ -117,7 +117,7 @@ CMainDlg::CMainDlg(const UiResources& resources, HidBackend& backend, DeviceGate
 CMainDlg::~CMainDlg() { worker_.reset(); }
 
 std::function<QString()> CMainDlg::ProfileWritten() const {
-    return [this] { return UiLanguage::Tr("Profile %1 selected on the keyboard.").arg(state_.m_profileIndex + 1); };
+    return [this] { return UiLanguage::Tr("Profile %1 selected on the keyboard.").arg(state_.profileIndex_ + 1); };
 }
 
 void CMainDlg::UseRecord(const std::string& path, const std::string& serial) {
@@ -138,7 +138,7 @@ bool CMainDlg::OnInitDialog(QString* missing) {
                 PostAnnounced(&::OnProfileSelectionChanged, kSwitchPausesMs, ProfileWritten());
             return true;
         });
-        state_.m_profileIndex = profileCombo_->currentIndex();
+        state_.profileIndex_ = profileCombo_->currentIndex();
     }
     ledModeCombo_ = qobject_cast<QComboBox*>(h.FindByName("cmb_led_mode", "combobox"));
     ledModeSelector_.Attach(ledModeCombo_);
@@ -491,7 +491,7 @@ void CMainDlg::UpdateLightingView(int direction) {
     if (mode < 0 || mode >= kLedModeCount) return;
     lighting_.ShowPanels(PanelsForMode(mode));
     LightingControlValues values = lighting_.Values();
-    ShowRecordInControls(mode, state_.m_lightingModes[static_cast<size_t>(mode)], values);
+    ShowRecordInControls(mode, state_.lightingModes_[static_cast<size_t>(mode)], values);
     lighting_.SetValues(values);
 }
 
@@ -536,9 +536,9 @@ void CMainDlg::WaitForKeyboard() {
 void CMainDlg::OnKeyboardState(const KeyboardState& state) {
     state_ = state;
     // A read-back that failed as transfers leaves the picture without marks it may owe: say so once.
-    if (!state.m_slotTablesKnown && tablesKnown_ && connected_)
+    if (!state.slotTablesKnown_ && tablesKnown_ && connected_)
         ShowNotice(UiLanguage::Tr("The keyboard did not answer: its assignments could not be read"), NoticeKind::Warning);
-    tablesKnown_ = state.m_slotTablesKnown;
+    tablesKnown_ = state.slotTablesKnown_;
 }
 
 void CMainDlg::UpdateBusy() {

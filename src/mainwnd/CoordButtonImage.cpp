@@ -92,9 +92,9 @@ bool CoordButtonImage::SetAttribute(const QString& name, const QString& value) {
     return false;
 }
 
-bool CoordButtonImage::SetBackground(const QString& imageId) { return Updated(m_images.SetBackground(imageId)); }
-bool CoordButtonImage::SetHoverImage(const QString& imageId) { return Updated(m_images.SetHover(imageId)); }
-bool CoordButtonImage::SetCheckedImage(const QString& imageId) { return Updated(m_images.SetChecked(imageId)); }
+bool CoordButtonImage::SetBackground(const QString& imageId) { return Updated(images_.SetBackground(imageId)); }
+bool CoordButtonImage::SetHoverImage(const QString& imageId) { return Updated(images_.SetHover(imageId)); }
+bool CoordButtonImage::SetCheckedImage(const QString& imageId) { return Updated(images_.SetChecked(imageId)); }
 
 bool CoordButtonImage::Updated(bool changed) {
     if (changed) update();
@@ -102,18 +102,18 @@ bool CoordButtonImage::Updated(bool changed) {
 }
 
 void CoordButtonImage::SetBackgroundImage(const QImage& image) {
-    m_images.SetBackgroundImage(image);
+    images_.SetBackgroundImage(image);
     updateGeometry();
     update();
 }
 
 void CoordButtonImage::SetHoverImageData(const QImage& image) {
-    m_images.SetHoverImage(image);
+    images_.SetHoverImage(image);
     update();
 }
 
 void CoordButtonImage::SetCheckedImageData(const QImage& image) {
-    m_images.SetCheckedImage(image);
+    images_.SetCheckedImage(image);
     update();
 }
 
@@ -123,24 +123,24 @@ void CoordButtonImage::SetSelectionModeText(const QString& text) {
     size_t i = 0;
     while (i < v.size() && (v[i] == ' ' || v[i] == '\t')) ++i;
     const bool hex = v.size() > i + 1 && v[i] == '0' && (v[i + 1] == 'x' || v[i + 1] == 'X');
-    m_selectionMode = hex ? ParseHex32(v) : ParseDecimal32(v);
+    selectionMode_ = hex ? ParseHex32(v) : ParseDecimal32(v);
 }
 
 void CoordButtonImage::LoadKeys() { EnsureKeys(); }
 
 void CoordButtonImage::EnsureKeys() const {
-    if (m_keysLoaded) return;
-    m_keysLoaded = true;
-    if (m_crdxml.isEmpty()) return;
-    const QString name = StringResolverSlot()(m_crdxml);
+    if (keysLoaded_) return;
+    keysLoaded_ = true;
+    if (crdxml_.isEmpty()) return;
+    const QString name = StringResolverSlot()(crdxml_);
     if (name.isEmpty()) return;
-    std::vector<CoordKey> loaded = CoordinateFile::Load(CoordinateFile::PathFor(ResourceFolder(), name.toStdString()), m_defaultColor);
-    for (CoordKey& key : loaded) m_keys.push_back(std::move(key));
+    std::vector<CoordKey> loaded = CoordinateFile::Load(CoordinateFile::PathFor(ResourceFolder(), name.toStdString()), defaultColor_);
+    for (CoordKey& key : loaded) keys_.push_back(std::move(key));
 }
 
 const std::vector<CoordKey>& CoordButtonImage::Keys() const {
     EnsureKeys();
-    return m_keys;
+    return keys_;
 }
 
 QRect CoordButtonImage::KeyRect(const CoordKey& key) { return PictureGeometry::KeyRect(key); }
@@ -148,15 +148,15 @@ QRect CoordButtonImage::KeyRect(const CoordKey& key) { return PictureGeometry::K
 int CoordButtonImage::KeyIndexAt(const QPoint& widgetPos) const {
     EnsureKeys();
     const QPoint pos = PictureGeometry::ToPicture(PictureTransform(), widgetPos);
-    for (size_t i = 0; i < m_keys.size(); ++i)
-        if (m_keys[i].Contains(pos.x(), pos.y())) return static_cast<int>(i);
+    for (size_t i = 0; i < keys_.size(); ++i)
+        if (keys_[i].Contains(pos.x(), pos.y())) return static_cast<int>(i);
     return -1;
 }
 
 int CoordButtonImage::FirstIndexOf(int32_t keyId) const {
     EnsureKeys();
-    for (size_t i = 0; i < m_keys.size(); ++i)
-        if (m_keys[i].id == keyId) return static_cast<int>(i);
+    for (size_t i = 0; i < keys_.size(); ++i)
+        if (keys_[i].id == keyId) return static_cast<int>(i);
     return -1;
 }
 
@@ -173,16 +173,16 @@ void CoordButtonImage::KeyStateChanged(int index) {
 }
 
 void CoordButtonImage::CheckedChanging(int index) {
-    if (m_checkedBefore.empty())
+    if (checkedBefore_.empty())
         QMetaObject::invokeMethod(this, &CoordButtonImage::TellCheckedChanges, Qt::QueuedConnection);
-    m_checkedBefore.emplace(index, m_keys[index].checked);
+    checkedBefore_.emplace(index, keys_[index].checked);
 }
 
 void CoordButtonImage::TellCheckedChanges() {
     std::map<int, int32_t> before;
-    before.swap(m_checkedBefore);
+    before.swap(checkedBefore_);
     for (const auto& [index, checked] : before)
-        if (index < static_cast<int>(m_keys.size()) && (m_keys[index].checked != 0) != (checked != 0))
+        if (index < static_cast<int>(keys_.size()) && (keys_[index].checked != 0) != (checked != 0))
             KeyStateChanged(index);
 }
 
@@ -197,25 +197,25 @@ void CoordButtonImage::ToggleChecked(int32_t keyId) {
 void CoordButtonImage::ChangeChecked(int32_t keyId, const std::function<int32_t(int32_t)>& to) {
     EnsureKeys();
     const int one = keyId == ALL_KEYS ? -1 : FirstIndexOf(keyId);
-    for (size_t i = 0; i < m_keys.size(); ++i) {
+    for (size_t i = 0; i < keys_.size(); ++i) {
         if (keyId != ALL_KEYS && static_cast<int>(i) != one) continue;
         CheckedChanging(static_cast<int>(i));
-        m_keys[i].checked = to(m_keys[i].checked);
+        keys_[i].checked = to(keys_[i].checked);
     }
     update();
 }
 
 int32_t CoordButtonImage::IsChecked(int32_t keyId) const {
     const int i = FirstIndexOf(keyId);
-    return i >= 0 ? m_keys[i].checked : 0;
+    return i >= 0 ? keys_[i].checked : 0;
 }
 
 void CoordButtonImage::SetKeyColor(int32_t keyId, uint32_t color) {
     EnsureKeys();
     if (keyId == ALL_KEYS) {
-        for (CoordKey& key : m_keys) key.color = color;
+        for (CoordKey& key : keys_) key.color = color;
     } else if (const int i = FirstIndexOf(keyId); i >= 0) {
-        m_keys[i].color = color;
+        keys_[i].color = color;
     }
     update();
 }
@@ -224,7 +224,7 @@ bool CoordButtonImage::HasKey(int32_t keyId) const { return FirstIndexOf(keyId) 
 
 void CoordButtonImage::SetKeyDetails(int32_t keyId, KeyMark mark, const QString& words, const QString& capText,
                                      bool tell) {
-    const bool news = m_details.Set(keyId, mark, words, capText, tell);
+    const bool news = details_.Set(keyId, mark, words, capText, tell);
     if (const int i = FirstIndexOf(keyId); i >= 0 && news && QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::DescriptionChanged);
         event.setChild(i);
@@ -234,20 +234,20 @@ void CoordButtonImage::SetKeyDetails(int32_t keyId, KeyMark mark, const QString&
 }
 
 void CoordButtonImage::ClearKeyDetails() {
-    m_details.Clear();
+    details_.Clear();
     update();
 }
 
-KeyMark CoordButtonImage::MarkOf(int32_t keyId) const { return m_details.MarkOf(keyId); }
+KeyMark CoordButtonImage::MarkOf(int32_t keyId) const { return details_.MarkOf(keyId); }
 
 QString CoordButtonImage::WordsOf(int32_t keyId) const {
-    if (QString words = m_details.WordsOf(keyId); !words.isEmpty()) return words;
+    if (QString words = details_.WordsOf(keyId); !words.isEmpty()) return words;
     const int i = FirstIndexOf(keyId);
-    return i >= 0 ? QString::fromStdString(m_keys[i].name) : QString();
+    return i >= 0 ? QString::fromStdString(keys_[i].name) : QString();
 }
 
 QSize CoordButtonImage::sizeHint() const {
-    if (const QImage& bg = m_images.Background(); !bg.isNull()) return (QSizeF(bg.size()) / bg.devicePixelRatio()).toSize();
+    if (const QImage& bg = images_.Background(); !bg.isNull()) return (QSizeF(bg.size()) / bg.devicePixelRatio()).toSize();
     QRect bounds;
     for (const CoordKey& key : Keys()) bounds |= KeyRect(key);
     return bounds.isEmpty() ? QSize(100, 40) : QSize(bounds.right() + 1, bounds.bottom() + 1);
@@ -265,24 +265,24 @@ void CoordButtonImage::paintEvent(QPaintEvent*) {
     const QTransform transform = PictureTransform();
     const QRectF pictureRect = transform.mapRect(QRectF(QPointF(0, 0), QSizeF(sizeHint())));
     painter.setTransform(transform);
-    for (const CoordKey& key : m_keys) {
+    for (const CoordKey& key : keys_) {
         const QRectF r = PictureGeometry::KeyArea(key);
         if (!r.isEmpty()) painter.fillRect(r, ToQColor(key.color));
     }
-    m_images.PaintBackground(painter, transform, pictureRect, size(), devicePixelRatioF());
-    m_images.PaintOverlays(painter, m_keys);
-    for (const CoordKey& key : m_keys) m_details.Paint(painter, key.id, PictureGeometry::KeyArea(key));
+    images_.PaintBackground(painter, transform, pictureRect, size(), devicePixelRatioF());
+    images_.PaintOverlays(painter, keys_);
+    for (const CoordKey& key : keys_) details_.Paint(painter, key.id, PictureGeometry::KeyArea(key));
 
-    if (hasFocus() && m_focusIndex >= 0 && m_focusIndex < static_cast<int>(m_keys.size())) {
+    if (hasFocus() && focusIndex_ >= 0 && focusIndex_ < static_cast<int>(keys_.size())) {
         // A ring in the focus colour with a dark rim on either side, so that it stands out from
         // light and dark caps alike.
         painter.resetTransform();
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(KeyRectInWidget(m_focusIndex)).adjusted(-2, -2, 2, 2);
+        const QRectF r = QRectF(KeyRectInWidget(focusIndex_)).adjusted(-2, -2, 2, 2);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(QColor(0x0b, 0x0d, 0x11), 5));
         painter.drawRoundedRect(r, 5, 5);
-        painter.setPen(QPen(m_focusColor, 3));
+        painter.setPen(QPen(focusColor_, 3));
         painter.drawRoundedRect(r, 5, 5);
     }
 }
@@ -291,16 +291,16 @@ QTransform CoordButtonImage::PictureTransform() const { return PictureGeometry::
 
 QRect CoordButtonImage::KeyRectInWidget(int index) const {
     EnsureKeys();
-    if (index < 0 || index >= static_cast<int>(m_keys.size())) return {};
-    return PictureGeometry::KeyRectInWidget(PictureTransform(), m_keys[index]);
+    if (index < 0 || index >= static_cast<int>(keys_.size())) return {};
+    return PictureGeometry::KeyRectInWidget(PictureTransform(), keys_[index]);
 }
 
 // ---- keyboard
 
 void CoordButtonImage::SetFocusedKey(int index) {
     EnsureKeys();
-    if (index < 0 || index >= static_cast<int>(m_keys.size()) || KeyRect(m_keys[index]).isNull()) return;
-    m_focusIndex = index;
+    if (index < 0 || index >= static_cast<int>(keys_.size()) || KeyRect(keys_[index]).isNull()) return;
+    focusIndex_ = index;
     update();
     if (QAccessible::isActive() && hasFocus()) {
         QAccessibleEvent event(this, QAccessible::Focus);
@@ -311,20 +311,20 @@ void CoordButtonImage::SetFocusedKey(int index) {
 
 void CoordButtonImage::FocusKey(int32_t keyId) {
     const int index = FirstIndexOf(keyId);
-    if (index >= 0) m_focusIndex = index;
+    if (index >= 0) focusIndex_ = index;
     if (window()) window()->activateWindow();
     if (!hasFocus()) {
         setFocus(Qt::OtherFocusReason);  // focusInEvent tells of the key
         return;
     }
-    SetFocusedKey(m_focusIndex);
+    SetFocusedKey(focusIndex_);
 }
 
 void CoordButtonImage::ClickKey(int index) {
     EnsureKeys();
-    if (index < 0 || index >= static_cast<int>(m_keys.size())) return;
+    if (index < 0 || index >= static_cast<int>(keys_.size())) return;
     const QPoint pos = KeyRectInWidget(index).center();
-    const int32_t keyId = m_keys[index].id;
+    const int32_t keyId = keys_[index].id;
     if (Notify(index, ClickAction::Down, 0, pos) == 0) Select(keyId);
     // The listener may run a whole dialog in between; the key list stays as it is.
     Notify(index, ClickAction::Up, 0, pos);
@@ -333,8 +333,8 @@ void CoordButtonImage::ClickKey(int index) {
 
 void CoordButtonImage::keyPressEvent(QKeyEvent* e) {
     EnsureKeys();
-    if (m_keys.empty()) return QWidget::keyPressEvent(e);
-    if (m_focusIndex < 0) SetFocusedKey(0);
+    if (keys_.empty()) return QWidget::keyPressEvent(e);
+    if (focusIndex_ < 0) SetFocusedKey(0);
     int dx = 0, dy = 0;
     switch (e->key()) {
     case Qt::Key_Left: dx = -1; break;
@@ -345,26 +345,26 @@ void CoordButtonImage::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Enter:
     case Qt::Key_Space:
         if (e->isAutoRepeat()) return;
-        ClickKey(m_focusIndex);
+        ClickKey(focusIndex_);
         return;
     default:
         return QWidget::keyPressEvent(e);
     }
-    if (m_focusIndex < 0) return;
-    const int next = KeyNavigation::Neighbour(m_keys, m_focusIndex, dx, dy);
+    if (focusIndex_ < 0) return;
+    const int next = KeyNavigation::Neighbour(keys_, focusIndex_, dx, dy);
     if (next >= 0) SetFocusedKey(next);
 }
 
 void CoordButtonImage::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
     EnsureKeys();
-    if (m_focusIndex < 0) {
-        for (size_t i = 0; i < m_keys.size() && m_focusIndex < 0; ++i)
-            if (!KeyRect(m_keys[i]).isNull()) m_focusIndex = static_cast<int>(i);
+    if (focusIndex_ < 0) {
+        for (size_t i = 0; i < keys_.size() && focusIndex_ < 0; ++i)
+            if (!KeyRect(keys_[i]).isNull()) focusIndex_ = static_cast<int>(i);
     }
     // Qt tells of the picture's focus after this handler; the key's focus must come last, or a
     // screen reader stays on "Keyboard" and never says the key.
-    QMetaObject::invokeMethod(this, [this] { if (hasFocus()) SetFocusedKey(m_focusIndex); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { if (hasFocus()) SetFocusedKey(focusIndex_); }, Qt::QueuedConnection);
 }
 
 void CoordButtonImage::focusOutEvent(QFocusEvent* e) {
@@ -373,18 +373,18 @@ void CoordButtonImage::focusOutEvent(QFocusEvent* e) {
 }
 
 void CoordButtonImage::Select(int32_t keyId) {
-    if (m_selectionMode == SelectSingle) {
+    if (selectionMode_ == SelectSingle) {
         SetChecked(ALL_KEYS, 0);
         ToggleChecked(keyId);
-    } else if (m_selectionMode == SelectMultiple) {
+    } else if (selectionMode_ == SelectMultiple) {
         ToggleChecked(keyId);
     }
 }
 
 int32_t CoordButtonImage::Notify(int index, ClickAction action, uint32_t flags, const QPoint& pos) {
-    if (!m_listener) return 0;
-    const CoordKey& key = m_keys[index];
-    return m_listener->OnCoordButtonClick(key.id, QString::fromStdString(key.name), action, flags, pos.x(), pos.y());
+    if (!listener_) return 0;
+    const CoordKey& key = keys_[index];
+    return listener_->OnCoordButtonClick(key.id, QString::fromStdString(key.name), action, flags, pos.x(), pos.y());
 }
 
 void CoordButtonImage::mousePressEvent(QMouseEvent* e) {
@@ -392,12 +392,12 @@ void CoordButtonImage::mousePressEvent(QMouseEvent* e) {
     const QPoint pos = PixelAt(e);
     const int index = KeyIndexAt(pos);
     if (index < 0) return;
-    const int32_t keyId = m_keys[index].id;
+    const int32_t keyId = keys_[index].id;
     if (Notify(index, ClickAction::Down, KeyFlags(e), pos) == 0) {
         Select(keyId);
         update();
     }
-    m_keys[index].pressed = 1;
+    keys_[index].pressed = 1;
     KeyStateChanged(index);
     update();
 }
@@ -407,8 +407,8 @@ void CoordButtonImage::mouseReleaseEvent(QMouseEvent* e) {
     const QPoint pos = PixelAt(e);
     const int index = KeyIndexAt(pos);
     if (index < 0) return;
-    if (m_keys[index].pressed) Notify(index, ClickAction::Up, KeyFlags(e), pos);
-    m_keys[index].pressed = 0;
+    if (keys_[index].pressed) Notify(index, ClickAction::Up, KeyFlags(e), pos);
+    keys_[index].pressed = 0;
     KeyStateChanged(index);
     update();
 }
@@ -417,12 +417,12 @@ void CoordButtonImage::UpdateHover(const QPoint& widgetPos) {
     EnsureKeys();
     const QPoint pos = PictureGeometry::ToPicture(PictureTransform(), widgetPos);
     int last = -1;
-    for (size_t i = 0; i < m_keys.size(); ++i) {
-        CoordKey& key = m_keys[i];
+    for (size_t i = 0; i < keys_.size(); ++i) {
+        CoordKey& key = keys_[i];
         key.hover = key.Contains(pos.x(), pos.y()) ? 1 : 0;
         if (key.hover) last = static_cast<int>(i);
     }
-    const QString tip = last >= 0 ? WordsOf(m_keys[last].id) : QString();
+    const QString tip = last >= 0 ? WordsOf(keys_[last].id) : QString();
     if (tip != toolTip()) {
         setToolTip(tip);
         // A tooltip already showing follows the mouse to the next key instead of going stale.
@@ -435,7 +435,7 @@ void CoordButtonImage::UpdateHover(const QPoint& widgetPos) {
 }
 
 void CoordButtonImage::ClearHover() {
-    for (CoordKey& key : m_keys) key.hover = 0;
+    for (CoordKey& key : keys_) key.hover = 0;
     setToolTip(QString());
     update();
 }

@@ -79,22 +79,22 @@ public:
     void SetBackgroundImage(const QImage& image);
     void SetHoverImageData(const QImage& image);
     void SetCheckedImageData(const QImage& image);
-    QString BackgroundId() const { return m_images.BackgroundId(); }
-    QString HoverId() const { return m_images.HoverId(); }
-    QString CheckedId() const { return m_images.CheckedId(); }
+    QString BackgroundId() const { return images_.BackgroundId(); }
+    QString HoverId() const { return images_.HoverId(); }
+    QString CheckedId() const { return images_.CheckedId(); }
 
-    void SetSelectionMode(int32_t mode) { m_selectionMode = mode; }
-    int32_t SelectionMode() const { return m_selectionMode; }
+    void SetSelectionMode(int32_t mode) { selectionMode_ = mode; }
+    int32_t SelectionMode() const { return selectionMode_; }
     void SetSelectionModeText(const QString& text);  // decimal or 0x-hex; unreadable gives 0
-    QString SelectionModeText() const { return QString::number(m_selectionMode); }
+    QString SelectionModeText() const { return QString::number(selectionMode_); }
 
     // The coordinate file is read once, the first time the picture is shown or asked about its
     // keys; later changes of the name are kept but not read.
-    void SetCoordinateFileName(const QString& crdxml) { m_crdxml = crdxml; }
-    QString CoordinateFileName() const { return m_crdxml; }
+    void SetCoordinateFileName(const QString& crdxml) { crdxml_ = crdxml; }
+    QString CoordinateFileName() const { return crdxml_; }
     void LoadKeys();
 
-    void SetClickListener(ICoordButtonClickListener* listener) { m_listener = listener; }
+    void SetClickListener(ICoordButtonClickListener* listener) { listener_ = listener; }
 
     void SetChecked(int32_t keyId, int32_t value);
     void ToggleChecked(int32_t keyId);
@@ -128,7 +128,7 @@ public:
 
     // The key that has the keyboard focus mark (-1: none yet; it goes to the first key when the
     // picture first takes focus).
-    int FocusedKey() const { return m_focusIndex; }
+    int FocusedKey() const { return focusIndex_; }
     void SetFocusedKey(int index);
     // The keyboard focus back on the picture and on the key with keyId, told to screen readers
     // even when the picture kept the focus (after a dialog opened from the key).
@@ -137,9 +137,9 @@ public:
     // of the key's centre and no mouse buttons; the selection mode applies as for the mouse.
     void ClickKey(int index);
 
-    QColor FocusColor() const { return m_focusColor; }
+    QColor FocusColor() const { return focusColor_; }
     void SetFocusColor(const QColor& color) {
-        m_focusColor = color;
+        focusColor_ = color;
         update();
     }
 
@@ -172,17 +172,17 @@ private:
     void Select(int32_t keyId);
     void EnsureKeys() const;
 
-    PictureImages m_images;
+    PictureImages images_;
 
     // Loaded on first use; const lookups may be that first use.
-    mutable std::vector<CoordKey> m_keys;
-    mutable bool m_keysLoaded = false;
-    uint32_t m_defaultColor = 0xFFFFFFFF;
-    int32_t m_selectionMode = SelectNone;
-    QString m_crdxml;
-    ICoordButtonClickListener* m_listener = nullptr;
-    int m_focusIndex = -1;
-    std::map<int, int32_t> m_checkedBefore;  // key index -> its mark before the pending changes
-    QColor m_focusColor{0x2d, 0xe2, 0xe6};
-    CoordKeyDetails m_details;
+    mutable std::vector<CoordKey> keys_;
+    mutable bool keysLoaded_ = false;
+    uint32_t defaultColor_ = 0xFFFFFFFF;
+    int32_t selectionMode_ = SelectNone;
+    QString crdxml_;
+    ICoordButtonClickListener* listener_ = nullptr;
+    int focusIndex_ = -1;
+    std::map<int, int32_t> checkedBefore_;  // key index -> its mark before the pending changes
+    QColor focusColor_{0x2d, 0xe2, 0xe6};
+    CoordKeyDetails details_;
 };

@@ -7,7 +7,7 @@ CoordButtonImageAccessible::CoordButtonImageAccessible(CoordButtonImage* picture
     : QAccessibleWidget(picture, QAccessible::Grouping) {}
 
 CoordButtonImageAccessible::~CoordButtonImageAccessible() {
-    for (QAccessible::Id id : m_children)
+    for (QAccessible::Id id : children_)
         if (id) QAccessible::deleteAccessibleInterface(id);
 }
 
@@ -17,16 +17,16 @@ int CoordButtonImageAccessible::childCount() const { return static_cast<int>(Pic
 
 QAccessibleInterface* CoordButtonImageAccessible::child(int index) const {
     if (index < 0 || index >= childCount()) return nullptr;
-    if (m_children.size() < Picture()->Keys().size()) m_children.resize(Picture()->Keys().size(), 0);
-    QAccessible::Id& id = m_children[index];
+    if (children_.size() < Picture()->Keys().size()) children_.resize(Picture()->Keys().size(), 0);
+    QAccessible::Id& id = children_[index];
     if (!id) id = QAccessible::registerAccessibleInterface(new CoordKeyAccessible(Picture(), index));
     return QAccessible::accessibleInterface(id);
 }
 
 int CoordButtonImageAccessible::indexOfChild(const QAccessibleInterface* child) const {
     if (!child || child->parent() != this) return -1;
-    for (size_t i = 0; i < m_children.size(); ++i)
-        if (m_children[i] && QAccessible::accessibleInterface(m_children[i]) == child) return static_cast<int>(i);
+    for (size_t i = 0; i < children_.size(); ++i)
+        if (children_[i] && QAccessible::accessibleInterface(children_[i]) == child) return static_cast<int>(i);
     return -1;
 }
 

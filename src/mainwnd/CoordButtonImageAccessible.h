@@ -20,5 +20,5 @@ public:
 private:
     CoordButtonImage* Picture() const;
 
-    mutable std::vector<QAccessible::Id> m_children;  // 0 until a child is first asked for
+    mutable std::vector<QAccessible::Id> children_;  // 0 until a child is first asked for
 };

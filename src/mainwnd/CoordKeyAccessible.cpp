@@ -3,26 +3,26 @@
 #include "mainwnd/CoordButtonImage.h"
 #include "ui/SpokenKeyName.h"
 
-CoordKeyAccessible::CoordKeyAccessible(CoordButtonImage* picture, int index) : m_picture(picture), m_index(index) {}
+CoordKeyAccessible::CoordKeyAccessible(CoordButtonImage* picture, int index) : picture_(picture), index_(index) {}
 
 bool CoordKeyAccessible::isValid() const {
-    return m_picture && m_index >= 0 && static_cast<size_t>(m_index) < m_picture->Keys().size();
+    return picture_ && index_ >= 0 && static_cast<size_t>(index_) < picture_->Keys().size();
 }
 
 QWindow* CoordKeyAccessible::window() const {
-    return m_picture ? m_picture->window()->windowHandle() : nullptr;
+    return picture_ ? picture_->window()->windowHandle() : nullptr;
 }
 
 QAccessibleInterface* CoordKeyAccessible::parent() const {
-    return m_picture ? QAccessible::queryAccessibleInterface(m_picture.data()) : nullptr;
+    return picture_ ? QAccessible::queryAccessibleInterface(picture_.data()) : nullptr;
 }
 
 QString CoordKeyAccessible::text(QAccessible::Text t) const {
     if (!isValid()) return {};
-    const CoordKey& key = m_picture->Keys()[m_index];
+    const CoordKey& key = picture_->Keys()[index_];
     if (t == QAccessible::Name) return SpokenKeyName(key.name);
     // What the key does, in the words of its tooltip.
-    if (t == QAccessible::Description && m_picture->MarkOf(key.id) != KeyMark::None) return m_picture->WordsOf(key.id);
+    if (t == QAccessible::Description && picture_->MarkOf(key.id) != KeyMark::None) return picture_->WordsOf(key.id);
     return {};
 }
 
@@ -35,7 +35,7 @@ QStringList CoordKeyAccessible::actionNames() const { return {pressAction()}; }
 void CoordKeyAccessible::doAction(const QString& actionName) {
     if (!isValid() || actionName != pressAction()) return;
     // The click may run the assignment dialog modally: not inside the screen reader's call.
-    QMetaObject::invokeMethod(m_picture.data(), [picture = m_picture, index = m_index] {
+    QMetaObject::invokeMethod(picture_.data(), [picture = picture_, index = index_] {
         if (picture) picture->ClickKey(index);
     }, Qt::QueuedConnection);
 }
@@ -47,9 +47,9 @@ QStringList CoordKeyAccessible::keyBindingsForAction(const QString&) const { ret
 
 QRect CoordKeyAccessible::rect() const {
     if (!isValid()) return {};
-    const QRect local = m_picture->KeyRectInWidget(m_index);
+    const QRect local = picture_->KeyRectInWidget(index_);
     if (local.isNull()) return {};
-    return QRect(m_picture->mapToGlobal(local.topLeft()), local.size());
+    return QRect(picture_->mapToGlobal(local.topLeft()), local.size());
 }
 
 QAccessible::State CoordKeyAccessible::state() const {
@@ -58,13 +58,13 @@ QAccessible::State CoordKeyAccessible::state() const {
         s.invalid = true;
         return s;
     }
-    const CoordKey& key = m_picture->Keys()[m_index];
+    const CoordKey& key = picture_->Keys()[index_];
     s.checkable = true;
     s.focusable = true;
-    s.focused = m_picture->hasFocus() && m_picture->FocusedKey() == m_index;
+    s.focused = picture_->hasFocus() && picture_->FocusedKey() == index_;
     s.checked = key.checked != 0;
     s.hotTracked = key.hover != 0;
     s.pressed = key.pressed != 0;
-    s.invisible = !m_picture->isVisible();
+    s.invisible = !picture_->isVisible();
     return s;
 }

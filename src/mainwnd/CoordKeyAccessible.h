@@ -10,7 +10,7 @@ class CoordKeyAccessible : public QAccessibleInterface, public QAccessibleAction
 public:
     CoordKeyAccessible(CoordButtonImage* picture, int index);
 
-    int Index() const { return m_index; }
+    int Index() const { return index_; }
 
     bool isValid() const override;
     QObject* object() const override { return nullptr; }
@@ -32,6 +32,6 @@ public:
     QStringList keyBindingsForAction(const QString& actionName) const override;
 
 private:
-    QPointer<CoordButtonImage> m_picture;
-    int m_index;
+    QPointer<CoordButtonImage> picture_;
+    int index_;
 };

@@ -3,29 +3,29 @@
 #include "mainwnd/KeyMarkPainter.h"
 
 bool CoordKeyDetails::Set(int32_t keyId, KeyMark mark, const QString& words, const QString& capText, bool tell) {
-    if (mark == KeyMark::None && words.isEmpty()) m_details.erase(keyId);
-    else m_details[keyId] = {mark, words, capText, {}, -1};
-    QString& told = m_told[keyId];
+    if (mark == KeyMark::None && words.isEmpty()) details_.erase(keyId);
+    else details_[keyId] = {mark, words, capText, {}, -1};
+    QString& told = told_[keyId];
     const bool news = tell && told != words;
     if (tell) told = words;
     return news;
 }
 
-void CoordKeyDetails::Clear() { m_details.clear(); }
+void CoordKeyDetails::Clear() { details_.clear(); }
 
 KeyMark CoordKeyDetails::MarkOf(int32_t keyId) const {
-    const auto it = m_details.find(keyId);
-    return it == m_details.end() ? KeyMark::None : it->second.mark;
+    const auto it = details_.find(keyId);
+    return it == details_.end() ? KeyMark::None : it->second.mark;
 }
 
 QString CoordKeyDetails::WordsOf(int32_t keyId) const {
-    const auto it = m_details.find(keyId);
-    return it == m_details.end() ? QString() : it->second.words;
+    const auto it = details_.find(keyId);
+    return it == details_.end() ? QString() : it->second.words;
 }
 
 void CoordKeyDetails::Paint(QPainter& painter, int32_t keyId, const QRectF& r) {
-    const auto it = m_details.find(keyId);
-    if (it == m_details.end()) return;
+    const auto it = details_.find(keyId);
+    if (it == details_.end()) return;
     Details& details = it->second;
     if (!details.cap.isEmpty()) {
         if (details.capWidth != r.width()) {

@@ -32,6 +32,6 @@ private:
         QString capShown;
         qreal capWidth = -1;
     };
-    std::map<int32_t, Details> m_details;
-    std::map<int32_t, QString> m_told;  // what screen readers were last told of each key
+    std::map<int32_t, Details> details_;
+    std::map<int32_t, QString> told_;  // what screen readers were last told of each key
 };

@@ -90,7 +90,7 @@ void KeyboardRecordFlows::ReloadRecord() {
 }
 
 const RecordedSlot* KeyboardRecordFlows::SlotOfKey(uint8_t key) const {
-    return keeper_->record().SlotOfKey(window_.State().m_profileIndex, key);
+    return keeper_->record().SlotOfKey(window_.State().profileIndex_, key);
 }
 
 std::vector<MacroHolder> KeyboardRecordFlows::MacroHolders() const {
@@ -101,7 +101,7 @@ std::vector<MacroHolder> KeyboardRecordFlows::MacroHolders() const {
 
 void KeyboardRecordFlows::RewriteMacros(const std::vector<MacroRewrite>& rewrites) {
     if (rewrites.empty()) return;
-    Restore(RewriteSetup(keeper_->id(), rewrites, window_.State().m_profileIndex));
+    Restore(RewriteSetup(keeper_->id(), rewrites, window_.State().profileIndex_));
 }
 
 QString KeyboardRecordFlows::KeyName(int, uint8_t code) const {
@@ -132,7 +132,7 @@ void KeyboardRecordFlows::ShowDetails() {
     const auto nameOf = [this](uint8_t code) { return KeyName(0, code); };
     // Each macro key is set against the library as it is now: an edit in the dialog shows at once.
     const MacroLibrary* macros = CurrentLibrary();
-    for (const auto* table : {&state.m_macroKeyCodes, &state.m_remapKeyCodes}) {
+    for (const auto* table : {&state.macroKeyCodes_, &state.remapKeyCodes_}) {
         for (uint8_t code : *table) {
             if (code == 0 || picture->MarkOf(code) != KeyMark::None) continue;
             RecordedSlot unknown;
@@ -153,10 +153,10 @@ void KeyboardRecordFlows::StartAsLeft(QComboBox* profileCombo, QComboBox* ledMod
     KeyboardState& state = window_.State();
     if (ValidProfile(r.activeProfile) && profileCombo && r.activeProfile < profileCombo->count()) {
         UiEventHub::SelectComboItem(profileCombo, r.activeProfile, false);
-        state.m_profileIndex = r.activeProfile;
+        state.profileIndex_ = r.activeProfile;
     }
     if (r.ledMode >= 0 && r.ledMode < kLedModeCount && ledModeCombo && r.ledMode < ledModeCombo->count()) {
-        state.m_lightingModes = r.lighting;
+        state.lightingModes_ = r.lighting;
         UiEventHub::SelectComboItem(ledModeCombo, r.ledMode, false);
     }
 }

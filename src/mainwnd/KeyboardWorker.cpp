@@ -281,7 +281,7 @@ void KeyboardWorker::Execute(Item& item) {
         // profile, are no longer what this command was chosen from. Select the window's profile
         // again and read back before anything is written.
         if (wait == SequenceWait::Waited) {
-            if (state_.m_profileIndex >= 0 && state_.m_profileIndex < kProfileCount) SwitchProfile(ctx_);
+            if (state_.profileIndex_ >= 0 && state_.profileIndex_ < kProfileCount) SwitchProfile(ctx_);
             else ReadBack(ctx_);
         }
         item.command(ctx_);

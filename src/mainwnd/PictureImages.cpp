@@ -43,13 +43,13 @@ bool PictureImages::LoadInto(const QString& id, QImage& image, QString& storedId
     if (loaded.isNull()) return false;
     image = std::move(loaded);
     storedId = id;
-    m_bgCache = QPixmap();
+    bgCache_ = QPixmap();
     return true;
 }
 
-bool PictureImages::SetBackground(const QString& id) { return LoadInto(id, m_bg, m_bgId); }
-bool PictureImages::SetHover(const QString& id) { return LoadOverlay(id, m_hover, m_hoverId, m_hoverPending); }
-bool PictureImages::SetChecked(const QString& id) { return LoadOverlay(id, m_checked, m_checkedId, m_checkedPending); }
+bool PictureImages::SetBackground(const QString& id) { return LoadInto(id, bg_, bgId_); }
+bool PictureImages::SetHover(const QString& id) { return LoadOverlay(id, hover_, hoverId_, hoverPending_); }
+bool PictureImages::SetChecked(const QString& id) { return LoadOverlay(id, checked_, checkedId_, checkedPending_); }
 
 bool PictureImages::LoadOverlay(const QString& id, QImage& image, QString& storedId, QString& pending) {
     const Probe& probe = ProbeSlot();
@@ -74,23 +74,23 @@ void PictureImages::DecodePending(QImage& image, QString& pending, const std::ve
 }
 
 void PictureImages::SetBackgroundImage(const QImage& image) {
-    m_bg = image;
-    m_bgCache = QPixmap();
+    bg_ = image;
+    bgCache_ = QPixmap();
 }
 
 void PictureImages::SetHoverImage(const QImage& image) {
-    m_hover = image;
-    m_hoverPending.clear();
+    hover_ = image;
+    hoverPending_.clear();
 }
 
 void PictureImages::SetCheckedImage(const QImage& image) {
-    m_checked = image;
-    m_checkedPending.clear();
+    checked_ = image;
+    checkedPending_.clear();
 }
 
 void PictureImages::PaintBackground(QPainter& painter, const QTransform& transform, const QRectF& pictureRect,
                                     const QSize& widgetSize, qreal fallbackDpr) {
-    if (m_bg.isNull()) return;
+    if (bg_.isNull()) return;
     // Scaling the whole background on every mouse move would dominate the repaint; it only
     // changes with the widget's size or the target's pixel density. The target is the
     // engine's device: when the picture is rendered into an image, that is the image.
@@ -98,21 +98,21 @@ void PictureImages::PaintBackground(QPainter& painter, const QTransform& transfo
     const qreal dpr = target ? target->devicePixelRatioF() : fallbackDpr;
     const bool natural = transform.isIdentity();
     const QSize devicePixels = ((natural ? QSizeF(widgetSize) : pictureRect.size()) * dpr).toSize();
-    if (m_bgCache.isNull() || m_bgCache.size() != devicePixels || m_bgCache.devicePixelRatio() != dpr) {
-        QImage scaled = m_bg.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (bgCache_.isNull() || bgCache_.size() != devicePixels || bgCache_.devicePixelRatio() != dpr) {
+        QImage scaled = bg_.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         scaled.setDevicePixelRatio(dpr);
-        m_bgCache = QPixmap::fromImage(std::move(scaled));
+        bgCache_ = QPixmap::fromImage(std::move(scaled));
     }
     painter.resetTransform();
-    painter.drawPixmap(natural ? QPointF(0, 0) : pictureRect.topLeft(), m_bgCache);
+    painter.drawPixmap(natural ? QPointF(0, 0) : pictureRect.topLeft(), bgCache_);
     painter.setTransform(transform);
 }
 
 void PictureImages::PaintOverlays(QPainter& painter, const std::vector<CoordKey>& keys) {
-    DecodePending(m_hover, m_hoverPending, keys, &CoordKey::hover);
-    DecodePending(m_checked, m_checkedPending, keys, &CoordKey::checked);
-    DrawOverlay(painter, m_hover, keys, &CoordKey::hover);
-    DrawOverlay(painter, m_checked, keys, &CoordKey::checked);
+    DecodePending(hover_, hoverPending_, keys, &CoordKey::hover);
+    DecodePending(checked_, checkedPending_, keys, &CoordKey::checked);
+    DrawOverlay(painter, hover_, keys, &CoordKey::hover);
+    DrawOverlay(painter, checked_, keys, &CoordKey::checked);
 }
 
 void PictureImages::DrawOverlay(QPainter& painter, const QImage& overlay, const std::vector<CoordKey>& keys,

@@ -31,10 +31,10 @@ public:
     void SetBackgroundImage(const QImage& image);
     void SetHoverImage(const QImage& image);
     void SetCheckedImage(const QImage& image);
-    QString BackgroundId() const { return m_bgId; }
-    QString HoverId() const { return m_hoverId; }
-    QString CheckedId() const { return m_checkedId; }
-    const QImage& Background() const { return m_bg; }
+    QString BackgroundId() const { return bgId_; }
+    QString HoverId() const { return hoverId_; }
+    QString CheckedId() const { return checkedId_; }
+    const QImage& Background() const { return bg_; }
 
     // The background over pictureRect, the picture in widget coordinates (at the natural size,
     // the widget's whole area of widgetSize); fallbackDpr when the painter's device says none.
@@ -51,11 +51,11 @@ private:
     static void DrawOverlay(QPainter& painter, const QImage& overlay, const std::vector<CoordKey>& keys,
                             int32_t CoordKey::*flag);
 
-    QImage m_bg;
-    QImage m_hover;
-    QImage m_checked;
+    QImage bg_;
+    QImage hover_;
+    QImage checked_;
     // Overlays accepted by the probe and not decoded yet.
-    QString m_hoverPending, m_checkedPending;
-    QString m_bgId, m_hoverId, m_checkedId;
-    QPixmap m_bgCache;  // the background already scaled to the device pixels of the last paint
+    QString hoverPending_, checkedPending_;
+    QString bgId_, hoverId_, checkedId_;
+    QPixmap bgCache_;  // the background already scaled to the device pixels of the last paint
 };

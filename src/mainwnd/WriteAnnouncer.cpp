@@ -52,7 +52,7 @@ KeyboardWorker::Command WriteAnnouncer::Announced(KeyboardWorker::Command comman
         ProtocolContext watched{ctx.device,       ctx.pacer,        ctx.state,    ctx.picture, prompt,
                                 ctx.profileCombo, ctx.ledModeCombo, ctx.lighting, ctx.observer};
         const bool opened = ctx.device.IsOpen();
-        const bool tablesKnown = ctx.state.m_slotTablesKnown;
+        const bool tablesKnown = ctx.state.slotTablesKnown_;
         const auto tell = [this, done](End end) { window_.toWindow([this, end, done] { Ended(end, done); }); };
         try {
             command(watched);
@@ -61,7 +61,7 @@ KeyboardWorker::Command WriteAnnouncer::Announced(KeyboardWorker::Command comman
             tell(End::Stopped);
             throw;
         }
-        tell(EndOf(opened, prompt.asked(), tablesKnown, ctx.state.m_slotTablesKnown));
+        tell(EndOf(opened, prompt.asked(), tablesKnown, ctx.state.slotTablesKnown_));
     };
 }
 

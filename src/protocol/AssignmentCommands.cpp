@@ -19,7 +19,7 @@ std::optional<int> FindOwnedSlot(std::span<const uint8_t, kSlotCount> table, uin
 }
 
 uint8_t MacroProfileByte(const KeyboardState& state) {
-    const int32_t index = state.m_profileIndex;
+    const int32_t index = state.profileIndex_;
     return static_cast<uint8_t>(index >= 0 && index < kProfileCount ? index + 1 : 1);
 }
 
@@ -34,15 +34,15 @@ enum class KeyOutcome { Next, Stop };
 // Unknown tables would make "the first free slot" a guess: read back, and say so if that fails too.
 // With no keyboard open nothing could answer, and nothing will be sent either: no warning then.
 bool EnsureSlotTablesKnown(ProtocolContext& ctx) {
-    if (ctx.state.m_slotTablesKnown || !ctx.device.IsOpen()) return true;
+    if (ctx.state.slotTablesKnown_ || !ctx.device.IsOpen()) return true;
     ReadBack(ctx);
-    if (ctx.state.m_slotTablesKnown) return true;
+    if (ctx.state.slotTablesKnown_) return true;
     ctx.prompt.ShowMessage(kSlotsUnknownMessage, kWarningCaption);
     return false;
 }
 
 KeyOutcome ApplyOne(ProtocolContext& ctx, KeyAssignment& image, uint8_t key) {
-    const std::optional<int> macroSlot = FindSlotFor(ctx.state.m_macroKeyCodes, key);
+    const std::optional<int> macroSlot = FindSlotFor(ctx.state.macroKeyCodes_, key);
     if (!macroSlot) {
         ctx.prompt.ShowMessage(kNoSlotMessage, kWarningCaption);
         return KeyOutcome::Stop;
@@ -57,7 +57,7 @@ KeyOutcome ApplyOne(ProtocolContext& ctx, KeyAssignment& image, uint8_t key) {
         ReadBack(ctx);
         return KeyOutcome::Next;
     }
-    const std::optional<int> remapSlot = FindSlotFor(ctx.state.m_remapKeyCodes, key);
+    const std::optional<int> remapSlot = FindSlotFor(ctx.state.remapKeyCodes_, key);
     if (!remapSlot) {
         ctx.prompt.ShowMessage(kNoSlotMessage, kWarningCaption);
         return KeyOutcome::Stop;
@@ -72,13 +72,13 @@ KeyOutcome ApplyOne(ProtocolContext& ctx, KeyAssignment& image, uint8_t key) {
 }
 
 void ClearOne(ProtocolContext& ctx, KeyAssignment& image, uint8_t key) {
-    if (const std::optional<int> slot = FindOwnedSlot(ctx.state.m_macroKeyCodes, key)) {
+    if (const std::optional<int> slot = FindOwnedSlot(ctx.state.macroKeyCodes_, key)) {
         image[0] = MacroProfileByte(ctx.state);
         image[1] = static_cast<uint8_t>(*slot + 1);
         SendBufferInChunks(ctx.device, ctx.pacer, image);
         return;
     }
-    if (const std::optional<int> slot = FindOwnedSlot(ctx.state.m_remapKeyCodes, key)) {
+    if (const std::optional<int> slot = FindOwnedSlot(ctx.state.remapKeyCodes_, key)) {
         const int profile = ctx.profileCombo.CurrentSelection();
         if (profile < 0) return;
         ctx.device.SetFeature(RemapReport(profile, *slot, 0, 0));
@@ -94,7 +94,7 @@ std::optional<int> FindSlotFor(std::span<const uint8_t, kSlotCount> table, uint8
 }
 
 void NormaliseProfileForClick(KeyboardState& state) {
-    if (state.m_profileIndex < 0 || state.m_profileIndex >= kProfileCount) state.m_profileIndex = 0;
+    if (state.profileIndex_ < 0 || state.profileIndex_ >= kProfileCount) state.profileIndex_ = 0;
 }
 
 void ApplyAssignment(ProtocolContext& ctx, KeyAssignment& image, std::span<const uint8_t> keys) {

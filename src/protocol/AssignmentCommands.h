@@ -22,7 +22,7 @@ std::optional<int> FindSlotFor(std::span<const uint8_t, kSlotCount> table, uint8
 void NormaliseProfileForClick(KeyboardState& state);
 
 // For each key: a macro or key chord (byte 3 not 0) goes into the key's macro slot of profile
-// m_profileIndex (28 reports, 20 ms), anything else into its remap slot of the profile selected
+// profileIndex_ (28 reports, 20 ms), anything else into its remap slot of the profile selected
 // in the profile selector (one report, 20 ms); each key written ends with a read-back. No free
 // slot: the warning, and nothing more for any key. A failure on one key does not stop the next.
 // Slot tables left unknown by a failed read-back are read back first; still unknown: the

@@ -15,11 +15,11 @@ void RestoreFactorySettings(ProtocolContext& ctx) {
     const bool sent =
         ctx.device.SetFeature(MakeFeatureReport(FeatureCommand::kFactoryReset, {FeatureCommand::kFactoryResetMagic}));
     if (sent && ctx.observer) ctx.observer->FactoryResetSent();
-    ctx.state.m_profileIndex = 0;
-    ctx.state.m_lightingModes = InitialLightingModes();
+    ctx.state.profileIndex_ = 0;
+    ctx.state.lightingModes_ = InitialLightingModes();
     ctx.ledModeCombo.SelectWithNotification(0);
     UpdateLightingView(ctx, kRecordToControls);
-    ctx.profileCombo.SelectWithNotification(ctx.state.m_profileIndex);
+    ctx.profileCombo.SelectWithNotification(ctx.state.profileIndex_);
     ctx.pacer.Sleep(kResetSettleMs);
     ReadBack(ctx);
 }

@@ -17,7 +17,7 @@ std::optional<int> SelectedMode(ProtocolContext& ctx) {
 void UpdateLightingView(ProtocolContext& ctx, int direction) {
     const std::optional<int> mode = SelectedMode(ctx);
     if (!mode) return;
-    LightingRecord& record = ctx.state.m_lightingModes[*mode];
+    LightingRecord& record = ctx.state.lightingModes_[*mode];
     LightingControlValues values = ctx.lighting.Values();
     if (direction == kRecordToControls) {
         ctx.lighting.ShowPanels(PanelsForMode(*mode));
@@ -34,7 +34,7 @@ void SendLighting(ProtocolContext& ctx) {
 
 bool SendLightingMode(ProtocolContext& ctx, int mode) {
     if (mode < 0 || mode >= kLedModeCount) return false;
-    const LightingRecord& r = ctx.state.m_lightingModes[static_cast<size_t>(mode)];
+    const LightingRecord& r = ctx.state.lightingModes_[static_cast<size_t>(mode)];
     ctx.pacer.Sleep(kBeforeSetLightingMs);
     const bool sent = ctx.device.SetFeature(
         MakeFeatureReport(FeatureCommand::kSetLighting, {static_cast<uint8_t>(mode), r[0], r[1], r[2], r[3], r[4]}));

@@ -33,7 +33,7 @@ void StoreOwners(ProtocolContext& ctx, std::array<uint8_t, kSlotCount>& table, c
 }  // namespace
 
 void SwitchProfile(ProtocolContext& ctx) {
-    const int32_t index = ctx.state.m_profileIndex;
+    const int32_t index = ctx.state.profileIndex_;
     if (index < 0 || index >= kProfileCount) return;
     const bool sent = ctx.device.SetFeature(MakeFeatureReport(FeatureCommand::kSelectProfile, {static_cast<uint8_t>(index + 1)}));
     if (sent && ctx.observer) ctx.observer->ProfileSelected(index);
@@ -43,23 +43,23 @@ void SwitchProfile(ProtocolContext& ctx) {
 
 void ReadBack(ProtocolContext& ctx) {
     ctx.pacer.Sleep(kBeforeReadBackMs);
-    ctx.state.m_macroKeyCodes.fill(0);
-    ctx.state.m_remapKeyCodes.fill(0);
-    ctx.state.m_slotTablesKnown = false;
+    ctx.state.macroKeyCodes_.fill(0);
+    ctx.state.remapKeyCodes_.fill(0);
+    ctx.state.slotTablesKnown_ = false;
     ctx.picture.UncheckAllKeys();
     bool answered = ctx.device.SetFeature(MakeFeatureReport(FeatureCommand::kReadKeySlots, {0x01}));
     ctx.pacer.Sleep(kReadBackStepMs);
 
     uint8_t half[14];
     answered = ReadHalfAnswer(ctx, half) && answered;
-    StoreOwners(ctx, ctx.state.m_macroKeyCodes, half + 1);  // answer bytes 1-12
+    StoreOwners(ctx, ctx.state.macroKeyCodes_, half + 1);  // answer bytes 1-12
     answered = ReadHalfAnswer(ctx, half) && answered;
-    StoreOwners(ctx, ctx.state.m_remapKeyCodes, half);  // answer bytes 14-25
-    ctx.state.m_slotTablesKnown = answered;
+    StoreOwners(ctx, ctx.state.remapKeyCodes_, half);  // answer bytes 14-25
+    ctx.state.slotTablesKnown_ = answered;
     if (ctx.observer) ctx.observer->ReadBackDone(answered);
 }
 
 void OnProfileSelectionChanged(ProtocolContext& ctx) {
-    ctx.state.m_profileIndex = ctx.profileCombo.CurrentSelection();
+    ctx.state.profileIndex_ = ctx.profileCombo.CurrentSelection();
     SwitchProfile(ctx);
 }

@@ -10,7 +10,7 @@ void SwitchProfile(ProtocolContext& ctx);
 // on the picture: 50 ms; tables and marks cleared; ReadKeySlots; 10 ms; four data reports, each
 // after 10 ms. The 28 answer bytes are 0 unused, 1-12 macro owners, 13 unused, 14-25 remap
 // owners, 26-27 unused. A keyboard that is absent or whose transfers fail leaves no owner marked
-// and the tables flagged unknown (m_slotTablesKnown false); one that answers zeros has no owners.
+// and the tables flagged unknown (slotTablesKnown_ false); one that answers zeros has no owners.
 void ReadBack(ProtocolContext& ctx);
 
 // The profile selector's change handler: stores its selection (whatever it is), then switches.

@@ -61,12 +61,12 @@ bool KeyboardRecord::Reconcile(int profile, std::span<const uint8_t, kSlotCount>
 }
 
 bool KeyboardRecord::Reconcile(const KeyboardState& state) {
-    return Reconcile(state.m_profileIndex, state.m_macroKeyCodes, state.m_remapKeyCodes);
+    return Reconcile(state.profileIndex_, state.macroKeyCodes_, state.remapKeyCodes_);
 }
 
 bool KeyboardRecord::RecordWritten(const KeyboardState& state, uint8_t key, RecordedSlot content) {
-    const auto& owners = content.IsMacroTable() ? state.m_macroKeyCodes : state.m_remapKeyCodes;
-    return RecordWritten(state.m_profileIndex, owners, key, std::move(content));
+    const auto& owners = content.IsMacroTable() ? state.macroKeyCodes_ : state.remapKeyCodes_;
+    return RecordWritten(state.profileIndex_, owners, key, std::move(content));
 }
 
 bool KeyboardRecord::RecordWritten(int profile, std::span<const uint8_t, kSlotCount> ownersOfKind, uint8_t key,

@@ -45,10 +45,10 @@ public:
     // 0-2 changes nothing.
     bool Reconcile(int profile, std::span<const uint8_t, kSlotCount> macroOwners,
                    std::span<const uint8_t, kSlotCount> remapOwners);
-    // The same from the window's slot tables after a read-back of state.m_profileIndex.
+    // The same from the window's slot tables after a read-back of state.profileIndex_.
     bool Reconcile(const KeyboardState& state);
 
-    // After a write of key confirmed by a read-back (tables in state, profile state.m_profileIndex):
+    // After a write of key confirmed by a read-back (tables in state, profile state.profileIndex_):
     // stores content in the slot the key now owns in the table of content's kind. Returns false,
     // recording nothing, when the key owns no such slot (the write did not arrive) or content is
     // Unknown.

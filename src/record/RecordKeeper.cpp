@@ -42,8 +42,8 @@ void RecordKeeper::ProfileSelected(int profile) {
 
 void RecordKeeper::LightingSent(int mode) {
     KeyboardRecord& r = record();
-    const bool modified = r.ledMode != mode || r.lighting != state_.m_lightingModes;
-    r.RecordLighting(mode, state_.m_lightingModes);
+    const bool modified = r.ledMode != mode || r.lighting != state_.lightingModes_;
+    r.RecordLighting(mode, state_.lightingModes_);
     Changed(modified);
 }
 

@@ -44,8 +44,8 @@ private:
 void MakeActive(ProtocolContext& ctx, ReadBackWatch& watch, int profile) {
     const int before = watch.readBacks;
     if (ctx.profileCombo.CurrentSelection() != profile) ctx.profileCombo.SelectWithNotification(profile);
-    if (watch.readBacks != before && ctx.state.m_profileIndex == profile) return;  // the selector's handler did it
-    ctx.state.m_profileIndex = profile;
+    if (watch.readBacks != before && ctx.state.profileIndex_ == profile) return;  // the selector's handler did it
+    ctx.state.profileIndex_ = profile;
     SwitchProfile(ctx);
 }
 
@@ -61,7 +61,7 @@ bool AlreadyInPlace(const KeyboardState& state, const KeyboardRecord* current, i
     if (!current) return false;
     const KeyboardRecord::Profile& p = current->profiles[static_cast<size_t>(profile)];
     const auto& recorded = slot.IsMacroTable() ? p.macros : p.remaps;
-    const auto& owners = slot.IsMacroTable() ? state.m_macroKeyCodes : state.m_remapKeyCodes;
+    const auto& owners = slot.IsMacroTable() ? state.macroKeyCodes_ : state.remapKeyCodes_;
     for (size_t i = 0; i < recorded.size(); ++i) {
         const std::optional<RecordedSlot>& r = recorded[i];
         if (r && r->kind != SlotKind::Unknown && !r->writing && owners[i] == slot.owner && SameContent(*r, slot))
@@ -71,7 +71,7 @@ bool AlreadyInPlace(const KeyboardState& state, const KeyboardRecord* current, i
 }
 
 bool Owns(const KeyboardState& state, const RecordedSlot& slot) {
-    const auto& table = slot.IsMacroTable() ? state.m_macroKeyCodes : state.m_remapKeyCodes;
+    const auto& table = slot.IsMacroTable() ? state.macroKeyCodes_ : state.remapKeyCodes_;
     return std::find(table.begin(), table.end(), slot.owner) != table.end();
 }
 
@@ -118,14 +118,14 @@ RestoreSummary RestoreSetup(ProtocolContext& ctx, const KeyboardRecord& setup, I
                 return summary;
             }
             ++done;
-            if (ctx.state.m_slotTablesKnown && AlreadyInPlace(ctx.state, current, p, *slot)) {
+            if (ctx.state.slotTablesKnown_ && AlreadyInPlace(ctx.state, current, p, *slot)) {
                 ++summary.written;
                 ++summary.alreadyInPlace;
                 continue;
             }
             // The write itself would stop at a warning box; a restore reports it in its summary.
-            const bool room = FindSlotFor(ctx.state.m_macroKeyCodes, slot->owner) &&
-                              (slot->IsMacroTable() || FindSlotFor(ctx.state.m_remapKeyCodes, slot->owner));
+            const bool room = FindSlotFor(ctx.state.macroKeyCodes_, slot->owner) &&
+                              (slot->IsMacroTable() || FindSlotFor(ctx.state.remapKeyCodes_, slot->owner));
             if (!room) {
                 summary.failures.push_back({p, slot->owner, RestoreSummary::Failure::Why::NoSpace});
                 continue;
@@ -151,7 +151,7 @@ RestoreSummary RestoreSetup(ProtocolContext& ctx, const KeyboardRecord& setup, I
             summary.cancelled = true;
             return summary;
         }
-        ctx.state.m_lightingModes = setup.lighting;
+        ctx.state.lightingModes_ = setup.lighting;
         // The lighting cannot be read back: it is trusted to the record only where nothing the
         // read-backs showed contradicts the record (every slot was in place), and the selector
         // shows the mode already (selecting it would send the lighting anyway).

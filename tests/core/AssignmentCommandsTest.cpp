@@ -29,10 +29,10 @@ struct AssignmentRig {
 
 TEST(ApplyAssignment, SingleKeyGoesIntoTheFirstFreeRemapSlotOfTheSelectedProfile) {
     AssignmentRig r;
-    r.rig.state.m_profileIndex = 1;
+    r.rig.state.profileIndex_ = 1;
     r.rig.profileCombo.selection = 1;
-    r.rig.state.m_remapKeyCodes = {5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    std::array<uint8_t, 12> remapsAfter = r.rig.state.m_remapKeyCodes;
+    r.rig.state.remapKeyCodes_ = {5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::array<uint8_t, 12> remapsAfter = r.rig.state.remapKeyCodes_;
     remapsAfter[2] = 41;
     QueueSlotAnswer(r.backend, {}, remapsAfter);
 
@@ -64,8 +64,8 @@ TEST(ApplyAssignment, TwoEventMacroUploadIntoTheFirstFreeMacroSlot) {
 
 TEST(ApplyAssignment, KeyKeepsTheMacroSlotItOwnsAlsoForHighCodes) {
     AssignmentRig r;
-    r.rig.state.m_macroKeyCodes = {0, 0, 0, 0, 0xE1, 0, 0, 0, 0, 0, 0, 0};
-    r.rig.state.m_profileIndex = 2;
+    r.rig.state.macroKeyCodes_ = {0, 0, 0, 0, 0xE1, 0, 0, 0, 0, 0, 0, 0};
+    r.rig.state.profileIndex_ = 2;
     KeyAssignment image;
     image[3] = 1;
     const uint8_t keys[] = {0xE1};
@@ -75,7 +75,7 @@ TEST(ApplyAssignment, KeyKeepsTheMacroSlotItOwnsAlsoForHighCodes) {
 
 TEST(ApplyAssignment, MacroProfileFromStateRemapProfileFromTheSelector) {
     AssignmentRig r;
-    r.rig.state.m_profileIndex = 5;  // taken as profile 1 for macros
+    r.rig.state.profileIndex_ = 5;  // taken as profile 1 for macros
     r.rig.profileCombo.selection = 2;
     KeyAssignment macro;
     macro[3] = 1;
@@ -107,7 +107,7 @@ TEST(ApplyAssignment, RepeatCountWithLowByteZeroIsWrittenAsARemapToTheKeyItself)
 
 TEST(ApplyAssignment, NoFreeSlotWarnsAndStopsForEveryKind) {
     AssignmentRig r;
-    r.rig.state.m_macroKeyCodes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    r.rig.state.macroKeyCodes_ = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     KeyAssignment remap;
     FillSingleKeyPage(remap, 41, 4);
     const uint8_t keys[] = {41, 42};
@@ -116,8 +116,8 @@ TEST(ApplyAssignment, NoFreeSlotWarnsAndStopsForEveryKind) {
     EXPECT_EQ(r.rig.log, warning) << "the macro table is searched also for a remap; the second key is not tried";
 
     r.rig.log.clear();
-    r.rig.state.m_macroKeyCodes.fill(0);
-    r.rig.state.m_remapKeyCodes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    r.rig.state.macroKeyCodes_.fill(0);
+    r.rig.state.remapKeyCodes_ = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     ApplyAssignment(r.rig.ctx, remap, keys);
     EXPECT_EQ(r.rig.log, warning);
 }
@@ -144,8 +144,8 @@ TEST(ApplyAssignment, ExceptionOnOneKeyIsCaughtAndTheNextKeyIsWritten) {
 
 TEST(ClearAssignment, MacroSlotGetsAnEmptyImageThenOneReadBack) {
     AssignmentRig r;
-    r.rig.state.m_macroKeyCodes = {9, 0x3A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    r.rig.state.m_profileIndex = 1;
+    r.rig.state.macroKeyCodes_ = {9, 0x3A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    r.rig.state.profileIndex_ = 1;
     KeyAssignment image;
     image.bytes.fill(0x55);  // whatever the dialog left, the clear sends zeros
     const uint8_t keys[] = {0x3A};
@@ -158,7 +158,7 @@ TEST(ClearAssignment, MacroSlotGetsAnEmptyImageThenOneReadBack) {
 
 TEST(ClearAssignment, RemapSlotAndKeyWithoutSlot) {
     AssignmentRig r;
-    r.rig.state.m_remapKeyCodes = {0, 0, 0, 41, 0, 0, 0, 0, 0, 0, 0, 0};
+    r.rig.state.remapKeyCodes_ = {0, 0, 0, 41, 0, 0, 0, 0, 0, 0, 0, 0};
     r.rig.profileCombo.selection = 2;
     KeyAssignment image;
     const uint8_t keys[] = {41};

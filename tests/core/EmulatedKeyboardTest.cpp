@@ -141,8 +141,8 @@ struct EndToEnd : ::testing::Test {
     void ExpectAgreement() {
         const auto& p = keyboard.firmware().profile(keyboard.firmware().activeProfile());
         for (int i = 0; i < 12; ++i) {
-            EXPECT_EQ(rig.state.m_macroKeyCodes[i], p.macros[i].owner) << "macro slot " << i;
-            EXPECT_EQ(rig.state.m_remapKeyCodes[i], p.remaps[i].owner) << "remap slot " << i;
+            EXPECT_EQ(rig.state.macroKeyCodes_[i], p.macros[i].owner) << "macro slot " << i;
+            EXPECT_EQ(rig.state.remapKeyCodes_[i], p.remaps[i].owner) << "remap slot " << i;
         }
         std::vector<uint8_t> owners = MarkedOwners(), marked = rig.picture.checked;
         std::sort(owners.begin(), owners.end());
@@ -248,17 +248,17 @@ TEST_F(EndToEnd, RefusedSetsAreRetriedPerChunk) {
     Apply(macro, 0x3B);
     EXPECT_EQ(keyboard.firmware().profile(0).macros[1].owner, 0);
     ExpectAgreement();
-    EXPECT_EQ(rig.state.m_macroKeyCodes[1], 0) << "the read-back shows the failure";
+    EXPECT_EQ(rig.state.macroKeyCodes_[1], 0) << "the read-back shows the failure";
 }
 
 TEST_F(EndToEnd, ZeroAnswersAndUnplugLeaveEverySlotFree) {
     keyboard.firmware().profile(0).remaps[3].owner = 41;
     ReadBack(rig.ctx);
-    EXPECT_EQ(rig.state.m_remapKeyCodes[3], 41);
+    EXPECT_EQ(rig.state.remapKeyCodes_[3], 41);
 
     keyboard.SetGetsAnswerZeros(true);
     ReadBack(rig.ctx);
-    EXPECT_EQ(rig.state.m_remapKeyCodes[3], 0);
+    EXPECT_EQ(rig.state.remapKeyCodes_[3], 0);
     EXPECT_TRUE(rig.picture.checked.empty());
     keyboard.SetGetsAnswerZeros(false);
 
@@ -269,17 +269,17 @@ TEST_F(EndToEnd, ZeroAnswersAndUnplugLeaveEverySlotFree) {
     const size_t sets = keyboard.firmware().setCount();
     Apply(remap, 50);
     EXPECT_EQ(keyboard.firmware().setCount(), sets) << "nothing reaches an unplugged keyboard";
-    EXPECT_EQ(rig.state.m_remapKeyCodes[3], 0);
+    EXPECT_EQ(rig.state.remapKeyCodes_[3], 0);
     const DeviceIdentity identity{0x1A2C, 0x9C01, -1, 3};
     EXPECT_FALSE(rig.device.Open(identity));
     EXPECT_TRUE(rig.device.IsOpen()) << "the stale handle stays";
 
     keyboard.Replug();
     ReadBack(rig.ctx);
-    EXPECT_EQ(rig.state.m_remapKeyCodes[3], 0) << "the old handle stays dead after the replug";
+    EXPECT_EQ(rig.state.remapKeyCodes_[3], 0) << "the old handle stays dead after the replug";
     ASSERT_TRUE(rig.device.Open(identity));
     ReadBack(rig.ctx);
-    EXPECT_EQ(rig.state.m_remapKeyCodes[3], 41);
+    EXPECT_EQ(rig.state.remapKeyCodes_[3], 41);
     ExpectAgreement();
 }
 
@@ -345,12 +345,12 @@ TEST_F(EndToEnd, FailedGetsLeaveTheTablesUnknownAndTheNextAssignmentReadsBackFir
     keyboard.firmware().profile(0).macros[0].owner = 0x04;
     keyboard.FailNextGets(1);
     ReadBack(rig.ctx);
-    EXPECT_FALSE(rig.state.m_slotTablesKnown);
-    EXPECT_EQ(rig.state.m_macroKeyCodes[0], 0);
+    EXPECT_FALSE(rig.state.slotTablesKnown_);
+    EXPECT_EQ(rig.state.macroKeyCodes_[0], 0);
 
     rig.log.clear();
     Apply(MacroOfOneStep(), 0x3A);
-    EXPECT_TRUE(rig.state.m_slotTablesKnown);
+    EXPECT_TRUE(rig.state.slotTablesKnown_);
     EXPECT_EQ(rig.Only({"sleep 50"}).size(), 2u) << "a read-back before the write and one after it";
     EXPECT_EQ(keyboard.firmware().profile(0).macros[0].owner, 0x04) << "A keeps its slot";
     EXPECT_EQ(keyboard.firmware().profile(0).macros[1].owner, 0x3A);

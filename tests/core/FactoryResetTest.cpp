@@ -19,9 +19,9 @@ struct ResetRig {
         rig.profileCombo.onChange = [this] { OnProfileSelectionChanged(rig.ctx); };
         rig.ledModeCombo.selection = ledMode;
         rig.profileCombo.selection = profile;
-        rig.state.m_profileIndex = profile;
-        rig.state.m_lightingModes[0] = {{0x05, 0x02, 0x00, 0x00, 0x00}};
-        rig.state.m_lightingModes[8] = {{0x12, 0x34, 0x56, 0x01, 0x00}};
+        rig.state.profileIndex_ = profile;
+        rig.state.lightingModes_[0] = {{0x05, 0x02, 0x00, 0x00, 0x00}};
+        rig.state.lightingModes_[8] = {{0x12, 0x34, 0x56, 0x01, 0x00}};
         rig.lighting.values.colorRow1 = 6;
         rig.log.clear();
     }
@@ -36,8 +36,8 @@ TEST(RestoreFactorySettings, FromModeFourAndProfileThree) {
     EXPECT_EQ(r.rig.log, Concat({kAsk, kReset, {"sleep 50", "set 07 F7 00 01 01 03 03 00"},
                                  {"set 07 FC 01 00 00 00 00 00", "sleep 50"}, ReadBackTranscript(), {"sleep 800"},
                                  ReadBackTranscript()}));
-    EXPECT_EQ(r.rig.state.m_profileIndex, 0);
-    EXPECT_EQ(r.rig.state.m_lightingModes, InitialLightingModes());
+    EXPECT_EQ(r.rig.state.profileIndex_, 0);
+    EXPECT_EQ(r.rig.state.lightingModes_, InitialLightingModes());
     EXPECT_EQ(r.rig.lighting.values.colorRow1, 0) << "the controls show record 0";
     EXPECT_EQ(r.rig.ledModeCombo.selection, 0);
     EXPECT_EQ(r.rig.profileCombo.selection, 0);
@@ -48,7 +48,7 @@ TEST(RestoreFactorySettings, FromTheStartStateOnlyResetAndOneReadBack) {
     RestoreFactorySettings(r.rig.ctx);
     EXPECT_EQ(r.rig.log, Concat({kAsk, kReset, {"sleep 800"}, ReadBackTranscript()}));
     EXPECT_EQ(r.rig.lighting.values.colorRow1, 0) << "shown again although mode 0 was already selected";
-    EXPECT_EQ(r.rig.state.m_lightingModes, InitialLightingModes());
+    EXPECT_EQ(r.rig.state.lightingModes_, InitialLightingModes());
 }
 
 TEST(RestoreFactorySettings, CancelChangesNothing) {
@@ -57,8 +57,8 @@ TEST(RestoreFactorySettings, CancelChangesNothing) {
     const KeyboardState before = r.rig.state;
     RestoreFactorySettings(r.rig.ctx);
     EXPECT_EQ(r.rig.log, kAsk);
-    EXPECT_EQ(r.rig.state.m_profileIndex, before.m_profileIndex);
-    EXPECT_EQ(r.rig.state.m_lightingModes, before.m_lightingModes);
+    EXPECT_EQ(r.rig.state.profileIndex_, before.profileIndex_);
+    EXPECT_EQ(r.rig.state.lightingModes_, before.lightingModes_);
     EXPECT_EQ(r.rig.ledModeCombo.selection, 4);
 }
 

@@ -336,7 +336,7 @@ TEST_F(KbdctlTest, DryRunPrintsTheProtocolsReports) {
         FakeCombo profileCombo, ledCombo;
         FakeLighting lighting;
         ProtocolContext ctx{device, pacer, state, picture, prompt, profileCombo, ledCombo, lighting};
-        state.m_profileIndex = profile - 1;
+        state.profileIndex_ = profile - 1;
         profileCombo.selection = profile - 1;
         SwitchProfile(ctx);
         KeyAssignment image;

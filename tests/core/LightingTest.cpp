@@ -90,7 +90,7 @@ TEST(Lighting, ModeEightAreas) {
     EXPECT_EQ(r.Sent().back(), "set 07 F7 08 12 34 56 00 00");
 
     // Back in the controls, a nibble of 7 or more leaves its group unchecked.
-    r.rig.state.m_lightingModes[8] = {{0xF7, 0x06, 0x00, 0x02, 0x00}};
+    r.rig.state.lightingModes_[8] = {{0xF7, 0x06, 0x00, 0x02, 0x00}};
     UpdateLightingView(r.rig.ctx, kRecordToControls);
     EXPECT_EQ(r.controls().areas, (std::array<int32_t, 6>{-1, -1, 0, 6, 0, 0}));
     EXPECT_EQ(r.controls().brightness, 2);
@@ -98,7 +98,7 @@ TEST(Lighting, ModeEightAreas) {
 
 TEST(Lighting, RecordWithColourZeroLeavesTheColourButtons) {
     LightingRig r;
-    r.rig.state.m_lightingModes[2] = {{0x00, 0x02, 0x01, 0x00, 0x00}};
+    r.rig.state.lightingModes_[2] = {{0x00, 0x02, 0x01, 0x00, 0x00}};
     r.controls().colorRow1 = 5;
     r.rig.ledModeCombo.SelectWithNotification(2);
     EXPECT_EQ(r.controls().colorRow1, 5);
@@ -124,7 +124,7 @@ TEST(Lighting, NoModeSelectedDoesNothing) {
         OnLightingControlChanged(r.rig.ctx);
         EXPECT_TRUE(r.rig.log.empty()) << mode;
         EXPECT_EQ(r.controls(), before);
-        EXPECT_EQ(r.rig.state.m_lightingModes, InitialLightingModes());
+        EXPECT_EQ(r.rig.state.lightingModes_, InitialLightingModes());
     }
 }
 
@@ -135,7 +135,7 @@ TEST(Lighting, ClosedChannelStillUpdatesTheRecordAndPauses) {
     rig.lighting.values.brightness = 1;
     OnLightingControlChanged(rig.ctx);
     EXPECT_EQ(rig.log, Transcript{"sleep 50"});
-    EXPECT_EQ(rig.state.m_lightingModes[0][3], 1);
+    EXPECT_EQ(rig.state.lightingModes_[0][3], 1);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ TEST(ReadBack, ClearsThenReadsFourReportsAndMarksOwners) {
     RecordingBackend backend(log);
     Rig rig(backend);
     rig.log.clear();
-    rig.state.m_macroKeyCodes.fill(9);  // stale tables are cleared before the answer arrives
+    rig.state.macroKeyCodes_.fill(9);  // stale tables are cleared before the answer arrives
     std::array<uint8_t, 12> macros{}, remaps{};
     macros[0] = 0x3A, macros[11] = 0xE0;
     remaps[2] = 41, remaps[5] = 0x3A;  // the same key in both tables
@@ -26,8 +26,8 @@ TEST(ReadBack, ClearsThenReadsFourReportsAndMarksOwners) {
 
     ReadBack(rig.ctx);
     EXPECT_EQ(rig.log, ReadBackTranscript({0x3A, 0xE0}, {41, 0x3A, 0xFF}));
-    EXPECT_EQ(rig.state.m_macroKeyCodes, macros);
-    EXPECT_EQ(rig.state.m_remapKeyCodes, remaps);
+    EXPECT_EQ(rig.state.macroKeyCodes_, macros);
+    EXPECT_EQ(rig.state.remapKeyCodes_, remaps);
     EXPECT_EQ(rig.picture.checked, (std::vector<uint8_t>{0x3A, 0xE0, 41, 0xFF}));
 }
 
@@ -36,12 +36,12 @@ TEST(ReadBack, AbsentSilentOrBrokenKeyboardLeavesEverySlotFree) {
         Transcript log;
         RecordingBackend backend(log);
         Rig rig(backend, /*open=*/variant != 0);
-        rig.state.m_remapKeyCodes.fill(4);
+        rig.state.remapKeyCodes_.fill(4);
         rig.picture.checked = {4};
         if (variant == 2) backend.failGets = backend.garbageOnFailedGet = true;
         ReadBack(rig.ctx);
-        EXPECT_EQ(rig.state.m_macroKeyCodes, (std::array<uint8_t, 12>{})) << variant;
-        EXPECT_EQ(rig.state.m_remapKeyCodes, (std::array<uint8_t, 12>{})) << variant;
+        EXPECT_EQ(rig.state.macroKeyCodes_, (std::array<uint8_t, 12>{})) << variant;
+        EXPECT_EQ(rig.state.remapKeyCodes_, (std::array<uint8_t, 12>{})) << variant;
         EXPECT_TRUE(rig.picture.checked.empty()) << variant;
         EXPECT_EQ(rig.Only({"sleep"}), Transcript({"sleep 50", "sleep 10", "sleep 10", "sleep 10", "sleep 10",
                                                    "sleep 10"}))
@@ -56,7 +56,7 @@ TEST(SwitchProfile, SecondProfileSelectsWaitsAndReadsBack) {
     rig.log.clear();
     rig.profileCombo.selection = 1;
     OnProfileSelectionChanged(rig.ctx);
-    EXPECT_EQ(rig.state.m_profileIndex, 1);
+    EXPECT_EQ(rig.state.profileIndex_, 1);
     EXPECT_EQ(rig.log, Concat({{"set 07 FC 02 00 00 00 00 00", "sleep 50"}, ReadBackTranscript()}));
 }
 
@@ -68,7 +68,7 @@ TEST(SwitchProfile, IndexThatSelectsNoProfileIsStoredButSendsNothing) {
         rig.log.clear();
         rig.profileCombo.selection = selection;
         OnProfileSelectionChanged(rig.ctx);
-        EXPECT_EQ(rig.state.m_profileIndex, selection);
+        EXPECT_EQ(rig.state.profileIndex_, selection);
         EXPECT_TRUE(rig.log.empty()) << selection;
     }
 }

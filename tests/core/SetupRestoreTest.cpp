@@ -240,10 +240,10 @@ TEST(SetupRestore, FullSlotsCancelAndUnplugEndInTheSummary) {
     EXPECT_EQ(s.written, 1);
     k.keyboard.Replug();
     k.rig.device.Open(DeviceIdentity{0x1A2C, 0x9C01, -1, 3});
-    k.rig.state.m_profileIndex = 0;
+    k.rig.state.profileIndex_ = 0;
     SwitchProfile(k.rig.ctx);
     const KeyboardRecord& r = k.keeper.record();
-    for (uint8_t key : k.rig.state.m_macroKeyCodes)
+    for (uint8_t key : k.rig.state.macroKeyCodes_)
         if (key) {
             EXPECT_NE(r.SlotOfKey(0, key), nullptr);
         }

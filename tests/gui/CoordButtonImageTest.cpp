@@ -40,11 +40,11 @@ QString AppFolder() { return QString::fromStdString(ApplicationFolder()); }
 // Coordinate files live below the application folder, where the picture looks for them.
 class CoordButtonImageTest : public ::testing::Test {
 protected:
-    CoordButtonImageTest() : m_dir(AppFolder() + "/cbimg-XXXXXX") {}
+    CoordButtonImageTest() : dir_(AppFolder() + "/cbimg-XXXXXX") {}
 
     // Writes a file into the test's folder; gives its name relative to the application folder.
     QString WriteFile(const QByteArray& text, const QString& name = "keys.xml") {
-        QFile f(m_dir.filePath(name));
+        QFile f(dir_.filePath(name));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
         return QDir(AppFolder()).relativeFilePath(f.fileName());
@@ -85,7 +85,7 @@ protected:
         return out;
     }
 
-    QTemporaryDir m_dir;
+    QTemporaryDir dir_;
     RecordingListener listener;
 };
 
@@ -303,13 +303,13 @@ TEST_F(CoordButtonImageTest, AttributesAndProperties) {
 
     // Images: a good file replaces the old one, a bad one fails and keeps it.
     QImage image = Solid({8, 4}, Qt::red);
-    const QString path = m_dir.filePath("bg.png");
+    const QString path = dir_.filePath("bg.png");
     ASSERT_TRUE(image.save(path));
     EXPECT_TRUE(picture.SetAttribute("Bg", path));
     EXPECT_EQ(picture.property("bg").toString(), path);
     EXPECT_EQ(picture.sizeHint(), QSize(8, 4));
-    EXPECT_FALSE(picture.SetAttribute("bg", m_dir.filePath("missing.png")));
-    EXPECT_FALSE(picture.SetAttribute("chking", m_dir.filePath("missing.png")));
+    EXPECT_FALSE(picture.SetAttribute("bg", dir_.filePath("missing.png")));
+    EXPECT_FALSE(picture.SetAttribute("chking", dir_.filePath("missing.png")));
     EXPECT_EQ(picture.BackgroundId(), path);
     EXPECT_EQ(picture.sizeHint(), QSize(8, 4));
 
@@ -437,7 +437,7 @@ qsizetype ThreadCount() { return QDir("/proc/self/task").entryList(QDir::Dirs | 
 TEST_F(CoordButtonImageTest, ImageFilesAreReadByTheirSuffixThenByTheirContent) {
     // A shipped image, copied: writing one would load the plugins.
     const QString png = KBDCONF_SOURCE_DIR "/res/uires/image/keyboard/keyboard_checked.png";
-    ASSERT_TRUE(QFile::copy(png, m_dir.filePath("misnamed.jpg")));
+    ASSERT_TRUE(QFile::copy(png, dir_.filePath("misnamed.jpg")));
     WriteFile("not an image", "text.png");
 
     // Each test runs in a process of its own under ctest; run together, an earlier test may
@@ -450,10 +450,10 @@ TEST_F(CoordButtonImageTest, ImageFilesAreReadByTheirSuffixThenByTheirContent) {
         EXPECT_FALSE(ImagePluginsLoaded()) << "a PNG read loaded every image plugin";
     }
 
-    EXPECT_TRUE(CoordButtonImage::CanLoadImageFile(m_dir.filePath("misnamed.jpg")));
-    EXPECT_EQ(CoordButtonImage::LoadImageFile(m_dir.filePath("misnamed.jpg")), named);
-    EXPECT_FALSE(CoordButtonImage::CanLoadImageFile(m_dir.filePath("text.png")));
-    EXPECT_TRUE(CoordButtonImage::LoadImageFile(m_dir.filePath("text.png")).isNull());
+    EXPECT_TRUE(CoordButtonImage::CanLoadImageFile(dir_.filePath("misnamed.jpg")));
+    EXPECT_EQ(CoordButtonImage::LoadImageFile(dir_.filePath("misnamed.jpg")), named);
+    EXPECT_FALSE(CoordButtonImage::CanLoadImageFile(dir_.filePath("text.png")));
+    EXPECT_TRUE(CoordButtonImage::LoadImageFile(dir_.filePath("text.png")).isNull());
 }
 
 TEST_F(CoordButtonImageTest, ALargeImageIsConvertedWhereItIsReadWithQtsPixels) {

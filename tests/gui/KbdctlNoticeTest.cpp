@@ -38,9 +38,9 @@ TEST_F(KbdctlNotice, AChangeMadeElsewhereIsReadBackOnTheProfileLeftActive) {
     EXPECT_TRUE(sent.get());
     Settle();
     EXPECT_EQ(changed.at(0).at(0).toInt(), 2);
-    EXPECT_EQ(window->state().m_profileIndex, 1);
+    EXPECT_EQ(window->state().profileIndex_, 1);
     EXPECT_EQ(Widget<QComboBox>("cmb_profile", "combobox")->currentIndex(), 1);
-    EXPECT_EQ(window->state().m_remapKeyCodes[0], 0x29);
+    EXPECT_EQ(window->state().remapKeyCodes_[0], 0x29);
     // The profile kbdctl left active, selected again, and read: nothing of the window's own.
     EXPECT_EQ(log, Join({{"set 07 FC 02 00 00 00 00 00", "sleep 50"}, ReadBackLines()}));
 
@@ -59,7 +59,7 @@ TEST_F(KbdctlNotice, AChangeMadeElsewhereIsReadBackOnTheProfileLeftActive) {
     EXPECT_TRUE(again.get());
     Settle();
     EXPECT_EQ(Widget<QComboBox>("cmb_led_mode", "combobox")->currentIndex(), 4);
-    EXPECT_EQ(window->state().m_lightingModes[4], r.lighting[4]);
+    EXPECT_EQ(window->state().lightingModes_[4], r.lighting[4]);
     EXPECT_EQ(window->lighting().speedSlider()->value(), 1);
     EXPECT_EQ(window->lighting().brightnessSlider()->value(), 2);
     EXPECT_EQ(Sets(), (std::vector<std::string>{"07 FC 02 00 00 00 00 00", "07 FB 01 00 00 00 00 00"}));

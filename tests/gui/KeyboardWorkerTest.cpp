@@ -135,8 +135,8 @@ TEST_F(KeyboardWorkerTest, CommandsRunInOrderAndLightingChangesWaitAsTheirLatest
                          ReadBackLines(),
                          {"sleep 50", "set 07 F7 00 01 02 01 03 00"}}));
     EXPECT_EQ(keyboard.firmware().lighting(0)[2], 1);
-    EXPECT_EQ(window->state().m_lightingModes[0][1], 2);
-    EXPECT_EQ(window->state().m_profileIndex, 1);
+    EXPECT_EQ(window->state().lightingModes_[0][1], 2);
+    EXPECT_EQ(window->state().profileIndex_, 1);
 }
 
 TEST_F(KeyboardWorkerTest, TheWindowSaysWhileTheKeyboardIsWrittenAndHowFar) {
@@ -226,7 +226,7 @@ TEST_F(KeyboardWorkerTest, AReadBackWithoutAnswersIsSaidAndTheNextAssignmentRead
     window->ReadBack();
     Settle();
     EXPECT_EQ(NoticeText(), "The keyboard did not answer: its assignments could not be read");
-    EXPECT_FALSE(window->state().m_slotTablesKnown);
+    EXPECT_FALSE(window->state().slotTablesKnown_);
     log.clear();
     ClickKey(kKeyA, RecordBAndConfirm);
     ASSERT_GE(log.size(), 2u);

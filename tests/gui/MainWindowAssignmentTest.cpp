@@ -107,7 +107,7 @@ TEST_F(AssignmentFlowTest, WithoutAKeyboardEachControlSendsNothingAndSaysSoOnce)
                                                             : "No keyboard is connected: nothing was written.";
         EXPECT_EQ(notices.Take(), QStringList{told}) << r.what;
     }
-    EXPECT_EQ(window->state().m_lightingModes[0][1], 2);  // the lighting change was kept for later
+    EXPECT_EQ(window->state().lightingModes_[0][1], 2);  // the lighting change was kept for later
 
     // The card offers the emulated keyboard; the window hands over to it.
     ASSERT_TRUE(window->accessBanner()->demoOffered());

@@ -33,7 +33,7 @@ TEST_F(MainWindowTest, StartsConnectedSelectsProfileOneAndMarksTheSlotOwners) {
     EXPECT_TRUE(window->keyboardImage()->IsChecked(0x04));
     EXPECT_TRUE(window->keyboardImage()->IsChecked(0x29));
     EXPECT_FALSE(window->keyboardImage()->IsChecked(0x05));
-    EXPECT_EQ(window->state().m_macroKeyCodes[0], 0x04);
+    EXPECT_EQ(window->state().macroKeyCodes_[0], 0x04);
     // Mode 0 shows direction, speed and brightness, loaded from record 0.
     EXPECT_TRUE(window->lighting().directionPanel()->isVisible());
     EXPECT_FALSE(window->lighting().colorPanel()->isVisible());
@@ -51,7 +51,7 @@ TEST_F(MainWindowTest, StartsWithoutTheKeyboardUsableAndSaysSo) {
     for (uint8_t code : {0x04, 0x29}) EXPECT_FALSE(window->keyboardImage()->IsChecked(code));
     // The window still works: a lighting change updates the record although nothing can be sent.
     Click("radio_direction_right");
-    EXPECT_EQ(window->state().m_lightingModes[0][1], 2);
+    EXPECT_EQ(window->state().lightingModes_[0][1], 2);
 }
 
 TEST_F(MainWindowTest, ALayoutWithoutItsWidgetsIsRefused) {
@@ -172,7 +172,7 @@ TEST_F(MainWindowTest, ChoosingAProfileSelectsItAndReadsBack) {
     Start();
     Pick("cmb_profile", 1);
     EXPECT_EQ(log, Join({{"set 07 FC 02 00 00 00 00 00", "sleep 50"}, ReadBackLines()}));
-    EXPECT_EQ(window->state().m_profileIndex, 1);
+    EXPECT_EQ(window->state().profileIndex_, 1);
     EXPECT_TRUE(window->keyboardImage()->IsChecked(0x05));
 }
 
@@ -384,7 +384,7 @@ TEST_F(MainWindowTest, TheTrayShowsTheWindowAndChoosesProfilesAndMenusMarkTheCho
     EXPECT_TRUE(window->isVisible());
     find(tray, "tray_profile3")->trigger();
     Settle();
-    EXPECT_EQ(window->state().m_profileIndex, 2);
+    EXPECT_EQ(window->state().profileIndex_, 2);
     EXPECT_TRUE(Sent("07 FC 03 00 00 00 00 00"));
     emit tray->aboutToShow();
     EXPECT_TRUE(find(tray, "tray_profile3")->isChecked());

@@ -146,11 +146,11 @@ TEST_F(MainWindowTest, LightingSentBeforeTheColoursExistKeepsTheirValues) {
     window->StartKeyboard();  // opened and read back, never painted: the colours wait
     Settle();
     ASSERT_FALSE(window->lighting().colorPanel());
-    const LightingRecord before = window->state().m_lightingModes[0];
+    const LightingRecord before = window->state().lightingModes_[0];
     ASSERT_NE(before[0] & 7, 0);
     Widget<QSlider>("bar_brightness", "sliderbar")->triggerAction(QAbstractSlider::SliderSingleStepSub);
     Settle();
-    const LightingRecord after = window->state().m_lightingModes[0];
+    const LightingRecord after = window->state().lightingModes_[0];
     EXPECT_EQ(after[0], before[0]);
     EXPECT_EQ(after[1], before[1]);
     EXPECT_EQ(after[2], before[2]);
@@ -165,7 +165,7 @@ TEST_F(MainWindowTest, LightingSentBeforeTheColoursExistKeepsTheirValues) {
     EXPECT_TRUE(window->lighting().colorPanel()->isVisibleTo(window.get()));
     Settle();
     EXPECT_TRUE(window->lighting().colorPanel()->isVisibleTo(window.get()));
-    const int shown = (window->state().m_lightingModes[1][0] & 7) - 1;
+    const int shown = (window->state().lightingModes_[1][0] & 7) - 1;
     EXPECT_TRUE(Widget<QAbstractButton>(("bar_color" + std::to_string(shown + 1)).c_str())->isChecked());
 }
 

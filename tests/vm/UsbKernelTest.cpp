@@ -333,7 +333,7 @@ TEST_F(UsbKeyboard, TheWindowsRulesHoldThroughARealUnplug) {
     DeviceChangeHandler handler(device, identity, diagnostics);
 
     ASSERT_EQ(handler.OnDeviceChange(), DeviceChangeOutcome::Connected);
-    window.profileCombo.selection = state.m_profileIndex = 2;
+    window.profileCombo.selection = state.profileIndex_ = 2;
     SwitchProfile(ctx);
     ASSERT_EQ(FirmwareActiveProfile(), 2);
 
@@ -361,7 +361,7 @@ TEST_F(UsbKeyboard, TheWindowsRulesHoldThroughARealUnplug) {
     ASSERT_EQ(handler.OnDeviceChange(), DeviceChangeOutcome::Connected);
     SwitchProfile(ctx);  // the window reads the keyboard back once it is connected
     EXPECT_EQ(FirmwareProfile(2).macros[0].owner, 0) << "no slot claims the cut upload";
-    EXPECT_EQ(std::count(state.m_macroKeyCodes.begin(), state.m_macroKeyCodes.end(), 0x3C), 0);
+    EXPECT_EQ(std::count(state.macroKeyCodes_.begin(), state.macroKeyCodes_.end(), 0x3C), 0);
     const std::vector<uint8_t>& checked = window.picture.checked;
     EXPECT_EQ(std::count(checked.begin(), checked.end(), 0x3C), 0) << "the picture shows no F3";
 

@@ -200,18 +200,18 @@ TEST_F(RealKernel, ProfileSwitchReadsBackTheSlotOwners) {
     }
     ASSERT_TRUE(device.Open(identity));
     profileCombo.selection = 1;
-    state.m_profileIndex = 1;
+    state.profileIndex_ = 1;
     SwitchProfile(ctx);
     EXPECT_EQ(FirmwareActiveProfile(), 1);
-    EXPECT_EQ(state.m_macroKeyCodes, (std::array<uint8_t, 12>{0, 0, 0x29}));
-    EXPECT_EQ(state.m_remapKeyCodes, (std::array<uint8_t, 12>{0, 0, 0, 0, 0x04, 0, 0, 0, 0, 0, 0, 0xE0}));
+    EXPECT_EQ(state.macroKeyCodes_, (std::array<uint8_t, 12>{0, 0, 0x29}));
+    EXPECT_EQ(state.remapKeyCodes_, (std::array<uint8_t, 12>{0, 0, 0, 0, 0x04, 0, 0, 0, 0, 0, 0, 0xE0}));
     EXPECT_EQ(picture.checked, (std::vector<uint8_t>{0x29, 0x04, 0xE0}));
 }
 
 TEST_F(RealKernel, RemapMacroUploadAndFactoryResetReachTheFirmware) {
     ASSERT_TRUE(device.Open(identity));
     profileCombo.selection = 2;
-    state.m_profileIndex = 2;
+    state.profileIndex_ = 2;
     SwitchProfile(ctx);
 
     // Remap: key 0x29 sends B (0x05).
@@ -221,7 +221,7 @@ TEST_F(RealKernel, RemapMacroUploadAndFactoryResetReachTheFirmware) {
     ApplyAssignment(ctx, remap, remapKey);
     EXPECT_EQ(FirmwareProfile(2).remaps[0].owner, 0x29);
     EXPECT_EQ(FirmwareProfile(2).remaps[0].target, 0x05);
-    EXPECT_EQ(state.m_remapKeyCodes[0], 0x29);
+    EXPECT_EQ(state.remapKeyCodes_[0], 0x29);
 
     // A macro of 82 steps fills every byte position of the 28 reports; one refused report on the
     // way is retried.
@@ -244,7 +244,7 @@ TEST_F(RealKernel, RemapMacroUploadAndFactoryResetReachTheFirmware) {
     EXPECT_EQ(sets[setsBefore][1], 0xF1);
     EXPECT_EQ(sets[setsBefore + uploadReports - 1],
               (Bytes{7, 0, macro[162], macro[163], macro[164], macro[165], macro[166], macro[167]}));
-    EXPECT_EQ(state.m_macroKeyCodes[0], 0x3A);
+    EXPECT_EQ(state.macroKeyCodes_[0], 0x3A);
     EXPECT_EQ(picture.checked, (std::vector<uint8_t>{0x3A, 0x29}));
 
     // Factory reset: every slot of every profile free, profile 1 active, the read-back empty.
@@ -266,8 +266,8 @@ TEST_F(RealKernel, RemapMacroUploadAndFactoryResetReachTheFirmware) {
         std::lock_guard<std::mutex> lock(keyboard->mutex());
         EXPECT_EQ(emulated.firmware().lighting(0), InitialLightingRecord(0)) << "mode 0 sent again";
     }
-    EXPECT_EQ(state.m_macroKeyCodes, (std::array<uint8_t, 12>{}));
-    EXPECT_EQ(state.m_remapKeyCodes, (std::array<uint8_t, 12>{}));
+    EXPECT_EQ(state.macroKeyCodes_, (std::array<uint8_t, 12>{}));
+    EXPECT_EQ(state.remapKeyCodes_, (std::array<uint8_t, 12>{}));
     EXPECT_TRUE(picture.checked.empty());
 }
 

@@ -64,7 +64,7 @@ CapColors ColorsFor(KeyboardArt::Layer layer) {
 }  // namespace
 
 KeyboardArt::KeyboardArt(std::vector<CoordKey> keys, QSize logicalSize, int scale)
-    : m_keys(std::move(keys)), m_size(logicalSize), m_scale(scale) {}
+    : keys_(std::move(keys)), size_(logicalSize), scale_(scale) {}
 
 const char* KeyboardArt::FileName(Layer layer) {
     switch (layer) {
@@ -77,14 +77,14 @@ const char* KeyboardArt::FileName(Layer layer) {
 }
 
 QImage KeyboardArt::Render(Layer layer) const {
-    QImage image(m_size * m_scale, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size_ * scale_, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.scale(m_scale, m_scale);
+    p.scale(scale_, scale_);
     if (layer == Layer::Normal) DrawCase(p);
-    for (const CoordKey& key : m_keys) {
+    for (const CoordKey& key : keys_) {
         if (key.right <= key.left || key.bottom <= key.top) continue;
         p.save();
         // Overlays are copied key by key: nothing of a cap may spill past its rectangle.
@@ -95,14 +95,14 @@ QImage KeyboardArt::Render(Layer layer) const {
     p.end();
     // Stored as 96 dpi times the scale: that is how the picture knows the image is high density.
     // Set only now, since the painter would otherwise grow every font by the same factor.
-    const int dotsPerMeter = qRound(96.0 * m_scale / 0.0254);
+    const int dotsPerMeter = qRound(96.0 * scale_ / 0.0254);
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 void KeyboardArt::DrawCase(QPainter& p) const {
-    const QRectF outer = QRectF(QPointF(0, 0), QSizeF(m_size)).adjusted(2, 2, -2, -2);
+    const QRectF outer = QRectF(QPointF(0, 0), QSizeF(size_)).adjusted(2, 2, -2, -2);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 90));
     p.drawRoundedRect(outer.adjusted(0, 2, 0, 1), 18, 18);
@@ -116,7 +116,7 @@ void KeyboardArt::DrawCase(QPainter& p) const {
 
     // The plate the keys sit in, sunk a little into the case.
     QRectF keysBounds;
-    for (const CoordKey& key : m_keys) keysBounds |= RectOf(key);
+    for (const CoordKey& key : keys_) keysBounds |= RectOf(key);
     const QRectF plate = keysBounds.adjusted(-8, -8, 8, 8);
     p.setPen(Qt::NoPen);
     p.setBrush(Vertical(plate, QColor(0x08, 0x09, 0x0b), QColor(0x12, 0x13, 0x16)));
@@ -142,7 +142,7 @@ void KeyboardArt::DrawCase(QPainter& p) const {
     // Lock indicators sit in the free corner of the top key row, above the keypad.
     qreal topRowRight = keysBounds.left();
     qreal topRowBottom = keysBounds.top();
-    for (const CoordKey& key : m_keys)
+    for (const CoordKey& key : keys_)
         if (key.top == keysBounds.top()) {
             topRowRight = std::max<qreal>(topRowRight, key.right);
             topRowBottom = std::max<qreal>(topRowBottom, key.bottom);

@@ -28,7 +28,7 @@ private:
     void DrawCap(QPainter& p, const CoordKey& key, Layer layer) const;
     static void CutLegend(QPainter& p, const QRectF& face, const KeyLegend& legend);
 
-    std::vector<CoordKey> m_keys;
-    QSize m_size;
-    int m_scale;
+    std::vector<CoordKey> keys_;
+    QSize size_;
+    int scale_;
 };

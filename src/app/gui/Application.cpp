@@ -255,11 +255,11 @@ void FollowKeyboardChangesElsewhere(InstanceServer& server, CMainDlg& window) {
         window.RunOnKeyboard(
             [known, index, lighting](ProtocolContext& ctx) {
                 if (lighting) {
-                    ctx.state.m_lightingModes = *lighting;
+                    ctx.state.lightingModes_ = *lighting;
                     UpdateLightingView(ctx, kRecordToControls);
                 }
                 if (!known) return ReadBack(ctx);
-                ctx.state.m_profileIndex = index;
+                ctx.state.profileIndex_ = index;
                 SwitchProfile(ctx);
             },
             CMainDlg::kReadBackPausesMs);

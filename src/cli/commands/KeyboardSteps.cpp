@@ -65,14 +65,14 @@ std::optional<int> RequestedProfile(CommandRun& run) {
 }
 
 void SelectProfile(CommandRun& run, CliSession& session, int profile) {
-    session.state().m_profileIndex = profile;
+    session.state().profileIndex_ = profile;
     session.profileCombo().Select(profile);
     SwitchProfile(session.ctx());
     run.leftProfile = profile + 1;
 }
 
 bool Owns(const KeyboardState& s, uint8_t key, bool macro) {
-    const auto& table = macro ? s.m_macroKeyCodes : s.m_remapKeyCodes;
+    const auto& table = macro ? s.macroKeyCodes_ : s.remapKeyCodes_;
     for (uint8_t owner : table)
         if (owner == key) return true;
     return false;

@@ -129,8 +129,8 @@ void LightCommand(CommandRun& run, CliSession& session) {
     LightingRecord checked = InitialLightingRecord(*mode);
     if (!apply(checked) || !Connect(run, session, true)) return;
     KeyboardState& state = session.state();
-    if (run.record) state.m_lightingModes = run.record->lighting;
-    LightingRecord& r = state.m_lightingModes[static_cast<size_t>(*mode)];
+    if (run.record) state.lightingModes_ = run.record->lighting;
+    LightingRecord& r = state.lightingModes_[static_cast<size_t>(*mode)];
     apply(r);
     session.ledModeCombo().Select(*mode);
     SendLighting(session.ctx());

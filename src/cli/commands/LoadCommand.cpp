@@ -59,7 +59,7 @@ void LoadCommand(CommandRun& run, CliSession& session) {
     run.changed = true;
     const int active =
         setup.activeProfile >= 0 && setup.activeProfile < kProfileCount ? setup.activeProfile : 0;
-    run.leftProfile = session.state().m_profileIndex + 1;
+    run.leftProfile = session.state().profileIndex_ + 1;
     run.json.Key("notWritten").BeginArray();
     for (const RestoreSummary::Failure& f : summary.failures) {
         const char* why =

@@ -21,7 +21,7 @@ void ResetCommand(CommandRun& run, CliSession& session) {
     if (session.dryRun()) return;
     const KeyboardState& s = session.state();
     for (int i = 0; i < kSlotCount; ++i)
-        if (s.m_macroKeyCodes[i] || s.m_remapKeyCodes[i]) {
+        if (s.macroKeyCodes_[i] || s.remapKeyCodes_[i]) {
             run.Fail(CliStatus::kNotTaken,
                      run.msg.Text(
                          "The keyboard did not take it: keys still own slots after the reset."));

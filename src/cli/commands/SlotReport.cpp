@@ -95,8 +95,8 @@ void ReportSlots(CommandRun& run, CliSession& session, std::optional<int> profil
             run.Line(text);
         }
     };
-    list("macro", s.m_macroKeyCodes);
-    list("remap", s.m_remapKeyCodes);
+    list("macro", s.macroKeyCodes_);
+    list("remap", s.remapKeyCodes_);
     run.json.EndArray();
     if (!any && !session.dryRun()) run.Line(run.msg.Text("no key owns a slot"));
 }

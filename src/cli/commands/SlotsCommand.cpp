@@ -11,7 +11,7 @@ void SlotsCommand(CommandRun& run, CliSession& session) {
         // The keyboard answers for its active profile, whichever it is; the record may know which
         // (else the answer is shown without details and reconciled with no profile).
         const std::optional<int> profile = RecordedProfile(run);
-        session.state().m_profileIndex = profile ? *profile - 1 : -1;
+        session.state().profileIndex_ = profile ? *profile - 1 : -1;
         ReadBack(session.ctx());
         if (!TransfersWentThrough(run, session)) return;
         ReportSlots(run, session, profile);
