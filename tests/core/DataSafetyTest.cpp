@@ -140,8 +140,8 @@ TEST_P(DataSafety, KilledBetweenWritingAndReplacing) {
     EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{GetParam().name});
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DataSafety, ::testing::ValuesIn(kFiles), [](const auto& info) {
-    std::string name = info.param.name;
+INSTANTIATE_TEST_SUITE_P(Files, DataSafety, ::testing::ValuesIn(kFiles), [](const auto& test) {
+    std::string name = test.param.name;
     std::replace(name.begin(), name.end(), '.', '_');
     return name;
 });

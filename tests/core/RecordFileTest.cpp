@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"same_slot_twice", kHead + "<profile number=\"1\"><slot table=\"remap\" number=\"1\" key=\"4\" kind=\"unknown\" />"
                                              "<slot table=\"remap\" number=\"1\" key=\"5\" kind=\"unknown\" /></profile>" + kTail, true, 1, 1},
         BadInput{"same_keyboard_twice", "<kbdrecord version=\"1\"><keyboard vid=\"1\" pid=\"2\" /><keyboard vid=\"1\" pid=\"2\" /></kbdrecord>", true, 1, 1}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST(RecordFile, ValidEntriesOfABrokenFileSurvive) {
     TempFolder dir;

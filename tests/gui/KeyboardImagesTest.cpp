@@ -142,10 +142,10 @@ namespace {
 
 class FirstClick : public ICoordButtonClickListener {
 public:
-    int32_t OnCoordButtonClick(int32_t keyId, QString name, ClickAction action, uint32_t, int32_t, int32_t) override {
+    int32_t OnCoordButtonClick(int32_t keyId, QString keyName, ClickAction action, uint32_t, int32_t, int32_t) override {
         if (action == ClickAction::Up) {
             id = keyId;
-            this->name = name;
+            name = keyName;
         }
         return 0;
     }

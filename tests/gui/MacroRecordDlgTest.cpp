@@ -774,7 +774,7 @@ TEST_F(MacroDialogTest, EveryEditUndoesAndRedoesWithMacroXmlFollowing) {
         {"import", [&] { ModalSeam::QueueFileName(dir.filePath("in.mcr")); Click("groupImport"); },
          "Macros imported from “in.mcr”"},
     };
-    auto keys = [&](QKeyCombination combo) {
+    auto pressKeys = [&](QKeyCombination combo) {
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : dlg.get(), combo.key(), combo.keyboardModifiers());
     };
@@ -787,15 +787,15 @@ TEST_F(MacroDialogTest, EveryEditUndoesAndRedoesWithMacroXmlFollowing) {
         if (*step.notice) {
             EXPECT_EQ(Text(W("macro_notice")), QString::fromUtf8(step.notice) + " — <a href=\"undo\">Undo</a>");
         }
-        keys(Qt::CTRL | Qt::Key_Z);
+        pressKeys(Qt::CTRL | Qt::Key_Z);
         EXPECT_EQ(OnDisk().Serialize(), before) << step.what;
         EXPECT_EQ(dlg->library().Serialize(), before) << step.what;
         EXPECT_EQ(Text(W("macro_notice")), "") << step.what;
-        keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+        pressKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
         EXPECT_EQ(OnDisk().Serialize(), after) << step.what;
-        keys(Qt::CTRL | Qt::Key_Z);
+        pressKeys(Qt::CTRL | Qt::Key_Z);
         EXPECT_EQ(OnDisk().Serialize(), before) << step.what;
-        keys(Qt::CTRL | Qt::Key_Y);
+        pressKeys(Qt::CTRL | Qt::Key_Y);
         EXPECT_EQ(OnDisk().Serialize(), after) << step.what;
     }
     // The buttons and the notice's link do the same, and the list shows the restored library.

@@ -58,10 +58,10 @@ void ListModes(CommandRun& run) {
         const std::string& name = LedModeNames()[static_cast<size_t>(m)];
         run.json.BeginObject().Member("mode", m).Member("name", name).Key("settings").BeginArray();
         std::string line = "mode " + std::to_string(m) + " " + name + ":";
-        auto setting = [&](bool has, const char* setting) {
+        auto setting = [&](bool has, const char* option) {
             if (!has) return;
-            run.json.String(setting);
-            line += std::string(" --") + setting;
+            run.json.String(option);
+            line += std::string(" --") + option;
         };
         setting(true, "brightness");
         setting(p.speed, "speed");

@@ -129,9 +129,9 @@ void MacroEditorLists::OnEventButton(const QString& name) {
     } else {
         const MacroGroup* group = eventAdapter_->currentGroup();
         const bool hadEvents = group && group->EventCount() > 0;
-        const QString name = group ? QString::fromStdString(group->name) : QString();
+        const QString groupName = group ? QString::fromStdString(group->name) : QString();
         eventAdapter_->OnClearButton();
-        if (hadEvents) bar_->Notify("Keys of “%1” cleared", name);
+        if (hadEvents) bar_->Notify("Keys of “%1” cleared", groupName);
     }
     if (eventList_ && next != selected) eventList_->SetSelectedRow(next);
 }

@@ -135,15 +135,15 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
 
 // ---- hook listener and recorder view
 
-bool MacroRecordDlg::OnKeyboardHookEvent(int&, uint32_t& message, KeyboardHookEvent& data) {
-    if (CurrentPage() == AssignmentPageSingleKey) return single_.OnKey(message, data.virtualKey, recorder_);
+bool MacroRecordDlg::OnKeyboardHookEvent(int&, uint32_t& message, KeyboardHookEvent& event) {
+    if (CurrentPage() == AssignmentPageSingleKey) return single_.OnKey(message, event.virtualKey, recorder_);
     // Escape ends a recording, so that the keyboard alone can leave it; it is not recorded.
     constexpr uint32_t kVkEscape = 0x1B;
-    if (data.virtualKey == kVkEscape && CurrentPage() == AssignmentPageMacro && IsRecordChecked()) {
+    if (event.virtualKey == kVkEscape && CurrentPage() == AssignmentPageMacro && IsRecordChecked()) {
         if (message == kMsgKeyDown || message == kMsgSysKeyDown) StopRecording();
         return true;
     }
-    const bool swallow = recorder_.OnKey(message, data.virtualKey);
+    const bool swallow = recorder_.OnKey(message, event.virtualKey);
     ShowEditorState();
     return swallow;
 }

@@ -62,7 +62,7 @@ public:
     // missing or broken.
     bool Create(const UiResources& resources, QString* error = nullptr);
 
-    bool OnKeyboardHookEvent(int& code, uint32_t& message, KeyboardHookEvent& data) override;
+    bool OnKeyboardHookEvent(int& code, uint32_t& message, KeyboardHookEvent& event) override;
     void OnMacroGroupClicked(int row, const std::string& name) override;
 
     MacroLibrary& library() { return library_; }
