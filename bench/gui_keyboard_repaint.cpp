@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <memory>
 
-#include "mainwnd/CoordButtonImage.h"
+#include "picture/CoordButtonImage.h"
 #include "platform/ApplicationFolder.h"
 
 namespace {

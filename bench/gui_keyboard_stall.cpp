@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppConfig.h"
-#include "app/gui/ProgramClasses.h"
+#include "config/AppConfig.h"
+#include "app/ProgramClasses.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "mainwnd/CMainDlg.h"
 #include "platform/ApplicationFolder.h"
@@ -29,10 +29,10 @@
 #include "protocol/AssignmentCommands.h"
 #include "protocol/KeyAssignmentCodec.h"
 #include "protocol/ThreadPacer.h"
-#include "ui/ModalSeam.h"
-#include "ui/UiEventHub.h"
-#include "ui/UiLanguage.h"
-#include "ui/UiResources.h"
+#include "toolkit/ModalSeam.h"
+#include "toolkit/UiEventHub.h"
+#include "toolkit/UiLanguage.h"
+#include "toolkit/UiResources.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "app/KeyCodeTable.h"
+#include "base/KeyCodeTable.h"
 #include "macro/MacroLibrary.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/CoordinateFile.h"
+#include "config/CoordinateFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const CoordKey& key : CoordinateFile::Parse(data, size)) {

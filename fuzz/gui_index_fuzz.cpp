@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "FuzzFolder.h"
-#include "ui/UiResources.h"
+#include "toolkit/UiResources.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     WriteFuzzFile("init.xml", "<uidef><string src='values:string'/><color src='values:color'/>"

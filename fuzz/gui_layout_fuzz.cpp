@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ui/UiLoader.h"
-#include "ui/UiResources.h"
+#include "toolkit/UiLoader.h"
+#include "toolkit/UiResources.h"
 
 namespace {
 UiResources* g_resources = nullptr;

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "FuzzFolder.h"
-#include "ui/UiMenu.h"
-#include "ui/UiResources.h"
+#include "toolkit/UiMenu.h"
+#include "toolkit/UiResources.h"
 
 namespace {
 UiResources* g_resources = nullptr;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <pugixml.hpp>
 
-#include "ui/XmlTranslator.h"
+#include "toolkit/XmlTranslator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // As the resource folder loads it: default options, encoding detected from the bytes.

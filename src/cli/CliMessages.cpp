@@ -1,4 +1,4 @@
-#include "cli/CliMessages.h"
+#include "CliMessages.h"
 
 #include <pugixml.hpp>
 

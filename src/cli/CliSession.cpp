@@ -1,10 +1,10 @@
-#include "cli/CliSession.h"
+#include "CliSession.h"
 
 #include <cstdio>
 
-#include "app/DemoKeyboardMemory.h"
-#include "cli/DryRunBackend.h"
-#include "cli/EchoedArgument.h"
+#include "config/DemoKeyboardMemory.h"
+#include "DryRunBackend.h"
+#include "EchoedArgument.h"
 #include "device/KeyboardInterface.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "platform/SystemReason.h"

@@ -1,6 +1,6 @@
-#include "cli/CommandRun.h"
+#include "CommandRun.h"
 
-#include "cli/EchoedArgument.h"
+#include "EchoedArgument.h"
 #include "platform/SystemReason.h"
 
 std::string CommandRun::Arg(std::string_view word) { return EchoedArgument(word); }

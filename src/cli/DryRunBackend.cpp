@@ -1,4 +1,4 @@
-#include "cli/DryRunBackend.h"
+#include "DryRunBackend.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 #include <ostream>
 
-#include "app/DeviceIdentity.h"
+#include "base/DeviceIdentity.h"
 #include "device/HidBackend.h"
 
 // The keyboard of `kbdctl --dry-run`: one interface with the configured identity that prints each

@@ -1,10 +1,10 @@
-#include "cli/EchoedArgument.h"
+#include "EchoedArgument.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
-#include "cli/Utf8Sequence.h"
+#include "Utf8Sequence.h"
 
 namespace {
 

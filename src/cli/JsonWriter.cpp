@@ -1,8 +1,8 @@
-#include "cli/JsonWriter.h"
+#include "JsonWriter.h"
 
 #include <cstdio>
 
-#include "cli/Utf8Sequence.h"
+#include "Utf8Sequence.h"
 
 void JsonWriter::BeforeValue() {
     if (afterKey_) {

@@ -1,12 +1,12 @@
-#include "cli/Kbdctl.h"
+#include "Kbdctl.h"
 
 #include <sstream>
 
-#include "cli/CommandRun.h"
-#include "cli/EchoedArgument.h"
-#include "cli/KbdctlCommands.h"
-#include "cli/NameMatch.h"
-#include "cli/WindowNotice.h"
+#include "CommandRun.h"
+#include "EchoedArgument.h"
+#include "KbdctlCommands.h"
+#include "NameMatch.h"
+#include "WindowNotice.h"
 
 int RunKbdctl(const std::vector<std::string>& args, const KbdctlEnvironment& env) {
     std::ostream& out = *env.out;

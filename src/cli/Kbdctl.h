@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/KbdctlEnvironment.h"
+#include "KbdctlEnvironment.h"
 
 // kbdctl's whole run, in-process: `args` without the program name. Writes the promised output to
 // env.out and messages to env.err, and returns the exit status (CliStatus).

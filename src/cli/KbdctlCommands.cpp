@@ -1,8 +1,8 @@
-#include "cli/KbdctlCommands.h"
+#include "KbdctlCommands.h"
 
 #include <array>
 
-#include "cli/commands/Commands.h"
+#include "commands/Commands.h"
 
 namespace {
 

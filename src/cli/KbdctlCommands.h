@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/CommandRun.h"
+#include "CommandRun.h"
 
 // A command of kbdctl: the word that names it, its lines of the help, and what runs it. The help
 // and the dispatch both read the table, so a command cannot be listed in one and not the other.

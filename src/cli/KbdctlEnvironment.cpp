@@ -1,11 +1,11 @@
-#include "cli/KbdctlEnvironment.h"
+#include "KbdctlEnvironment.h"
 
 #include <pugixml.hpp>
 
 #include <iostream>
 
-#include "app/AppConfig.h"
-#include "app/RememberedLanguage.h"
+#include "config/AppConfig.h"
+#include "config/RememberedLanguage.h"
 #include "device/hidapi/HidapiBackend.h"
 #include "macro/MacroLibrary.h"
 #include "platform/AppPaths.h"

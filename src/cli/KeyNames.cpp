@@ -1,8 +1,8 @@
-#include "cli/KeyNames.h"
+#include "KeyNames.h"
 
 #include <cstdio>
 
-#include "app/KeyCodeTable.h"
+#include "base/KeyCodeTable.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "cli/LightingNames.h"
+#include "LightingNames.h"
 
-#include "cli/KeyNames.h"
-#include "cli/NameMatch.h"
+#include "KeyNames.h"
+#include "NameMatch.h"
 
 const std::vector<std::string>& LedModeNames() {
     static const std::vector<std::string> names = {"rainbow-wave",   "colour-wave",  "ripple",    "static",

@@ -1,4 +1,4 @@
-#include "cli/NameMatch.h"
+#include "NameMatch.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,4 +1,4 @@
-#include "cli/Utf8Sequence.h"
+#include "Utf8Sequence.h"
 
 size_t DecodeUtf8(std::string_view s, size_t i, uint32_t& cp) {
     const auto c = static_cast<unsigned char>(s[i]);

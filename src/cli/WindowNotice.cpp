@@ -1,4 +1,4 @@
-#include "cli/WindowNotice.h"
+#include "WindowNotice.h"
 
 #include <poll.h>
 #include <sys/socket.h>

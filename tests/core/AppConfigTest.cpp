@@ -1,5 +1,5 @@
-#include "app/AppConfig.h"
-#include "app/NumberText.h"
+#include "config/AppConfig.h"
+#include "base/NumberText.h"
 
 #include <gtest/gtest.h>
 

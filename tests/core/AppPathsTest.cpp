@@ -9,8 +9,8 @@
 
 
 #include "TestFiles.h"
-#include "app/AppConfig.h"
-#include "app/RememberedLanguage.h"
+#include "config/AppConfig.h"
+#include "config/RememberedLanguage.h"
 #include "macro/AssignmentDialogState.h"
 #include "macro/MacroLibrary.h"
 

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "app/CoordinateFile.h"
-#include "app/KeyCodeTable.h"
-#include "app/NumberText.h"
+#include "config/CoordinateFile.h"
+#include "base/KeyCodeTable.h"
+#include "base/NumberText.h"
 
 namespace {
 

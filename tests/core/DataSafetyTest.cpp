@@ -15,7 +15,7 @@
 
 #include "KbdctlFixture.h"
 #include "TestFiles.h"
-#include "app/RememberedLanguage.h"
+#include "config/RememberedLanguage.h"
 #include "emulator/EmulatorMemory.h"
 #include "macro/AssignmentDialogState.h"
 #include "macro/MacroLibrary.h"

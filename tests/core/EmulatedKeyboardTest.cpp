@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "ProtocolFakes.h"
-#include "app/AppConfig.h"
+#include "config/AppConfig.h"
 #include "device/KeyboardInterface.h"
 #include "emulator/EmulatedKeyboardRack.h"
 #include "protocol/ProfileCommands.h"

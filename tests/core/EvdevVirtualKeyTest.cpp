@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "app/KeyCodeTable.h"
+#include "base/KeyCodeTable.h"
 
 TEST(EvdevVirtualKey, ModifiersStayApart) {
     struct Case { uint32_t evdev; uint8_t vk; };

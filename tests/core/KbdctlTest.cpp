@@ -8,7 +8,7 @@
 #include <set>
 
 #include "KbdctlFixture.h"
-#include "cli/KbdctlCommands.h"
+#include "KbdctlCommands.h"
 #include "emulator/EmulatedKeyboardRack.h"
 #include "record/RecordFile.h"
 #include "ProtocolFakes.h"

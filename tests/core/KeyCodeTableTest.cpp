@@ -1,4 +1,4 @@
-#include "app/KeyCodeTable.h"
+#include "base/KeyCodeTable.h"
 
 #include <gtest/gtest.h>
 

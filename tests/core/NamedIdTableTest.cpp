@@ -1,4 +1,4 @@
-#include "app/NamedIdTable.h"
+#include "base/NamedIdTable.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <QTabWidget>
 
 #include "AssignmentFlowFixture.h"
-#include "ui/SpokenKeyName.h"
+#include "toolkit/SpokenKeyName.h"
 
 namespace {
 

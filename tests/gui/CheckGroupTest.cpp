@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "GuiTestSupport.h"
-#include "ui/CheckGroup.h"
-#include "ui/WidgetTree.h"
+#include "toolkit/CheckGroup.h"
+#include "toolkit/WidgetTree.h"
 
 TEST(CheckGroup, BuildsFromIdsAndChecksOnlyOneMemberEvenOfARadioRow) {
     QWidget root;

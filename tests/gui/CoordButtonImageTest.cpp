@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "mainwnd/CoordButtonImage.h"
+#include "picture/CoordButtonImage.h"
 #include "platform/ApplicationFolder.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "AssignmentFlowFixture.h"
 #include "mainwnd/KeyboardRecordFlows.h"
 #include "platform/AppPaths.h"
-#include "ui/RecentFolders.h"
+#include "toolkit/RecentFolders.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
-#include "app/gui/FirstPaintWatcher.h"
+#include "app/FirstPaintWatcher.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/linux/gui/InstanceServer.h"
+#include "desktop/InstanceServer.h"
 
 namespace {
 

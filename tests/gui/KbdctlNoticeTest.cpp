@@ -6,9 +6,9 @@
 #include <future>
 
 #include "MainWindowFixture.h"
-#include "app/gui/Application.h"
-#include "cli/WindowNotice.h"
-#include "platform/linux/gui/InstanceServer.h"
+#include "app/Application.h"
+#include "WindowNotice.h"
+#include "desktop/InstanceServer.h"
 #include "mainwnd/KeyboardRecordFlows.h"
 #include "record/RecordFile.h"
 

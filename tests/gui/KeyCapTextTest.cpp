@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
-#include "mainwnd/KeyDetailsText.h"
-#include "mainwnd/KeyMarkPainter.h"
-#include "ui/UiLanguage.h"
+#include "picture/KeyDetailsText.h"
+#include "picture/KeyMarkPainter.h"
+#include "toolkit/UiLanguage.h"
 
 namespace {
 

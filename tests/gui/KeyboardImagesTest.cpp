@@ -9,9 +9,9 @@
 #include <QImageReader>
 #include <QMouseEvent>
 
-#include "app/CoordinateFile.h"
-#include "app/KeyCodeTable.h"
-#include "mainwnd/CoordButtonImage.h"
+#include "config/CoordinateFile.h"
+#include "base/KeyCodeTable.h"
+#include "picture/CoordButtonImage.h"
 #include "platform/ApplicationFolder.h"
 
 // The shipped images are drawn from res/keyboard.xml by tools/kbimage. These tests fail when the

@@ -5,8 +5,8 @@
 
 #include "AssignmentFlowFixture.h"
 #include "macro/KeyboardHook.h"
-#include "platform/linux/gui/QtKeyboardHookSource.h"
-#include "ui/UiMessageBox.h"
+#include "desktop/QtKeyboardHookSource.h"
+#include "toolkit/UiMessageBox.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "AssignmentFlowFixture.h"
 #include "emulator/EmulatorMemory.h"
-#include "mainwnd/KeyMarkPainter.h"
+#include "picture/KeyMarkPainter.h"
 #include "mainwnd/KeyboardRecordFlows.h"
 #include "record/SetupFile.h"
 

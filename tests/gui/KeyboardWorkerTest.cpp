@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "AssignmentFlowFixture.h"
-#include "cli/Kbdctl.h"
-#include "cli/KbdctlEnvironment.h"
+#include "Kbdctl.h"
+#include "KbdctlEnvironment.h"
 #include "emulator/EmulatorMemory.h"
 #include "platform/SequenceLock.h"
 #include "record/AssignmentContent.h"

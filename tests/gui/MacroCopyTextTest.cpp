@@ -5,10 +5,10 @@
 #include "GuiTestSupport.h"
 #include "macro/MacroLimits.h"
 #include "macro/MacroRecorder.h"
-#include "macro/gui/KeyPressText.h"
-#include "mainwnd/KeyDetailsText.h"
+#include "assign/KeyPressText.h"
+#include "picture/KeyDetailsText.h"
 #include "record/DialogOpening.h"
-#include "ui/UiLanguage.h"
+#include "toolkit/UiLanguage.h"
 
 namespace {
 

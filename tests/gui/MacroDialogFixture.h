@@ -19,16 +19,16 @@
 #include <memory>
 
 #include "GuiTestSupport.h"
-#include "app/AppConfig.h"
-#include "app/KeyCodeTable.h"
+#include "config/AppConfig.h"
+#include "base/KeyCodeTable.h"
 #include "macro/AssignmentDialogState.h"
 #include "macro/KeyboardHook.h"
-#include "macro/gui/MacroRecordDlg.h"
-#include "ui/ModalSeam.h"
-#include "ui/TemplateListView.h"
-#include "ui/UiLanguage.h"
-#include "ui/UiLoader.h"
-#include "ui/UiResources.h"
+#include "assign/MacroRecordDlg.h"
+#include "toolkit/ModalSeam.h"
+#include "toolkit/TemplateListView.h"
+#include "toolkit/UiLanguage.h"
+#include "toolkit/UiLoader.h"
+#include "toolkit/UiResources.h"
 
 struct TestClock : ProgramClock {
     int64_t now = 5000;

@@ -15,7 +15,7 @@
 #include "MainWindowFixture.h"
 #include "emulator/EmulatedKeyboardRack.h"
 #include "mainwnd/KeyboardRecordFlows.h"
-#include "ui/UiMenu.h"
+#include "toolkit/UiMenu.h"
 
 // ---- start-up
 

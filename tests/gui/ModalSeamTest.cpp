@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/ModalSeam.h"
+#include "toolkit/ModalSeam.h"
 
 TEST(ModalSeam, ScriptedQuestionsAreRecordedAndAnsweredInOrder) {
     ModalSeam::Reset();

@@ -1,4 +1,4 @@
-#include "platform/linux/gui/QtKeyboardHookSource.h"
+#include "desktop/QtKeyboardHookSource.h"
 
 #include <QApplication>
 #include <QKeyEvent>

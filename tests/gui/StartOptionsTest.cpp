@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/gui/Application.h"
+#include "app/Application.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/TemplateListView.h"
+#include "toolkit/TemplateListView.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -9,9 +9,9 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
-#include "ui/UiLoader.h"
-#include "ui/UiResources.h"
-#include "ui/WidgetTree.h"
+#include "toolkit/UiLoader.h"
+#include "toolkit/UiResources.h"
+#include "toolkit/WidgetTree.h"
 
 namespace {
 

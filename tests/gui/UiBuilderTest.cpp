@@ -13,8 +13,8 @@
 #include <pugixml.hpp>
 
 #include "GuiTestSupport.h"
-#include "ui/UiBuilder.h"
-#include "ui/UiLoader.h"
+#include "toolkit/UiBuilder.h"
+#include "toolkit/UiLoader.h"
 
 namespace {
 

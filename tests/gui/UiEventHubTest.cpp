@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "GuiTestSupport.h"
-#include "ui/UiEventHub.h"
-#include "ui/WidgetTree.h"
+#include "toolkit/UiEventHub.h"
+#include "toolkit/WidgetTree.h"
 
 class EventHubTest : public ::testing::Test {
 protected:

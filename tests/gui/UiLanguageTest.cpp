@@ -11,10 +11,10 @@
 #include "GuiTestSupport.h"
 #include "protocol/AssignmentCommands.h"
 #include "protocol/FactoryReset.h"
-#include "ui/UiLanguage.h"
-#include "ui/UiLoader.h"
-#include "ui/WidgetTree.h"
-#include "ui/XmlTranslator.h"
+#include "toolkit/UiLanguage.h"
+#include "toolkit/UiLoader.h"
+#include "toolkit/WidgetTree.h"
+#include "toolkit/XmlTranslator.h"
 
 TEST(UiLanguage, SwitchingRetranslatesLayoutsAndCodeTextsAtOnce) {
     UiLoader loader(SourceResources());

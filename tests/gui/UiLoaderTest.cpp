@@ -4,11 +4,11 @@
 #include <QRadioButton>
 
 #include "GuiTestSupport.h"
-#include "ui/UiEvent.h"
-#include "ui/UiHost.h"
-#include "ui/UiLoader.h"
-#include "ui/UiResources.h"
-#include "ui/WidgetTree.h"
+#include "toolkit/UiEvent.h"
+#include "toolkit/UiHost.h"
+#include "toolkit/UiLoader.h"
+#include "toolkit/UiResources.h"
+#include "toolkit/WidgetTree.h"
 
 TEST(UiLoader, BuildsRegisteredClassesNestedLayoutsAndRunsAttributeHooksOnce) {
     QTemporaryDir dir;

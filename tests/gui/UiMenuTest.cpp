@@ -7,8 +7,8 @@
 #include <QMenu>
 
 #include "GuiTestSupport.h"
-#include "ui/UiEventHub.h"
-#include "ui/UiMenu.h"
+#include "toolkit/UiEventHub.h"
+#include "toolkit/UiMenu.h"
 
 TEST(UiMenu, NamedItemsRaiseCommandsAndNumberedItemsReportTheirId) {
     QWidget owner;

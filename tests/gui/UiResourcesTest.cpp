@@ -6,8 +6,8 @@
 #include <QLineEdit>
 
 #include "GuiTestSupport.h"
-#include "app/ResourceNames.h"
-#include "ui/UiResources.h"
+#include "config/ResourceNames.h"
+#include "toolkit/UiResources.h"
 
 TEST(UiResources, LoadsTheFolderAndFindsEntriesWithoutRegardToCase) {
     const UiResources& r = SourceResources();

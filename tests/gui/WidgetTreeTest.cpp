@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "GuiTestSupport.h"
-#include "ui/WidgetTree.h"
+#include "toolkit/WidgetTree.h"
 
 TEST(WidgetTree, IdsComeFromTheExplicitPropertyOrTheNamedIdTable) {
     QWidget root;

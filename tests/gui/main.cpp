@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "ui/ModalSeam.h"
+#include "toolkit/ModalSeam.h"
 
 int main(int argc, char** argv) {
     // A 1920 x 1080 screen, as most desktops have (Qt's offscreen screen is smaller than the

@@ -7,7 +7,7 @@
 #include "MainWindowFixture.h"
 #include "macro/AssignmentDialogState.h"
 #include "macro/MacroLibrary.h"
-#include "macro/gui/MacroRecordDlg.h"
+#include "assign/MacroRecordDlg.h"
 
 class AssignmentFlowTest : public MainWindowTest {
 protected:

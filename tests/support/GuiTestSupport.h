@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <QLayout>
 
-#include "ui/UiResources.h"
+#include "toolkit/UiResources.h"
 
 // The resource folder of the source tree, loaded once for all tests.
 inline const UiResources& SourceResources() {

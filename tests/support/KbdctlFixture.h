@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "TestFiles.h"
-#include "cli/Kbdctl.h"
+#include "Kbdctl.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "emulator/EmulatorMemory.h"
 

@@ -18,15 +18,15 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
-#include "app/AppConfig.h"
-#include "app/gui/ProgramClasses.h"
+#include "config/AppConfig.h"
+#include "app/ProgramClasses.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "mainwnd/CMainDlg.h"
 #include "mainwnd/WriteAnnouncer.h"
-#include "ui/ModalSeam.h"
-#include "ui/ShellNotifyIcon.h"
-#include "ui/UiLanguage.h"
-#include "ui/WidgetTree.h"
+#include "toolkit/ModalSeam.h"
+#include "toolkit/ShellNotifyIcon.h"
+#include "toolkit/UiLanguage.h"
+#include "toolkit/WidgetTree.h"
 
 using Transcript = std::vector<std::string>;
 

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "cli/KbdctlEnvironment.h"
+#include "KbdctlEnvironment.h"
 #include "device/hidapi/HidapiBackend.h"
 
 // kbdctl in the guest: the real backend, the shipped config.xml, its other files in `dir`.

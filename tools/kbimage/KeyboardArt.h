@@ -4,7 +4,7 @@
 #include <QSize>
 #include <vector>
 
-#include "app/CoordKey.h"
+#include "base/CoordKey.h"
 
 class QPainter;
 struct KeyLegend;

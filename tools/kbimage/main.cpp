@@ -7,7 +7,7 @@
 
 #include "KeyboardArt.h"
 #include "PngWriter.h"
-#include "app/CoordinateFile.h"
+#include "config/CoordinateFile.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,11 +1,11 @@
 #include <cerrno>
 #include <span>
 
-#include "cli/KeyNames.h"
-#include "cli/commands/CommandArguments.h"
-#include "cli/commands/Commands.h"
-#include "cli/commands/KeyboardSteps.h"
-#include "cli/commands/SlotReport.h"
+#include "KeyNames.h"
+#include "commands/CommandArguments.h"
+#include "commands/Commands.h"
+#include "commands/KeyboardSteps.h"
+#include "commands/SlotReport.h"
 #include "macro/AssignmentDialogState.h"
 #include "macro/MacroLimits.h"
 #include "platform/BoundedFileRead.h"

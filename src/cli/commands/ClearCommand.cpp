@@ -1,8 +1,8 @@
-#include "cli/KeyNames.h"
-#include "cli/commands/CommandArguments.h"
-#include "cli/commands/Commands.h"
-#include "cli/commands/KeyboardSteps.h"
-#include "cli/commands/SlotReport.h"
+#include "KeyNames.h"
+#include "commands/CommandArguments.h"
+#include "commands/Commands.h"
+#include "commands/KeyboardSteps.h"
+#include "commands/SlotReport.h"
 #include "protocol/AssignmentCommands.h"
 
 void ClearCommand(CommandRun& run, CliSession& session) {

@@ -1,8 +1,8 @@
-#include "cli/commands/CommandArguments.h"
+#include "commands/CommandArguments.h"
 
-#include "app/KeyCodeTable.h"
-#include "cli/KeyNames.h"
-#include "cli/NameMatch.h"
+#include "base/KeyCodeTable.h"
+#include "KeyNames.h"
+#include "NameMatch.h"
 
 namespace {
 

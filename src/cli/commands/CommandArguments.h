@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/CommandRun.h"
+#include "CommandRun.h"
 
 // ASCII lower case, for names compared without regard to case.
 std::string Lower(std::string s);

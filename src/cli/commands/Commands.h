@@ -1,5 +1,5 @@
 #pragma once
-#include "cli/CommandRun.h"
+#include "CommandRun.h"
 
 // The commands of kbdctl, one file each; KbdctlCommands names them.
 void ListCommand(CommandRun& run, CliSession& session);

@@ -1,8 +1,8 @@
-#include "cli/commands/KeyboardSteps.h"
+#include "commands/KeyboardSteps.h"
 
 #include <cerrno>
 
-#include "cli/KeyNames.h"
+#include "KeyNames.h"
 #include "protocol/ProfileCommands.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "cli/CommandRun.h"
+#include "CommandRun.h"
 #include "record/KeyboardId.h"
 
 // Whose record this is: the configured identity and the serial number of the keyboard found, as

@@ -1,6 +1,6 @@
-#include "app/KeyCodeTable.h"
-#include "cli/KeyNames.h"
-#include "cli/commands/Commands.h"
+#include "base/KeyCodeTable.h"
+#include "KeyNames.h"
+#include "commands/Commands.h"
 
 void KeysCommand(CommandRun& run, CliSession&) {
     if (!run.NoMoreWords(0)) return;

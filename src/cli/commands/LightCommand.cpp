@@ -1,11 +1,11 @@
 #include <sstream>
 
-#include "cli/KeyNames.h"
-#include "cli/LightingNames.h"
-#include "cli/commands/CommandArguments.h"
-#include "cli/commands/Commands.h"
-#include "cli/commands/KeyboardSteps.h"
-#include "cli/commands/LightingReport.h"
+#include "KeyNames.h"
+#include "LightingNames.h"
+#include "commands/CommandArguments.h"
+#include "commands/Commands.h"
+#include "commands/KeyboardSteps.h"
+#include "commands/LightingReport.h"
 #include "protocol/LightingCommands.h"
 
 void LightCommand(CommandRun& run, CliSession& session) {

@@ -1,8 +1,8 @@
-#include "cli/commands/LightingReport.h"
+#include "commands/LightingReport.h"
 
 #include <cstdio>
 
-#include "cli/LightingNames.h"
+#include "LightingNames.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "cli/CommandRun.h"
+#include "CommandRun.h"
 #include "protocol/LightingRecord.h"
 
 // Mode `mode`'s record in the settings kbdctl takes (and its bytes), in text and JSON.

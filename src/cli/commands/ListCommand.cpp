@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "cli/commands/Commands.h"
+#include "commands/Commands.h"
 #include "device/HidPath.h"
 #include "device/KeyboardInterface.h"
 #include "platform/linux/FlockDeviceGate.h"

@@ -1,9 +1,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "cli/KeyNames.h"
-#include "cli/commands/Commands.h"
-#include "cli/commands/KeyboardSteps.h"
+#include "KeyNames.h"
+#include "commands/Commands.h"
+#include "commands/KeyboardSteps.h"
 #include "record/SetupFile.h"
 #include "record/SetupRestore.h"
 

@@ -1,6 +1,6 @@
-#include "cli/LightingNames.h"
-#include "cli/commands/Commands.h"
-#include "cli/commands/LightingReport.h"
+#include "LightingNames.h"
+#include "commands/Commands.h"
+#include "commands/LightingReport.h"
 
 void ModesCommand(CommandRun& run, CliSession&) {
     if (!run.NoMoreWords(0)) return;

@@ -1,7 +1,7 @@
-#include "cli/KeyNames.h"
-#include "cli/commands/Commands.h"
-#include "cli/commands/KeyboardSteps.h"
-#include "cli/commands/SlotReport.h"
+#include "KeyNames.h"
+#include "commands/Commands.h"
+#include "commands/KeyboardSteps.h"
+#include "commands/SlotReport.h"
 
 void ProfileCommand(CommandRun& run, CliSession& session) {
     if (run.options.args.empty()) {

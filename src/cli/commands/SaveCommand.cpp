@@ -1,7 +1,7 @@
 #include <cerrno>
 
-#include "cli/commands/Commands.h"
-#include "cli/commands/KeyboardSteps.h"
+#include "commands/Commands.h"
+#include "commands/KeyboardSteps.h"
 #include "record/SetupFile.h"
 
 void SaveCommand(CommandRun& run, CliSession& session) {

@@ -1,8 +1,8 @@
-#include "cli/commands/SlotReport.h"
+#include "commands/SlotReport.h"
 
 #include <cstdio>
 
-#include "cli/KeyNames.h"
+#include "KeyNames.h"
 #include "macro/MacroLimits.h"
 
 namespace {

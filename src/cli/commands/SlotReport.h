@@ -1,7 +1,7 @@
 #pragma once
 #include <optional>
 
-#include "cli/CommandRun.h"
+#include "CommandRun.h"
 
 // The slot owners of the last read-back, in text and JSON.
 void ReportSlots(CommandRun& run, CliSession& session, std::optional<int> profile);

@@ -1,6 +1,6 @@
-#include "cli/commands/Commands.h"
-#include "cli/commands/KeyboardSteps.h"
-#include "cli/commands/SlotReport.h"
+#include "commands/Commands.h"
+#include "commands/KeyboardSteps.h"
+#include "commands/SlotReport.h"
 #include "protocol/ProfileCommands.h"
 
 void SlotsCommand(CommandRun& run, CliSession& session) {

@@ -1,4 +1,4 @@
-#include "cli/commands/Commands.h"
+#include "commands/Commands.h"
 #include "device/UdevRule.h"
 
 void UdevRuleCommand(CommandRun& run, CliSession&) {
