@@ -1,0 +1,2 @@
+// A core file including kbdctl's commands: must not compile.
+#include "KbdctlCommands.h"

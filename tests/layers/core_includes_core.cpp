@@ -1,0 +1,2 @@
+// A core file including the core: builds.
+#include "protocol/AssignmentCommands.h"

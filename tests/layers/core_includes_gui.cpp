@@ -1,0 +1,2 @@
+// A core file including the window: must not compile.
+#include "mainwnd/CMainDlg.h"

@@ -1,0 +1,2 @@
+// A core file including Qt: must not compile.
+#include <QWidget>
