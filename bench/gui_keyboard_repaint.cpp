@@ -16,7 +16,9 @@
 namespace {
 
 // The benchmark runs from build/bench; the program's data sits in build/bin.
-QString BinFolder() { return QDir(QString::fromStdString(ApplicationFolder()) + "/../bin").absolutePath(); }
+QString BinFolder() {
+    return QDir(QString::fromStdString(ApplicationFolder()) + "/../bin").absolutePath();
+}
 
 std::unique_ptr<CoordButtonImage> ShippedPicture() {
     auto picture = std::make_unique<CoordButtonImage>();
@@ -24,7 +26,8 @@ std::unique_ptr<CoordButtonImage> ShippedPicture() {
     picture->SetAttribute("crdxml", "../bin/keyboard.xml");
     if (!picture->SetAttribute("bg", bin + "/uires/image/keyboard/keyboard_normal.png") ||
         !picture->SetAttribute("chking", bin + "/uires/image/keyboard/keyboard_floating.png") ||
-        !picture->SetAttribute("chked", bin + "/uires/image/keyboard/keyboard_checked.png") || picture->Keys().empty())
+        !picture->SetAttribute("chked", bin + "/uires/image/keyboard/keyboard_checked.png") ||
+        picture->Keys().empty())
         return nullptr;
     picture->resize(picture->sizeHint());
     // A typical state after a read-back: a handful of keys own an assignment.
@@ -32,9 +35,12 @@ std::unique_ptr<CoordButtonImage> ShippedPicture() {
     // Each with the badge of its kind and its new function on the cap.
     picture->SetKeyDetails(0x1A, KeyMark::Macro, QStringLiteral("W — macro “Reload all tabs”"),
                            QStringLiteral("Reload all tabs"));
-    picture->SetKeyDetails(0x3A, KeyMark::Media, QStringLiteral("F1 → Volume up"), QStringLiteral("Vol +"));
-    picture->SetKeyDetails(0x04, KeyMark::Remap, QStringLiteral("A → Ctrl Left"), QStringLiteral("Ctrl"));
-    picture->SetKeyDetails(0x16, KeyMark::Chord, QStringLiteral("S — shortcut “Copy (Ctrl+C)”"), QStringLiteral("Copy"));
+    picture->SetKeyDetails(0x3A, KeyMark::Media, QStringLiteral("F1 → Volume up"),
+                           QStringLiteral("Vol +"));
+    picture->SetKeyDetails(0x04, KeyMark::Remap, QStringLiteral("A → Ctrl Left"),
+                           QStringLiteral("Ctrl"));
+    picture->SetKeyDetails(0x16, KeyMark::Chord, QStringLiteral("S — shortcut “Copy (Ctrl+C)”"),
+                           QStringLiteral("Copy"));
     return picture;
 }
 
@@ -44,17 +50,20 @@ void BM_RepaintOnMouseMove(benchmark::State& state) {
     const qreal dpr = state.range(0);
     auto picture = ShippedPicture();
     if (!picture) {
-        state.SkipWithError("shipped keyboard data not found beside the program (build kbdconf_data)");
+        state.SkipWithError(
+            "shipped keyboard data not found beside the program (build kbdconf_data)");
         return;
     }
     QImage target((QSizeF(picture->size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
     target.setDevicePixelRatio(dpr);
     const QPoint points[] = {{300, 160}, {340, 160}, {100, 300}, {500, 300}};
     size_t i = 0;
-    picture->render(&target, QPoint(), QRegion(), QWidget::RenderFlags());  // warm the scaled background
+    picture->render(&target, QPoint(), QRegion(),
+                    QWidget::RenderFlags());  // warm the scaled background
     for (auto _ : state) {
         const QPoint p = points[i++ % std::size(points)];
-        QMouseEvent move(QEvent::MouseMove, p, picture->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, p, picture->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(picture.get(), &move);
         picture->render(&target, QPoint(), QRegion(), QWidget::RenderFlags());
         benchmark::DoNotOptimize(target.constBits());

@@ -11,8 +11,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "config/AppConfig.h"
 #include "app/ProgramClasses.h"
+#include "config/AppConfig.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "mainwnd/CMainDlg.h"
 #include "platform/ApplicationFolder.h"
@@ -45,8 +45,9 @@ struct Measured {
     double stallMs = 0;
     double totalMs = 0;
 };
-Measured Measure(CMainDlg& window, const std::function<void()>& operation,
-                 const std::function<bool()>& allAsked = [] { return true; }) {
+Measured Measure(
+    CMainDlg& window, const std::function<void()>& operation,
+    const std::function<bool()>& allAsked = [] { return true; }) {
     window.WaitForKeyboard();
     QElapsedTimer clock;
     QTimer probe;
@@ -79,8 +80,8 @@ double Median(std::vector<double> v) {
 void Report(const char* operation, const std::vector<Measured>& runs) {
     std::vector<double> stalls;
     for (const Measured& m : runs) stalls.push_back(m.stallMs);
-    std::printf("longest stall during %s: %.1f ms (target <= 16); worst of %d runs %.1f ms\n", operation,
-                Median(stalls), kRuns, *std::max_element(stalls.begin(), stalls.end()));
+    std::printf("longest stall during %s: %.1f ms (target <= 16); worst of %d runs %.1f ms\n",
+                operation, Median(stalls), kRuns, *std::max_element(stalls.begin(), stalls.end()));
 }
 
 }  // namespace
@@ -130,7 +131,8 @@ int main(int argc, char** argv) {
                     },
                     static_cast<uint32_t>(kUploadPausesMs));
             }));
-            if (keyboard.firmware().profile(keyboard.firmware().activeProfile()).macros[0].owner != 0x3A) {
+            if (keyboard.firmware().profile(keyboard.firmware().activeProfile()).macros[0].owner !=
+                0x3A) {
                 std::fprintf(stderr, "the upload did not arrive\n");
                 return 1;
             }
@@ -166,7 +168,8 @@ int main(int argc, char** argv) {
     Report("a 20-step slider drag", drag);
     std::vector<double> ratios;
     for (const Measured& m : upload) ratios.push_back(m.totalMs / kUploadPausesMs);
-    std::printf("upload and read-back through the worker: ratio %.3f to its pauses (target <= 1.03)\n",
-                Median(ratios));
+    std::printf(
+        "upload and read-back through the worker: ratio %.3f to its pauses (target <= 1.03)\n",
+        Median(ratios));
     return 0;
 }

@@ -65,7 +65,8 @@ Sample RunToExit(const std::string& program, const std::vector<std::string>& arg
     int status = 0;
     rusage usage{};
     if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
-        s.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        s.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                   .count();
         s.peakMiB = usage.ru_maxrss / 1024.0;
         s.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
@@ -111,7 +112,8 @@ BENCHMARK(BM_ToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 
 double Median(std::vector<Sample> v, double Sample::*field) {
     if (v.empty()) return 0;
-    std::sort(v.begin(), v.end(), [field](const Sample& a, const Sample& b) { return a.*field < b.*field; });
+    std::sort(v.begin(), v.end(),
+              [field](const Sample& a, const Sample& b) { return a.*field < b.*field; });
     return v[v.size() / 2].*field;
 }
 
@@ -126,7 +128,8 @@ bool ReadWhole(const std::string& path, std::string& text) {
 
 void WriteWhole(const std::string& path, const std::string& text) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) std::fprintf(stderr, "cannot restore %s\n", path.c_str());
+    if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size())
+        std::fprintf(stderr, "cannot restore %s\n", path.c_str());
     if (f) std::fclose(f);
 }
 
@@ -174,14 +177,16 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (hadWindowFile) WriteWhole(WindowFile(), kept);
-    else std::remove(WindowFile().c_str());
+    if (hadWindowFile)
+        WriteWhole(WindowFile(), kept);
+    else
+        std::remove(WindowFile().c_str());
 
     const double kbd = Median(g_kbdconf, &Sample::ms), bare = Median(g_bare, &Sample::ms);
     const double first = Median(g_firstStart, &Sample::ms);
     std::printf("\nkbdconf to first paint: %.1f ms median (started before)\n", kbd);
-    std::printf("kbdconf to first paint on its first start: %.1f ms median, peak memory %.1f MiB\n", first,
-                Median(g_firstStart, &Sample::peakMiB));
+    std::printf("kbdconf to first paint on its first start: %.1f ms median, peak memory %.1f MiB\n",
+                first, Median(g_firstStart, &Sample::peakMiB));
     std::printf("bare Qt Widgets program (%d widgets): %.1f ms median\n", kBareWidgets, bare);
     std::printf("ratio %.2f (target <= 1.5)\n", bare > 0 ? kbd / bare : 0.0);
     std::printf("first start: ratio %.2f\n", bare > 0 ? first / bare : 0.0);

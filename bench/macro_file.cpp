@@ -2,7 +2,6 @@
 // group rename saves the whole file, so a save (to disk, synced) should stay near 5 ms for 100
 // groups and 50 ms for 1,000. The "growth" lines show how time scales with the group count.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -60,7 +59,8 @@ void BM_DiskBaseline(benchmark::State& state) {
     const std::string text = MakeLibrary("", static_cast<int>(state.range(0))).Serialize();
     for (auto _ : state) {
         const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || fsync(fd) != 0)
+        if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+            fsync(fd) != 0)
             state.SkipWithError("write failed");
         close(fd);
         rename(temp.c_str(), path.c_str());
@@ -87,8 +87,28 @@ void BM_LoadMacroFile(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SaveMacroFile)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_DiskBaseline)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_SerializeOnly)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_LoadMacroFile)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_SaveMacroFile)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_DiskBaseline)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_SerializeOnly)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_LoadMacroFile)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK_MAIN();

@@ -4,11 +4,11 @@
 // for (a) every pause of every write, for (b) only the profile switches and their read-backs,
 // since the rest is in place — and (b) also in seconds and in reports sent.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "ProtocolBenchWidgets.h"
 #include "emulator/EmulatedKeyboard.h"
@@ -60,7 +60,8 @@ struct Session {
     Combo profileCombo, ledModeCombo;
     NoLighting lighting;
     RecordKeeper keeper{"", KeyboardId{0x1A2C, 0x9C01, ""}, state};
-    ProtocolContext ctx{device, pacer, state, picture, prompt, profileCombo, ledModeCombo, lighting, &keeper};
+    ProtocolContext ctx{device,       pacer,        state,    picture, prompt,
+                        profileCombo, ledModeCombo, lighting, &keeper};
 
     Session() {
         device.Open(DeviceIdentity{0x1A2C, 0x9C01, -1, 3});
@@ -72,8 +73,10 @@ struct Session {
     RestoreSummary Restore(const KeyboardRecord& setup) {
         Go go;
         const KeyboardRecord current = keeper.record();
-        return RestoreSetup(ctx, setup, go, [this](uint8_t key, const RecordedSlot& s) { keeper.RecordRestored(key, s); },
-                            &current);
+        return RestoreSetup(
+            ctx, setup, go,
+            [this](uint8_t key, const RecordedSlot& s) { keeper.RecordRestored(key, s); },
+            &current);
     }
 };
 
@@ -107,7 +110,9 @@ KeyboardRecord FullSetup() {
     return setup;
 }
 
-double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 void BM_RestoreOntoAnEmptyKeyboard(benchmark::State& st) {
     const KeyboardRecord setup = FullSetup();
@@ -118,12 +123,16 @@ void BM_RestoreOntoAnEmptyKeyboard(benchmark::State& st) {
         const RestoreSummary summary = s.Restore(setup);
         totalMs += Ms(std::chrono::steady_clock::now() - start);
         floorMs += static_cast<double>(s.pacer.total);
-        if (summary.written != 72 || summary.alreadyInPlace != 0) st.SkipWithError("not every slot was written");
+        if (summary.written != 72 || summary.alreadyInPlace != 0)
+            st.SkipWithError("not every slot was written");
     }
     st.counters["ratio"] = totalMs / floorMs;
     st.counters["floor_s"] = floorMs / 1000.0 / static_cast<double>(st.iterations());
 }
-BENCHMARK(BM_RestoreOntoAnEmptyKeyboard)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RestoreOntoAnEmptyKeyboard)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_RestoreOntoTheSameKeyboard(benchmark::State& st) {
     const KeyboardRecord setup = FullSetup();
@@ -138,7 +147,8 @@ void BM_RestoreOntoTheSameKeyboard(benchmark::State& st) {
         const RestoreSummary summary = s.Restore(setup);
         totalMs += Ms(std::chrono::steady_clock::now() - start);
         sets += s.keyboard.firmware().setCount() - before;
-        if (summary.alreadyInPlace != 72 || !summary.lightingInPlace) st.SkipWithError("a slot was sent again");
+        if (summary.alreadyInPlace != 72 || !summary.lightingInPlace)
+            st.SkipWithError("a slot was sent again");
     }
     // Nothing is sent but profile switches and read-backs (sets counts them), so the pauses counted
     // are the ones no restore can avoid.
@@ -147,7 +157,10 @@ void BM_RestoreOntoTheSameKeyboard(benchmark::State& st) {
     st.counters["seconds"] = perRun / 1000.0;
     st.counters["sets"] = static_cast<double>(sets) / static_cast<double>(st.iterations());
 }
-BENCHMARK(BM_RestoreOntoTheSameKeyboard)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RestoreOntoTheSameKeyboard)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -1,11 +1,11 @@
 // The cost of the keyboard protocol above its fixed pauses, against the emulated keyboard with the
 // real pacer and the real gate. ratio = measured time / sum of the pauses (target: at most 1.03).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "ProtocolBenchWidgets.h"
 #include "emulator/EmulatedKeyboard.h"
@@ -34,7 +34,8 @@ struct Session {
     NoPrompt prompt;
     FixedCombo profileCombo, ledModeCombo;
     NoLighting lighting;
-    ProtocolContext ctx{device, pacer, state, picture, prompt, profileCombo, ledModeCombo, lighting};
+    ProtocolContext ctx{device, pacer,        state,        picture,
+                        prompt, profileCombo, ledModeCombo, lighting};
 
     Session() { device.Open(DeviceIdentity{0x1A2C, 0x9C01, -1, 3}); }
     ~Session() { ::unlink(gate.path().c_str()); }
@@ -54,9 +55,12 @@ void BM_UploadAndReadBack(benchmark::State& st) {
     for (auto _ : st) {
         const auto start = std::chrono::steady_clock::now();
         ApplyAssignment(s.ctx, image, keys);
-        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        totalMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
     }
-    if (s.keyboard.firmware().profile(0).macros[0].owner != 0x3A) st.SkipWithError("the upload did not arrive");
+    if (s.keyboard.firmware().profile(0).macros[0].owner != 0x3A)
+        st.SkipWithError("the upload did not arrive");
     st.counters["ratio"] = totalMs / (kUploadFloorMs * static_cast<double>(st.iterations()));
     st.counters["floor_ms"] = kUploadFloorMs;
 }
@@ -68,7 +72,9 @@ void BM_ReadBack(benchmark::State& st) {
     for (auto _ : st) {
         const auto start = std::chrono::steady_clock::now();
         ReadBack(s.ctx);
-        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        totalMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
     }
     const double perCall = totalMs / static_cast<double>(st.iterations());
     st.counters["over_floor_us"] = (perCall - kReadBackFloorMs) * 1000.0;

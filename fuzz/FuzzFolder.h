@@ -9,7 +9,8 @@
 
 inline const QString& FuzzFolder() {
     static QTemporaryDir* dir = [] {
-        const QString base = QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+        const QString base =
+            QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
         static QTemporaryDir d(base + "/kbdconf-fuzz-XXXXXX");
         return &d;
     }();

@@ -9,11 +9,14 @@
 #include "toolkit/UiResources.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    WriteFuzzFile("init.xml", "<uidef><string src='values:string'/><color src='values:color'/>"
-                              "<skin src='values:skin'/></uidef>");
+    WriteFuzzFile("init.xml",
+                  "<uidef><string src='values:string'/><color src='values:color'/>"
+                  "<skin src='values:skin'/></uidef>");
     WriteFuzzFile("string.xml", "<string><name value='kbdconf-fuzz'/></string>");
     WriteFuzzFile("color.xml", "<color><accent value='#123456'/></color>");
-    WriteFuzzFile("skin.xml", "<skin><style>QWidget { color: @accent; background: res(main:bg) }</style></skin>");
+    WriteFuzzFile(
+        "skin.xml",
+        "<skin><style>QWidget { color: @accent; background: res(main:bg) }</style></skin>");
     return 0;
 }
 

@@ -26,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QWidget parent;
     UiLoader loader(*g_resources);
     QString error;
-    QWidget* root = loader.Load(QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)),
-                                &parent, &error);
+    QWidget* root = loader.Load(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)),
+        &parent, &error);
     if (!root) {
         if (error.isEmpty() || !parent.findChildren<QObject*>().isEmpty()) __builtin_trap();
         return 0;

@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteFuzzFile("menu.xml", reinterpret_cast<const char*>(data), size);
     int commands = 0;
-    std::unique_ptr<QMenu> menu(
-        UiMenu::Load(*g_resources, "SMENUEX:menu_more", nullptr, [&](int) { ++commands; }, nullptr));
+    std::unique_ptr<QMenu> menu(UiMenu::Load(
+        *g_resources, "SMENUEX:menu_more", nullptr, [&](int) { ++commands; }, nullptr));
     if (!menu) return 0;
     UiMenu::Retranslate(menu.get());
     for (QAction* action : menu->actions()) action->trigger();

@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const QString got = translator.translate(context.attribute("name").value(), source);
             // Every message with both texts is answered; empty ones are never learnt. Empty as
             // text, not as bytes: a lone byte order mark is no text.
-            const bool both = !QString::fromUtf8(source).isEmpty() &&
-                              !QString::fromUtf8(message.child("translation").text().get()).isEmpty();
+            const bool both =
+                !QString::fromUtf8(source).isEmpty() &&
+                !QString::fromUtf8(message.child("translation").text().get()).isEmpty();
             if (both && got.isEmpty()) __builtin_trap();
         }
     }

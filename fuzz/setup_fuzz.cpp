@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (load.status != SetupLoad::Status::Ok) return 0;
     const std::string text = SerializeSetup(*load.keyboard);
     const SetupLoad back = ParseSetupText(text);
-    if (back.status != SetupLoad::Status::Ok || back.skipped != 0 || back.keyboard != load.keyboard) __builtin_trap();
+    if (back.status != SetupLoad::Status::Ok || back.skipped != 0 || back.keyboard != load.keyboard)
+        __builtin_trap();
     return 0;
 }

@@ -19,19 +19,23 @@ CliMessages CliMessages::Load(const std::string& translationFile) {
             const char* source = m.child_value("source");
             const char* translation = m.child_value("translation");
             if (!*source || !*translation) continue;
-            if (name == "kbdctl") messages.table_.insert_or_assign(source, translation);
-            else messages.table_.emplace(source, translation);
+            if (name == "kbdctl")
+                messages.table_.insert_or_assign(source, translation);
+            else
+                messages.table_.emplace(source, translation);
         }
     }
     return messages;
 }
 
-std::string CliMessages::Text(std::string_view english, std::initializer_list<std::string_view> args) const {
+std::string CliMessages::Text(std::string_view english,
+                              std::initializer_list<std::string_view> args) const {
     const auto it = table_.find(english);
     const std::string_view pattern = it == table_.end() ? english : std::string_view(it->second);
     std::string out;
     for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' &&
+            pattern[i + 1] <= '9') {
             const size_t n = static_cast<size_t>(pattern[i + 1] - '1');
             if (n < args.size()) {
                 out += *(args.begin() + n);

@@ -14,7 +14,8 @@ public:
     // Reads the context "kbdctl" of the translation file; a missing or broken file leaves English.
     static CliMessages Load(const std::string& translationFile);
 
-    std::string Text(std::string_view english, std::initializer_list<std::string_view> args = {}) const;
+    std::string Text(std::string_view english,
+                     std::initializer_list<std::string_view> args = {}) const;
     bool translated() const { return !table_.empty(); }
 
 private:

@@ -28,11 +28,11 @@ CliOptionError ParseCliOptions(const std::vector<std::string>& argv, CliOptions&
         std::optional<std::string> CliOptions::*field;
     };
     static const Valued kValued[] = {
-        {"--profile", &CliOptions::profile},       {"--from", &CliOptions::from},
-        {"--repeat", &CliOptions::repeat},         {"--brightness", &CliOptions::brightness},
-        {"--speed", &CliOptions::speed},           {"--direction", &CliOptions::direction},
-        {"--colour", &CliOptions::colour},         {"--color", &CliOptions::colour},
-        {"--areas", &CliOptions::areas},           {"--device", &CliOptions::device},
+        {"--profile", &CliOptions::profile}, {"--from", &CliOptions::from},
+        {"--repeat", &CliOptions::repeat},   {"--brightness", &CliOptions::brightness},
+        {"--speed", &CliOptions::speed},     {"--direction", &CliOptions::direction},
+        {"--colour", &CliOptions::colour},   {"--color", &CliOptions::colour},
+        {"--areas", &CliOptions::areas},     {"--device", &CliOptions::device},
     };
     bool optionsEnded = false;
     for (size_t i = 0; i < argv.size(); ++i) {
@@ -42,13 +42,20 @@ CliOptionError ParseCliOptions(const std::vector<std::string>& argv, CliOptions&
                 optionsEnded = true;
                 continue;
             }
-            if (a == "--demo") o.demo = true;
-            else if (a == "--json") o.json = true;
-            else if (a == "--dry-run") o.dryRun = true;
-            else if (a == "--verbose" || a == "-v") o.verbose = true;
-            else if (a == "--yes" || a == "-y") o.yes = true;
-            else if (a == "--help" || a == "-h") o.help = true;
-            else if (a == "--version") o.version = true;
+            if (a == "--demo")
+                o.demo = true;
+            else if (a == "--json")
+                o.json = true;
+            else if (a == "--dry-run")
+                o.dryRun = true;
+            else if (a == "--verbose" || a == "-v")
+                o.verbose = true;
+            else if (a == "--yes" || a == "-y")
+                o.yes = true;
+            else if (a == "--help" || a == "-h")
+                o.help = true;
+            else if (a == "--version")
+                o.version = true;
             else {
                 const size_t eq = a.find('=');
                 const std::string name = a.substr(0, eq);

@@ -4,7 +4,6 @@
 #include <sstream>
 #include <string>
 
-#include "config/AppConfig.h"
 #include "CliMessages.h"
 #include "CliOptions.h"
 #include "ConsoleComboSelector.h"
@@ -13,6 +12,7 @@
 #include "ConsoleUserPrompt.h"
 #include "KbdctlEnvironment.h"
 #include "TransferWatch.h"
+#include "config/AppConfig.h"
 #include "device/HidDevice.h"
 #include "platform/SequenceLock.h"
 #include "protocol/ProtocolContext.h"

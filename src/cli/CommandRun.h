@@ -3,12 +3,12 @@
 #include <string>
 #include <string_view>
 
-#include "config/AppConfig.h"
 #include "CliMessages.h"
 #include "CliOptions.h"
 #include "CliSession.h"
 #include "JsonWriter.h"
 #include "KbdctlEnvironment.h"
+#include "config/AppConfig.h"
 #include "macro/MacroLibrary.h"
 #include "record/RecordKeeper.h"
 

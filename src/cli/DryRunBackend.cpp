@@ -38,8 +38,8 @@ std::string DryRunBackend::HexReport(const uint8_t* data, size_t size) {
 
 std::vector<HidInterfaceInfo> DryRunBackend::Enumerate() {
     // A vid or pid of "any" (0 or less) is written as 0000.
-    const HidInterfaceId id{std::max(identity_.vid, 0), std::max(identity_.pid, 0), identity_.interface,
-                            identity_.subdevice};
+    const HidInterfaceId id{std::max(identity_.vid, 0), std::max(identity_.pid, 0),
+                            identity_.interface, identity_.subdevice};
     return {{FormatHidInterface(id), "dry-run", {}, {}}};
 }
 

@@ -9,7 +9,8 @@
 // keyboard with all slots free would. Nothing reaches a device.
 class DryRunBackend : public HidBackend {
 public:
-    DryRunBackend(const DeviceIdentity& identity, std::ostream& out) : identity_(identity), out_(out) {}
+    DryRunBackend(const DeviceIdentity& identity, std::ostream& out)
+        : identity_(identity), out_(out) {}
     std::vector<HidInterfaceInfo> Enumerate() override;
     std::unique_ptr<HidHandle> OpenPath(const std::string& openPath) override;
 

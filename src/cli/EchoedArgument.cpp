@@ -11,8 +11,9 @@ namespace {
 // Characters a terminal acts on or that change how the text around them reads: C1 controls,
 // direction marks and overrides, the line and paragraph separators.
 bool Hidden(uint32_t cp) {
-    return (cp >= 0x80 && cp <= 0x9F) || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
-           (cp >= 0x2066 && cp <= 0x2069) || cp == 0x2028 || cp == 0x2029;
+    return (cp >= 0x80 && cp <= 0x9F) || cp == 0x200E || cp == 0x200F ||
+           (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0x2028 ||
+           cp == 0x2029;
 }
 
 }  // namespace
@@ -30,9 +31,12 @@ std::string EchoedArgument(std::string_view text) {
             ++i;
             continue;
         }
-        if (cp == '\n') pieces.emplace_back("\\n");
-        else if (cp == '\r') pieces.emplace_back("\\r");
-        else if (cp == '\t') pieces.emplace_back("\\t");
+        if (cp == '\n')
+            pieces.emplace_back("\\n");
+        else if (cp == '\r')
+            pieces.emplace_back("\\r");
+        else if (cp == '\t')
+            pieces.emplace_back("\\t");
         else if (cp < 0x20 || cp == 0x7F) {
             std::snprintf(buf, sizeof buf, "\\x%02x", cp);
             pieces.emplace_back(buf);
@@ -45,7 +49,9 @@ std::string EchoedArgument(std::string_view text) {
         i += n;
     }
     // An escape is as wide as its text; any other piece is one character.
-    const auto width = [](const std::string& p) { return p.size() > 1 && p[0] == '\\' ? p.size() : size_t{1}; };
+    const auto width = [](const std::string& p) {
+        return p.size() > 1 && p[0] == '\\' ? p.size() : size_t{1};
+    };
     size_t total = 0;
     for (const std::string& p : pieces) total += width(p);
     const bool cut = total > kMaxEchoedLength;

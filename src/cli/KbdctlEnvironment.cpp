@@ -1,8 +1,7 @@
 #include "KbdctlEnvironment.h"
 
-#include <pugixml.hpp>
-
 #include <iostream>
+#include <pugixml.hpp>
 
 #include "config/AppConfig.h"
 #include "config/RememberedLanguage.h"
@@ -25,7 +24,9 @@ std::string InstanceName(const std::string& resourceFolder) {
         if (s.type() != pugi::node_element) continue;
         if (first.empty() || std::string(s.name()) < first) first = s.name();
     }
-    return first.empty() ? std::string() : std::string(doc.child("string").child(first.c_str()).attribute("value").value());
+    return first.empty()
+               ? std::string()
+               : std::string(doc.child("string").child(first.c_str()).attribute("value").value());
 }
 
 }  // namespace
@@ -38,14 +39,16 @@ KbdctlEnvironment KbdctlEnvironment::Default(std::ostream& out, std::ostream& er
     env.configPath = AppConfig::PathOf("config.xml");
     env.translationFile = folder + "/uires/lang/lang_cn.xml";
     // The language chosen in the window's menu, where one was kept; else config.xml's.
-    if (const std::optional<bool> chinese = RememberedLanguage(RememberedLanguage::DefaultPath()).Load())
+    if (const std::optional<bool> chinese =
+            RememberedLanguage(RememberedLanguage::DefaultPath()).Load())
         env.language = *chinese ? "cn" : "en";
     env.macroLibraryPath = MacroLibrary::DefaultPath();
     env.recordPath = RecordFile::DefaultPath();
     env.sequenceLockPath = SequenceLockPath();
     const std::string runtime = RuntimeFolder();
     const std::string instance = InstanceName(folder);
-    if (!runtime.empty() && !instance.empty()) env.instanceSocketPath = runtime + "/" + instance + ".socket";
+    if (!runtime.empty() && !instance.empty())
+        env.instanceSocketPath = runtime + "/" + instance + ".socket";
     env.realBackend = [] { return std::make_unique<HidapiBackend>(); };
     return env;
 }

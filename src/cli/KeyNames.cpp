@@ -22,15 +22,17 @@ struct Alias {
 };
 
 constexpr Alias kAliases[] = {
-    {"escape", 0x29},   {"space", 0x2C},     {"spc", 0x2C},       {"return", 0x28},   {"ret", 0x28},
-    {"bksp", 0x2A},     {"del", 0x4C},       {"ins", 0x49},       {"pgup", 0x4B},     {"pgdn", 0x4E},
-    {"pagedn", 0x4E},   {"prtsc", 0x46},     {"print", 0x46},     {"caps", 0x39},     {"grave", 0x35},
-    {"`", 0x35},        {"tilde", 0x35},     {"minus", 0x2D},     {"equal", 0x2E},    {"backslash", 0x31},
-    {"semicolon", 0x33}, {"'", 0x34},        {"quote", 0x34},     {"apostrophe", 0x34}, {"comma", 0x36},
-    {"period", 0x37},   {"dot", 0x37},       {"slash", 0x38},     {"menu", 0x65},     {"lshift", 0xE1},
-    {"rshift", 0xE5},   {"lctrl", 0xE0},     {"rctrl", 0xE4},     {"lalt", 0xE2},     {"ralt", 0xE6},
-    {"lwin", 0xE3},     {"rwin", 0xE7},      {"up", 0x52},        {"down", 0x51},     {"left", 0x50},
-    {"right", 0x4F},    {"scrlk", 0x47},     {"numlk", 0x53},     {"pause", 0x48},
+    {"escape", 0x29},    {"space", 0x2C},  {"spc", 0x2C},    {"return", 0x28},
+    {"ret", 0x28},       {"bksp", 0x2A},   {"del", 0x4C},    {"ins", 0x49},
+    {"pgup", 0x4B},      {"pgdn", 0x4E},   {"pagedn", 0x4E}, {"prtsc", 0x46},
+    {"print", 0x46},     {"caps", 0x39},   {"grave", 0x35},  {"`", 0x35},
+    {"tilde", 0x35},     {"minus", 0x2D},  {"equal", 0x2E},  {"backslash", 0x31},
+    {"semicolon", 0x33}, {"'", 0x34},      {"quote", 0x34},  {"apostrophe", 0x34},
+    {"comma", 0x36},     {"period", 0x37}, {"dot", 0x37},    {"slash", 0x38},
+    {"menu", 0x65},      {"lshift", 0xE1}, {"rshift", 0xE5}, {"lctrl", 0xE0},
+    {"rctrl", 0xE4},     {"lalt", 0xE2},   {"ralt", 0xE6},   {"lwin", 0xE3},
+    {"rwin", 0xE7},      {"up", 0x52},     {"down", 0x51},   {"left", 0x50},
+    {"right", 0x4F},     {"scrlk", 0x47},  {"numlk", 0x53},  {"pause", 0x48},
 };
 
 }  // namespace
@@ -45,10 +47,14 @@ std::optional<int> ParseNumberInRange(std::string_view text, int min, int max) {
     long value = 0;
     for (char c : text) {
         int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return std::nullopt;
         value = value * base + d;
     }
     if (value < min || value > max) return std::nullopt;
@@ -64,7 +70,8 @@ std::optional<uint8_t> ParseKeyName(std::string_view text) {
         if (wanted == a.name) return a.usage;
     // A lone digit is the key of that digit; longer numbers are HID usages.
     if (wanted.size() > 1 || wanted[0] < '0' || wanted[0] > '9')
-        if (std::optional<int> n = ParseNumberInRange(wanted, 1, 255)) return static_cast<uint8_t>(*n);
+        if (std::optional<int> n = ParseNumberInRange(wanted, 1, 255))
+            return static_cast<uint8_t>(*n);
     return std::nullopt;
 }
 

@@ -4,15 +4,15 @@
 #include "NameMatch.h"
 
 const std::vector<std::string>& LedModeNames() {
-    static const std::vector<std::string> names = {"rainbow-wave",   "colour-wave",  "ripple",    "static",
-                                                   "breathing",      "spectrum-cycle", "rainbow-flow", "starlight",
-                                                   "custom-zones",   "reactive"};
+    static const std::vector<std::string> names = {
+        "rainbow-wave",   "colour-wave",  "ripple",    "static",       "breathing",
+        "spectrum-cycle", "rainbow-flow", "starlight", "custom-zones", "reactive"};
     return names;
 }
 
 const std::vector<std::string>& ColourNames() {
-    static const std::vector<std::string> names = {"white", "cycle",   "red",  "green",
-                                                   "blue",  "yellow",  "magenta", "cyan"};
+    static const std::vector<std::string> names = {"white", "cycle",  "red",     "green",
+                                                   "blue",  "yellow", "magenta", "cyan"};
     return names;
 }
 
@@ -23,7 +23,8 @@ const std::vector<std::string>& AreaColourNames() {
 }
 
 std::optional<int> NumberOrName(std::string_view text, const std::vector<std::string>& names) {
-    if (std::optional<int> n = ParseNumberInRange(text, 0, static_cast<int>(names.size()) - 1)) return n;
+    if (std::optional<int> n = ParseNumberInRange(text, 0, static_cast<int>(names.size()) - 1))
+        return n;
     const std::string wanted = FoldedName(text);
     if (wanted.empty()) return std::nullopt;
     std::optional<int> prefixed;

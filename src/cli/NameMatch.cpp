@@ -22,7 +22,8 @@ size_t EditDistance(const std::string& a, const std::string& b) {
     for (size_t j = 0; j <= m; ++j) d[0][j] = j;
     for (size_t i = 1; i <= n; ++i)
         for (size_t j = 1; j <= m; ++j) {
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                                d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
             if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
                 d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
         }
@@ -31,7 +32,8 @@ size_t EditDistance(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::vector<std::string> NearestNames(std::string_view wanted, const std::vector<std::string>& names, size_t count) {
+std::vector<std::string> NearestNames(std::string_view wanted,
+                                      const std::vector<std::string>& names, size_t count) {
     // What was typed is cut to a sensible length first: nobody misspells a name by a kilobyte.
     const std::string typed = FoldedName(wanted.substr(0, 40));
     std::vector<size_t> distance(names.size());
@@ -41,9 +43,11 @@ std::vector<std::string> NearestNames(std::string_view wanted, const std::vector
     }
     std::vector<size_t> order(names.size());
     std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return distance[a] < distance[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return distance[a] < distance[b]; });
     std::vector<std::string> nearest;
-    for (size_t i = 0; i < order.size() && nearest.size() < count; ++i) nearest.push_back(names[order[i]]);
+    for (size_t i = 0; i < order.size() && nearest.size() < count; ++i)
+        nearest.push_back(names[order[i]]);
     return nearest;
 }
 

@@ -30,7 +30,8 @@ public:
 private:
     class Handle : public HidHandle {
     public:
-        Handle(std::unique_ptr<HidHandle> inner, TransferWatch& watch) : inner_(std::move(inner)), watch_(watch) {}
+        Handle(std::unique_ptr<HidHandle> inner, TransferWatch& watch)
+            : inner_(std::move(inner)), watch_(watch) {}
         int SendFeatureReport(const uint8_t* data, size_t length) override {
             return Count(inner_->SendFeatureReport(data, length), length);
         }

@@ -16,12 +16,14 @@ bool NotifyWindowOfChange(const std::string& socketPath, int profile) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
     bool sent = false;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 || errno == EINPROGRESS ||
-        errno == EAGAIN) {
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
+        errno == EINPROGRESS || errno == EAGAIN) {
         pollfd p{fd, POLLOUT, 0};
         if (poll(&p, 1, 1000) == 1 && (p.revents & POLLOUT)) {
-            const std::string line = "changed " + std::to_string(profile >= 1 && profile <= 3 ? profile : 0) + "\n";
-            sent = send(fd, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size());
+            const std::string line =
+                "changed " + std::to_string(profile >= 1 && profile <= 3 ? profile : 0) + "\n";
+            sent = send(fd, line.data(), line.size(), MSG_NOSIGNAL) ==
+                   static_cast<ssize_t>(line.size());
             if (sent) {
                 // Wait (briefly) for the window to hang up, so the line is read before we go.
                 shutdown(fd, SHUT_WR);

@@ -1,11 +1,11 @@
-#include "config/AppConfig.h"
-#include "base/NumberText.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+
+#include "base/NumberText.h"
+#include "config/AppConfig.h"
 
 namespace {
 
@@ -19,12 +19,24 @@ struct NumberCase {
 
 TEST(NumberText, ConvertsLikeTheCLibrary) {
     const NumberCase cases[] = {
-        {"1a2c", 0x1A2C, 1},         {"1A2C", 0x1A2C, 1},         {"0x1a2c", 0x1A2C, 0},
-        {"0X1A2C", 0x1A2C, 0},       {"  -1", -1, -1},            {"+10", 0x10, 10},
-        {"", 0, 0},                  {"zz", 0, 0},                {"0x", 0, 0},
-        {"0xg", 0, 0},               {"12ab!", 0x12AB, 12},       {"-0x10", -16, 0},
-        {"ffffffffff", INT32_MAX, 0}, {"-ffffffffff", INT32_MIN, 0}, {"99999999999", INT32_MAX, INT32_MAX},
-        {"-99999999999", INT32_MIN, INT32_MIN}, {"\t\n7", 7, 7},     {"- 5", 0, 0},
+        {"1a2c", 0x1A2C, 1},
+        {"1A2C", 0x1A2C, 1},
+        {"0x1a2c", 0x1A2C, 0},
+        {"0X1A2C", 0x1A2C, 0},
+        {"  -1", -1, -1},
+        {"+10", 0x10, 10},
+        {"", 0, 0},
+        {"zz", 0, 0},
+        {"0x", 0, 0},
+        {"0xg", 0, 0},
+        {"12ab!", 0x12AB, 12},
+        {"-0x10", -16, 0},
+        {"ffffffffff", INT32_MAX, 0},
+        {"-ffffffffff", INT32_MIN, 0},
+        {"99999999999", INT32_MAX, INT32_MAX},
+        {"-99999999999", INT32_MIN, INT32_MIN},
+        {"\t\n7", 7, 7},
+        {"- 5", 0, 0},
     };
     for (const NumberCase& c : cases) {
         EXPECT_EQ(ParseHex32(c.text), c.hex) << c.text;
@@ -34,15 +46,19 @@ TEST(NumberText, ConvertsLikeTheCLibrary) {
 
 TEST(AppConfig, LanguageIsChineseOnlyForExactCn) {
     const std::pair<const char*, bool> cases[] = {
-        {"<local language=\"cn\"/>", true},   {"<local language=\"CN\"/>", false},
-        {"<local language=\" cn\"/>", false}, {"<local language=\"zh\"/>", false},
-        {"<local/>", false},                  {"<usb vid=\"1\"/>", false},
+        {"<local language=\"cn\"/>", true},
+        {"<local language=\"CN\"/>", false},
+        {"<local language=\" cn\"/>", false},
+        {"<local language=\"zh\"/>", false},
+        {"<local/>", false},
+        {"<usb vid=\"1\"/>", false},
     };
     for (const auto& [text, chinese] : cases) EXPECT_EQ(ParseText(text).isChinese, chinese) << text;
 }
 
 TEST(AppConfig, ReadsTheIdentityInHex) {
-    const AppConfig c = ParseText(R"(<usb vid="1a2c" pid="0X9C01" interface="-1" subdevice="0x03"/>)");
+    const AppConfig c =
+        ParseText(R"(<usb vid="1a2c" pid="0X9C01" interface="-1" subdevice="0x03"/>)");
     EXPECT_EQ(c.identity.vid, 0x1A2C);
     EXPECT_EQ(c.identity.pid, 0x9C01);
     EXPECT_EQ(c.identity.interface, -1);
@@ -108,7 +124,8 @@ TEST(AppConfig, BadDocumentsGiveDefaults) {
 }
 
 TEST(AppConfig, DetectsUtf16Encoding) {
-    const std::u16string text = u"\xFEFF<local language=\"cn\"/><mediakey><k name=\"音量\" code=\"233\"/></mediakey>";
+    const std::u16string text =
+        u"\xFEFF<local language=\"cn\"/><mediakey><k name=\"音量\" code=\"233\"/></mediakey>";
     const AppConfig c = AppConfig::Parse(text.data(), text.size() * 2);
     EXPECT_TRUE(c.isChinese);
     ASSERT_EQ(c.mediaKeys.size(), 1u);
@@ -117,7 +134,8 @@ TEST(AppConfig, DetectsUtf16Encoding) {
 
 TEST(AppConfig, LoadsFromFileAndMissingFileGivesDefaults) {
     const std::string path = ::testing::TempDir() + "kbdconf_config_test.xml";
-    std::ofstream(path) << "<local language=\"cn\"/>\n<usb vid=\"1a2c\" pid=\"9c01\" interface=\"1\" subdevice=\"-1\"/>\n";
+    std::ofstream(path) << "<local language=\"cn\"/>\n<usb vid=\"1a2c\" pid=\"9c01\" "
+                           "interface=\"1\" subdevice=\"-1\"/>\n";
     const AppConfig c = AppConfig::Load(path);
     EXPECT_TRUE(c.isChinese);
     EXPECT_EQ(c.identity.interface, 1);

@@ -1,18 +1,15 @@
-#include "platform/AppPaths.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
-
 
 #include "TestFiles.h"
 #include "config/AppConfig.h"
 #include "config/RememberedLanguage.h"
 #include "macro/AssignmentDialogState.h"
 #include "macro/MacroLibrary.h"
+#include "platform/AppPaths.h"
 
 namespace {
 
@@ -33,7 +30,9 @@ TEST(AppPaths, InstalledModeFollowsXdgAndIgnoresRelativeOrUnset) {
     for (const Case& c : cases) {
         AppPathsInput in{"/opt/kb/bin", "/home/u", c.xdgConfig, c.xdgData, ""};
         const AppPathsLayout layout = DecideAppPaths(in);
-        auto expand = [](std::string s) { return s.rfind("HOME", 0) == 0 ? "/home/u" + s.substr(4) : s; };
+        auto expand = [](std::string s) {
+            return s.rfind("HOME", 0) == 0 ? "/home/u" + s.substr(4) : s;
+        };
         EXPECT_FALSE(layout.portable) << c.name;
         EXPECT_EQ(layout.resources, "/opt/kb/share/kbdconf") << c.name;
         EXPECT_EQ(layout.config, expand(c.expectConfig)) << c.name;
@@ -49,7 +48,8 @@ TEST(AppPaths, PortableOnlyWhenTheFolderHoldsConfigAndIsWritable) {
     WriteTextFile(dir / "config.xml", "<local/>");
     const AppPathsLayout portable = DecideAppPaths(in);
     EXPECT_TRUE(portable.portable);
-    for (const std::string& f : {portable.resources, portable.config, portable.data, portable.state})
+    for (const std::string& f :
+         {portable.resources, portable.config, portable.data, portable.state})
         EXPECT_EQ(f, dir.path());
     if (geteuid() != 0) {  // root may write anywhere
         chmod(dir.path().c_str(), 0555);
@@ -65,7 +65,7 @@ TEST(AppPaths, EnsureFolderCreatesPrivateFoldersAndRefusesFiles) {
     TempFolder dir;
     const std::string nested = dir / "a/b/kbdconf";
     ASSERT_TRUE(EnsureFolder(nested));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(nested.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_TRUE(EnsureFolder(nested)) << "an existing folder is fine";
@@ -110,7 +110,7 @@ TEST_F(InstalledMode, FilesGoToTheXdgFoldersCreatedPrivate) {
     ASSERT_TRUE(library.Save());
     ASSERT_TRUE(AssignmentDialogState(AssignmentDialogState::DefaultPath()).Save());
     for (const std::string& folder : {home / "data/kbdconf", home / "cfg/kbdconf"}) {
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(stat(folder.c_str(), &st), 0) << folder;
         EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
     }
@@ -128,7 +128,8 @@ TEST_F(InstalledMode, TheUsersConfigWinsEvenBrokenElseTheShippedOne) {
     ASSERT_TRUE(EnsureFolder(home / "cfg/kbdconf"));
     WriteTextFile(home / "cfg/kbdconf/config.xml", "<local language=\"cn\"");  // broken
     EXPECT_EQ(AppConfig::PathOf("config.xml"), home / "cfg/kbdconf/config.xml");
-    EXPECT_FALSE(AppConfig::Load(AppConfig::PathOf("config.xml")).isChinese) << "broken gives the defaults";
+    EXPECT_FALSE(AppConfig::Load(AppConfig::PathOf("config.xml")).isChinese)
+        << "broken gives the defaults";
 }
 
 TEST_F(InstalledMode, AFolderThatIsAFileOrUnwritableIsReportedAndLosesNothing) {

@@ -1,8 +1,7 @@
-#include "protocol/AssignmentCommands.h"
-
 #include <gtest/gtest.h>
 
 #include "ProtocolFakes.h"
+#include "protocol/AssignmentCommands.h"
 #include "protocol/KeyAssignmentCodec.h"
 
 using namespace protocol_fakes;
@@ -40,8 +39,8 @@ TEST(ApplyAssignment, SingleKeyGoesIntoTheFirstFreeRemapSlotOfTheSelectedProfile
     FillSingleKeyPage(image, 41, 4);
     const uint8_t keys[] = {41};
     ApplyAssignment(r.rig.ctx, image, keys);
-    EXPECT_EQ(r.rig.log,
-              Concat({{"set 07 FA 02 03 29 01 04 01", "sleep 20"}, ReadBackTranscript({}, {5, 6, 41})}));
+    EXPECT_EQ(r.rig.log, Concat({{"set 07 FA 02 03 29 01 04 01", "sleep 20"},
+                                 ReadBackTranscript({}, {5, 6, 41})}));
     EXPECT_EQ(r.rig.picture.checked, (std::vector<uint8_t>{5, 6, 41}));
 }
 
@@ -112,8 +111,10 @@ TEST(ApplyAssignment, NoFreeSlotWarnsAndStopsForEveryKind) {
     FillSingleKeyPage(remap, 41, 4);
     const uint8_t keys[] = {41, 42};
     ApplyAssignment(r.rig.ctx, remap, keys);
-    const Transcript warning{"message Warning: Insufficient space, please delete the record button first."};
-    EXPECT_EQ(r.rig.log, warning) << "the macro table is searched also for a remap; the second key is not tried";
+    const Transcript warning{
+        "message Warning: Insufficient space, please delete the record button first."};
+    EXPECT_EQ(r.rig.log, warning)
+        << "the macro table is searched also for a remap; the second key is not tried";
 
     r.rig.log.clear();
     r.rig.state.macroKeyCodes_.fill(0);
@@ -163,7 +164,8 @@ TEST(ClearAssignment, RemapSlotAndKeyWithoutSlot) {
     KeyAssignment image;
     const uint8_t keys[] = {41};
     ClearAssignment(r.rig.ctx, image, keys);
-    EXPECT_EQ(r.rig.log, Concat({{"set 07 FA 03 04 00 01 00 01", "sleep 10"}, ReadBackTranscript()}));
+    EXPECT_EQ(r.rig.log,
+              Concat({{"set 07 FA 03 04 00 01 00 01", "sleep 10"}, ReadBackTranscript()}));
 
     r.rig.log.clear();
     const uint8_t stranger[] = {50};

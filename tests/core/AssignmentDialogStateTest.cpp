@@ -1,7 +1,4 @@
-#include "macro/AssignmentDialogState.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +8,7 @@
 #include <string>
 
 #include "TestFiles.h"
+#include "macro/AssignmentDialogState.h"
 
 namespace {
 
@@ -34,13 +32,19 @@ TEST(AssignmentDialogState, ReadsFieldsByTheirRules) {
         {"macro not at the top", "<root><macro page=\"2\"/></root>", defaults},
         {"only page", "<macro page=\"2\"/>", F{2, 0, 0, 0, 0, 0, 0, 0}},
         {"all fields",
-         "<macro page=\"3\" repeat=\"300\" delay=\"25\" dlymode=\"1\" mediasel=\"-1\" functsel=\"4\" sgcode=\"41\" "
+         "<macro page=\"3\" repeat=\"300\" delay=\"25\" dlymode=\"1\" mediasel=\"-1\" "
+         "functsel=\"4\" sgcode=\"41\" "
          "groupsel=\"7\"/>",
          F{3, 300, 25, 1, -1, 4, 41, 7}},
-        {"loose numbers", "<macro page=\" 2x\" repeat=\"abc\" delay=\"+15ms\" dlymode=\"-1\" sgcode=\"99999999999\"/>",
+        {"loose numbers",
+         "<macro page=\" 2x\" repeat=\"abc\" delay=\"+15ms\" dlymode=\"-1\" "
+         "sgcode=\"99999999999\"/>",
          F{2, 0, 15, -1, 0, 0, INT32_MAX, 0}},
         {"first macro wins", "<macro page=\"1\"/><macro page=\"2\"/>", F{1, 0, 0, 0, 0, 0, 0, 0}},
-        {"UTF-16 with byte-order mark", std::string("\xff\xfe<\0m\0a\0c\0r\0o\0 \0p\0a\0g\0e\0=\0\"\0" "2\0\"\0/\0>\0", 36),
+        {"UTF-16 with byte-order mark",
+         std::string("\xff\xfe<\0m\0a\0c\0r\0o\0 \0p\0a\0g\0e\0=\0\"\0"
+                     "2\0\"\0/\0>\0",
+                     36),
          F{2, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -57,7 +61,8 @@ TEST(AssignmentDialogState, SavesTwoLinesAndReadsThemBack) {
     ASSERT_TRUE(state.Save());
     EXPECT_EQ(ReadTextFile(dir / "store.xml"),
               "<?xml version=\"1.0\"?>\n"
-              "<macro page=\"0\" repeat=\"1\" delay=\"10\" dlymode=\"0\" mediasel=\"0\" functsel=\"0\" sgcode=\"0\" "
+              "<macro page=\"0\" repeat=\"1\" delay=\"10\" dlymode=\"0\" mediasel=\"0\" "
+              "functsel=\"0\" sgcode=\"0\" "
               "groupsel=\"0\" />\n");
     state.mediasel = -1;
     state.groupsel = 2;
@@ -72,7 +77,8 @@ TEST(AssignmentDialogState, DialogStartResetsOnlyUnknownPositiveModes) {
         int32_t after;
         bool rewritten;
     };
-    for (const Case c : {Case{5, 0, true}, Case{3, 0, true}, Case{2, 2, false}, Case{-1, -1, false}}) {
+    for (const Case c :
+         {Case{5, 0, true}, Case{3, 0, true}, Case{2, 2, false}, Case{-1, -1, false}}) {
         TempFolder dir;
         const std::string text = "<macro dlymode=\"" + std::to_string(c.inFile) + "\"/>";
         WriteTextFile(dir / "store.xml", text);

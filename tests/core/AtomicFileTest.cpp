@@ -1,10 +1,6 @@
-#include "platform/AtomicFile.h"
-#include "platform/BoundedFileRead.h"
-
-#include <gtest/gtest.h>
-
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -19,6 +15,8 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "platform/AtomicFile.h"
+#include "platform/BoundedFileRead.h"
 
 namespace {
 
@@ -31,7 +29,7 @@ TEST(AtomicFile, CreatesAndReplacesKeepingPermissions) {
     EXPECT_EQ(ReadTextFile(path), "first");
     const mode_t mask = umask(0);
     umask(mask);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 
@@ -59,7 +57,8 @@ TEST(AtomicFile, AFileTheUserNamedFollowsItsLinks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (geteuid() != 0 && c.linkOwner != 0) GTEST_SKIP() << "needs root, to give files to another user";
+        if (geteuid() != 0 && c.linkOwner != 0)
+            GTEST_SKIP() << "needs root, to give files to another user";
         TempFolder dir;
         mkdir((dir / "real").c_str(), 0755);
         WriteTextFile(dir / "real/setup.xml", kOld);
@@ -72,12 +71,13 @@ TEST(AtomicFile, AFileTheUserNamedFollowsItsLinks) {
         if (!c.followed) {
             EXPECT_EQ(errno, EPERM);
         }
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(lstat((dir / "setup.xml").c_str(), &st), 0);
         EXPECT_TRUE(S_ISLNK(st.st_mode));
         EXPECT_EQ(ReadTextFile(dir / "real/setup.xml"), c.followed ? "new" : kOld);
         ASSERT_EQ(stat((dir / "real/setup.xml").c_str(), &st), 0);
-        EXPECT_EQ(st.st_uid, geteuid() == 0 ? c.targetOwner : geteuid()) << "an administrator keeps the owner";
+        EXPECT_EQ(st.st_uid, geteuid() == 0 ? c.targetOwner : geteuid())
+            << "an administrator keeps the owner";
         EXPECT_EQ(FolderEntries(dir / "real"), std::vector<std::string>{"setup.xml"});
     }
 }
@@ -108,7 +108,8 @@ TEST(AtomicFile, FileSizeLimitKeepsOldFile) {
     TempFolder dir;
     const std::string path = dir / "macro.xml";
     WriteTextFile(path, kOld);
-    EXPECT_TRUE(FailsUnderFileSizeLimit([&] { return WriteFileAtomically(path, std::string(100000, 'x'), FileRole::Own); }, 4096));
+    EXPECT_TRUE(FailsUnderFileSizeLimit(
+        [&] { return WriteFileAtomically(path, std::string(100000, 'x'), FileRole::Own); }, 4096));
     EXPECT_EQ(ReadTextFile(path), kOld);
     EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"macro.xml"});
 }
@@ -118,12 +119,14 @@ TEST(AtomicFile, FullDiskKeepsOldFile) {
     const std::string path = dir / "macro.xml";
     // A 64 KiB file system of our own, in a mount namespace that dies with the child.
     const int rc = InChild([&] {
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=64k") != 0) {
             return 77;
         }
         if (!WriteFileAtomically(path, kOld, FileRole::Own)) return 2;
-        if (WriteFileAtomically(path, std::string(200000, 'x'), FileRole::Own) || errno != ENOSPC) return 3;
+        if (WriteFileAtomically(path, std::string(200000, 'x'), FileRole::Own) || errno != ENOSPC)
+            return 3;
         if (ReadTextFile(path) != kOld) return 4;
         if (FolderEntries(dir.path()) != std::vector<std::string>{"macro.xml"}) return 5;
         return 0;
@@ -170,8 +173,9 @@ TEST(AtomicFile, RemovesTempFilesOfDeadWritersOnly) {
 
     ASSERT_TRUE(WriteFileAtomically(path, "ok", FileRole::Own));
     close(fd);
-    EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{".macro.xml.tmp-BBBBBB", ".macro.xml.tmp-CCCCCC",
-                                                             ".store.xml.tmp-DDDDDD", "macro.xml"}));
+    EXPECT_EQ(FolderEntries(dir.path()),
+              (std::vector<std::string>{".macro.xml.tmp-BBBBBB", ".macro.xml.tmp-CCCCCC",
+                                        ".store.xml.tmp-DDDDDD", "macro.xml"}));
 }
 
 TEST(AtomicFile, KeepsAFileAsideUnderNewNames) {
@@ -198,7 +202,8 @@ TEST(AtomicFile, KeepsAFileAsideUnderNewNames) {
     mkdir((dir / "elsewhere").c_str(), 0755);
     WriteTextFile(dir / "elsewhere/victim", kOld);
     mkfifo((dir / "pipe").c_str(), 0600);
-    for (const std::string& target : {dir / "elsewhere/victim", dir / "elsewhere/absent", dir / "pipe"}) {
+    for (const std::string& target :
+         {dir / "elsewhere/victim", dir / "elsewhere/absent", dir / "pipe"}) {
         SCOPED_TRACE(target);
         unlink(path.c_str());
         ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);

@@ -1,18 +1,19 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
 
-#include "config/CoordinateFile.h"
 #include "base/KeyCodeTable.h"
 #include "base/NumberText.h"
+#include "config/CoordinateFile.h"
 
 namespace {
 
-std::vector<CoordKey> ParseText(const std::string& text) { return CoordinateFile::Parse(text.data(), text.size()); }
+std::vector<CoordKey> ParseText(const std::string& text) {
+    return CoordinateFile::Parse(text.data(), text.size());
+}
 
 struct Rect {
     int32_t left, top, right, bottom;
@@ -39,7 +40,8 @@ TEST(CoordinateFile, ReadsEveryChildOfPositionsInOrder) {
     EXPECT_EQ(keys[0].id, 41);
     EXPECT_EQ(keys[0].name, "Esc");
     EXPECT_EQ(keys[0].color, 0xFF0000FFu);
-    EXPECT_EQ((Rect{keys[0].left, keys[0].top, keys[0].right, keys[0].bottom}), (Rect{10, 20, 40, 60}));
+    EXPECT_EQ((Rect{keys[0].left, keys[0].top, keys[0].right, keys[0].bottom}),
+              (Rect{10, 20, 40, 60}));
     EXPECT_EQ(keys[0].checked | keys[0].hover | keys[0].pressed, 0);
     EXPECT_EQ(keys[1].id, -1);
     EXPECT_EQ(keys[1].color, CoordinateFile::kDefaultColor);
@@ -58,7 +60,7 @@ TEST(CoordinateFile, RectRules) {
         {" 1 0 , 2 0 ,3,4", {10, 20, 13, 24}},
         {"-5,-5,10,10", {-5, -5, 5, 5}},
         {"1,2,3,4,5,6", {1, 2, 4, 6}},
-        {"10;20,30,40", {10, 0, 10, 0}},      // reading stops at the first bad separator
+        {"10;20,30,40", {10, 0, 10, 0}},  // reading stops at the first bad separator
         {"10,abc,30,40", {10, 0, 10, 0}},
         {"", {0, 0, 0, 0}},
         {"2147483647,0,100,99999999999", {2147483647, 0, 2147483647, 2147483647}},
@@ -74,15 +76,13 @@ TEST(CoordinateFile, ColorRules) {
         uint32_t color;
     } cases[] = {
         {"#FF0000FF", 0xFF0000FF},  // opaque red
-        {"FF0000", 0x00FF0000},      // six digits: invisible
-        {"0xff00ff00", 0xFF00FF00},
-        {" # ff 00 00 ff ", 0xFF0000FF},
-        {"1FFFFFFFF", 0xFFFFFFFF},
-        {"-1", 0xFFFFFFFF},
-        {"xyz", fallback},
-        {"", fallback},
+        {"FF0000", 0x00FF0000},     // six digits: invisible
+        {"0xff00ff00", 0xFF00FF00}, {" # ff 00 00 ff ", 0xFF0000FF},
+        {"1FFFFFFFF", 0xFFFFFFFF},  {"-1", 0xFFFFFFFF},
+        {"xyz", fallback},          {"", fallback},
     };
-    for (const auto& c : cases) EXPECT_EQ(CoordinateFile::ReadColor(c.text, fallback), c.color) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(CoordinateFile::ReadColor(c.text, fallback), c.color) << c.text;
     EXPECT_EQ(ParseText(R"(<positions><k/></positions>)")[0].color, CoordinateFile::kDefaultColor);
 }
 
@@ -90,7 +90,7 @@ TEST(CoordinateFile, BadInputGivesNoKeys) {
     const char* cases[] = {
         "",
         "not xml at all",
-        "<positions><k id='1'>",            // unterminated
+        "<positions><k id='1'>",               // unterminated
         "<Positions><k id='1'/></Positions>",  // root name is case-sensitive
         "<root><positions><k id='1'/></positions></root>",
         "<positions/>",
@@ -102,7 +102,8 @@ TEST(CoordinateFile, BadInputGivesNoKeys) {
 }
 
 TEST(CoordinateFile, LoadsUtf16WithAutomaticEncodingDetection) {
-    const std::u16string text = u"\uFEFF<positions><k id=\"4\" name=\"\u00C4\" rect=\"1,1,2,2\"/></positions>";
+    const std::u16string text =
+        u"\uFEFF<positions><k id=\"4\" name=\"\u00C4\" rect=\"1,1,2,2\"/></positions>";
     const auto keys = CoordinateFile::Parse(text.data(), text.size() * sizeof(char16_t));
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].name, "\xC3\x84");
@@ -110,7 +111,8 @@ TEST(CoordinateFile, LoadsUtf16WithAutomaticEncodingDetection) {
 
 TEST(CoordinateFile, ManyKeysLoad) {
     std::string text = "<positions>";
-    for (int i = 0; i < 100000; ++i) text += "<k id=\"" + std::to_string(i) + "\" rect=\"0,0,1,1\"/>";
+    for (int i = 0; i < 100000; ++i)
+        text += "<k id=\"" + std::to_string(i) + "\" rect=\"0,0,1,1\"/>";
     text += "</positions>";
     const auto keys = ParseText(text);
     ASSERT_EQ(keys.size(), 100000u);
@@ -140,7 +142,8 @@ TEST(CoordinateFile, OversizedOrSpecialFilesGiveNoKeys) {
 TEST(CoordinateFile, PathFollowsTheApplicationFolder) {
     EXPECT_EQ(CoordinateFile::PathFor("/opt/app", "keyboard.xml"), "/opt/app/keyboard.xml");
     EXPECT_EQ(CoordinateFile::PathFor("/opt/app", "/keyboard.xml"), "/opt/app/keyboard.xml");
-    EXPECT_EQ(CoordinateFile::PathFor("/opt/app", "\\data\\keyboard.xml"), "/opt/app/data/keyboard.xml");
+    EXPECT_EQ(CoordinateFile::PathFor("/opt/app", "\\data\\keyboard.xml"),
+              "/opt/app/data/keyboard.xml");
 }
 
 TEST(CoordinateFile, LoadReadsAFile) {
@@ -176,7 +179,8 @@ TEST(ShippedCoordinateFile, HoldsEveryKeyOfTheTableOnce) {
         EXPECT_LE(a.bottom, 340);
         for (size_t j = i + 1; j < keys.size(); ++j) {
             const CoordKey& b = keys[j];
-            const bool apart = a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+            const bool apart =
+                a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
             EXPECT_TRUE(apart) << a.name << " overlaps " << b.name;
         }
     }

@@ -1,9 +1,8 @@
 // Every file the program writes, under every way a save can go wrong: the old file stays
 // byte-identical, the save says it failed, and no temporary file survives the next start.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -95,7 +94,8 @@ protected:
 
 TEST_P(DataSafety, FullDisk) {
     // The file-size limit cuts the write short the way a full disk does.
-    EXPECT_TRUE(FailsUnderFileSizeLimit([&] { return GetParam().saveChanged(path); }, GetParam().tooSmall));
+    EXPECT_TRUE(
+        FailsUnderFileSizeLimit([&] { return GetParam().saveChanged(path); }, GetParam().tooSmall));
     ExpectOldFileAlone();
 }
 
@@ -150,20 +150,21 @@ TEST(DataSafety, SweepKeepsWhatIsNotAStaleTempFileOfThatFile) {
     TempFolder dir;
     const std::string path = dir / "macro.xml";
     WriteTextFile(path, "<group />");
-    const std::vector<std::string> kept = {".macro.xml.tmp-young", ".macro.xmlx.tmp-other", ".store.xml.tmp-other",
-                                           "macro.xml", "macro.xml.bad-20261211-040000"};
+    const std::vector<std::string> kept = {".macro.xml.tmp-young", ".macro.xmlx.tmp-other",
+                                           ".store.xml.tmp-other", "macro.xml",
+                                           "macro.xml.bad-20261211-040000"};
     for (const std::string& name : kept) {
         if (name != "macro.xml") WriteTextFile(dir / name, "x");
     }
     const timeval earlier[2] = {{1000, 0}, {1000, 0}};
-    for (const char* name : {".macro.xmlx.tmp-other", ".store.xml.tmp-other"}) utimes((dir / name).c_str(), earlier);
+    for (const char* name : {".macro.xmlx.tmp-other", ".store.xml.tmp-other"})
+        utimes((dir / name).c_str(), earlier);
     WriteTextFile(dir / ".macro.xml.tmp-stale", "x");
     utimes((dir / ".macro.xml.tmp-stale").c_str(), earlier);
     RemoveStaleTempFiles(path);
     EXPECT_EQ(FolderEntries(dir.path()), kept);
     RemoveStaleTempFiles(dir / "no-such-folder/macro.xml");  // harmless
 }
-
 
 // The program's own files, each saved by the code that saves it in the program. A symbolic link at
 // the file's name was not made by the program and may lead anywhere (as root, to a file of root's
@@ -198,18 +199,19 @@ const OwnFileSave kOwnFiles[] = {
          keeper.record().ledMode = 2;
          keeper.FactoryResetSent();
      }},
-    {"keyboard-memory", [](const std::string& path) { EXPECT_TRUE(EmulatorMemory::Save(path, KeyboardFirmware())); }},
+    {"keyboard-memory",
+     [](const std::string& path) { EXPECT_TRUE(EmulatorMemory::Save(path, KeyboardFirmware())); }},
 };
 
 constexpr uid_t kOtherUser = 4321;
 
 uid_t OwnerOf(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return lstat(path.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
 }
 
 mode_t TypeOf(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
 }
 
@@ -217,13 +219,15 @@ TEST(OwnFiles, ALinkAtAnOwnFileIsReplacedNeverFollowed) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to give files to another user";
     struct LinkCase {
         const char* what;
-        const char* target;  // relative to the test folder; "own/" is the folder the file belongs in
+        const char*
+            target;  // relative to the test folder; "own/" is the folder the file belongs in
         std::function<void(const std::string& target)> make;
         mode_t type;  // what the target must still be afterwards (0: nothing)
     };
     const std::string old = "<?xml version=\"1.0\"?>\n<old content=\"keep me\" />\n";
     const LinkCase cases[] = {
-        {"a link to a file outside the folder", "elsewhere/victim", [&](const std::string& t) { WriteTextFile(t, old); }, S_IFREG},
+        {"a link to a file outside the folder", "elsewhere/victim",
+         [&](const std::string& t) { WriteTextFile(t, old); }, S_IFREG},
         {"a link to another user's file", "own/victim",
          [&](const std::string& t) {
              WriteTextFile(t, old);
@@ -231,7 +235,8 @@ TEST(OwnFiles, ALinkAtAnOwnFileIsReplacedNeverFollowed) {
          },
          S_IFREG},
         {"a dangling link", "elsewhere/absent", [](const std::string&) {}, 0},
-        {"a link to a FIFO", "elsewhere/pipe", [](const std::string& t) { ASSERT_EQ(mkfifo(t.c_str(), 0600), 0); }, S_IFIFO},
+        {"a link to a FIFO", "elsewhere/pipe",
+         [](const std::string& t) { ASSERT_EQ(mkfifo(t.c_str(), 0600), 0); }, S_IFIFO},
     };
     for (const OwnFileSave& file : kOwnFiles) {
         for (const LinkCase& c : cases) {
@@ -250,7 +255,8 @@ TEST(OwnFiles, ALinkAtAnOwnFileIsReplacedNeverFollowed) {
 
             file.save(path);
 
-            EXPECT_EQ(TypeOf(path), static_cast<mode_t>(S_IFREG)) << "the link is replaced by the file";
+            EXPECT_EQ(TypeOf(path), static_cast<mode_t>(S_IFREG))
+                << "the link is replaced by the file";
             EXPECT_FALSE(ReadTextFile(path).empty());
             EXPECT_EQ(OwnerOf(path), kOtherUser);
             EXPECT_EQ(TypeOf(target), c.type);
@@ -279,7 +285,8 @@ TEST(OwnFiles, TheEmulatedKeyboardsLockIsNeverFollowed) {
         testing::internal::CaptureStderr();
         { EmulatedKeyboard keyboard(EmulatorLog(), dir / "keyboard-memory"); }
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find("cannot lock " + lock + " (it is a symbolic link)"), std::string::npos) << said;
+        EXPECT_NE(said.find("cannot lock " + lock + " (it is a symbolic link)"), std::string::npos)
+            << said;
         EXPECT_EQ(TypeOf(lock), static_cast<mode_t>(S_IFLNK));
         EXPECT_EQ(FolderEntries(dir / "elsewhere"), std::vector<std::string>{"victim"});
         EXPECT_EQ(ReadTextFile(dir / "elsewhere/victim"), "keep me");
@@ -333,7 +340,8 @@ TEST_F(KbdctlTest, AnUnreadableRecordIsKeptAsideInItsFolderAndNamed) {
         EXPECT_NE(TypeOf(record), static_cast<mode_t>(S_IFLNK));
         for (const std::string& name : FolderEntries(dir.path()))
             if (name.rfind("record.xml", 0) == 0) std::filesystem::remove_all(dir / name);
-        for (const std::string& name : FolderEntries(elsewhere)) unlink((elsewhere + "/" + name).c_str());
+        for (const std::string& name : FolderEntries(elsewhere))
+            unlink((elsewhere + "/" + name).c_str());
     }
 }
 

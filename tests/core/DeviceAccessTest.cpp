@@ -1,10 +1,9 @@
-#include "device/DeviceAccess.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "TestFiles.h"
+#include "device/DeviceAccess.h"
 #include "device/UdevRule.h"
 
 namespace {
@@ -21,7 +20,8 @@ TEST(DeviceAccess, TheRuleIsFoundInTheFolderThatWins) {
     WriteTextFile(folders[1] + "/70-kbdconf.rules", UdevRuleText(kIdentity));
     EXPECT_EQ(FindUdevRule(kIdentity, folders), UdevRuleStatus::Installed);
     WriteTextFile(folders[0] + "/70-kbdconf.rules", "# emptied by hand\n");
-    EXPECT_EQ(FindUdevRule(kIdentity, folders), UdevRuleStatus::Different) << "/etc overrides /usr/lib";
+    EXPECT_EQ(FindUdevRule(kIdentity, folders), UdevRuleStatus::Different)
+        << "/etc overrides /usr/lib";
 }
 
 TEST(DeviceAccess, StatesFromTheOpenAndTheRule) {
@@ -33,7 +33,8 @@ TEST(DeviceAccess, StatesFromTheOpenAndTheRule) {
     } cases[] = {
         {true, OpenError::None, UdevRuleStatus::Missing, DeviceAccess::Open},
         {false, OpenError::Absent, UdevRuleStatus::Missing, DeviceAccess::NoKeyboard},
-        {false, OpenError::None, UdevRuleStatus::Installed, DeviceAccess::NoKeyboard},  // stale handle
+        {false, OpenError::None, UdevRuleStatus::Installed,
+         DeviceAccess::NoKeyboard},  // stale handle
         {false, OpenError::NoPermission, UdevRuleStatus::Missing, DeviceAccess::RuleMissing},
         {false, OpenError::NoPermission, UdevRuleStatus::Different, DeviceAccess::RuleDifferent},
         {false, OpenError::NoPermission, UdevRuleStatus::Installed, DeviceAccess::RuleNotApplied},
@@ -51,7 +52,8 @@ TEST(DeviceAccess, PkexecOutcomes) {
     EXPECT_EQ(GrantResultOf(true, 126), GrantResult::Cancelled);
     EXPECT_EQ(GrantResultOf(true, 127), GrantResult::Cancelled);
     EXPECT_EQ(GrantResultOf(true, 3), GrantResult::Failed);
-    EXPECT_EQ(GrantAccessCommand("/h", kIdentity), (std::vector<std::string>{"pkexec", "/h", "1a2c", "9c01"}));
+    EXPECT_EQ(GrantAccessCommand("/h", kIdentity),
+              (std::vector<std::string>{"pkexec", "/h", "1a2c", "9c01"}));
 }
 
 // The helper that pkexec runs writes exactly the rule the program checks for, then asks udev to
@@ -59,10 +61,13 @@ TEST(DeviceAccess, PkexecOutcomes) {
 TEST(DeviceAccess, TheGrantHelperInstallsOurRuleAndTriggersHidraw) {
     TempFolder root;
     ASSERT_EQ(mkdir((root / "bin").c_str(), 0755), 0);
-    WriteTextFile(root / "bin/udevadm", "#!/bin/sh\necho \"$*\" >>\"" + (root / "udevadm.log") + "\"\n");
+    WriteTextFile(root / "bin/udevadm",
+                  "#!/bin/sh\necho \"$*\" >>\"" + (root / "udevadm.log") + "\"\n");
     chmod((root / "bin/udevadm").c_str(), 0755);
-    const std::string helper = std::string(KBDCONF_TEST_DATA) + "/../../packaging/kbdconf-grant-access";
-    const std::string env = "KBDCONF_UDEV_ROOT='" + root.path() + "' PATH='" + (root / "bin") + ":/usr/bin:/bin' ";
+    const std::string helper =
+        std::string(KBDCONF_TEST_DATA) + "/../../packaging/kbdconf-grant-access";
+    const std::string env =
+        "KBDCONF_UDEV_ROOT='" + root.path() + "' PATH='" + (root / "bin") + ":/usr/bin:/bin' ";
     EXPECT_NE(std::system((env + helper + " 1A2C 9c01 2>/dev/null").c_str()), 0);
     EXPECT_NE(std::system((env + helper + " '1a2c\"' 9c01 2>/dev/null").c_str()), 0);
     EXPECT_FALSE(FileExists(root / "etc/udev/rules.d/70-kbdconf.rules"));
@@ -70,8 +75,11 @@ TEST(DeviceAccess, TheGrantHelperInstallsOurRuleAndTriggersHidraw) {
     ASSERT_EQ(std::system((env + helper + " 1a2c 9c01").c_str()), 0);
     EXPECT_EQ(ReadTextFile(root / "etc/udev/rules.d/70-kbdconf.rules"), UdevRuleText(kIdentity));
     EXPECT_EQ(FindUdevRule(kIdentity, {root / "etc/udev/rules.d"}), UdevRuleStatus::Installed);
-    EXPECT_EQ(ReadTextFile(root / "udevadm.log"), "control --reload\ntrigger --subsystem-match=hidraw --action=change\n");
-    EXPECT_EQ(FolderEntries(root / "etc/udev/rules.d"), std::vector<std::string>{"70-kbdconf.rules"}) << "no temp left";
+    EXPECT_EQ(ReadTextFile(root / "udevadm.log"),
+              "control --reload\ntrigger --subsystem-match=hidraw --action=change\n");
+    EXPECT_EQ(FolderEntries(root / "etc/udev/rules.d"),
+              std::vector<std::string>{"70-kbdconf.rules"})
+        << "no temp left";
 }
 
 }  // namespace

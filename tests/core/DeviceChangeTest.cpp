@@ -1,10 +1,5 @@
-#include "device/DeviceChangeHandler.h"
-#include "platform/linux/UdevDeviceWatcher.h"
-#include "FakeHidBackend.h"
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -12,11 +7,13 @@
 #include <unistd.h>
 
 #include <cstdio>
-
 #include <sstream>
 #include <string>
 
+#include "FakeHidBackend.h"
 #include "TestFiles.h"
+#include "device/DeviceChangeHandler.h"
+#include "platform/linux/UdevDeviceWatcher.h"
 
 namespace {
 
@@ -68,14 +65,13 @@ struct Step {
 
 // One channel through plug, unplug and a refusing keyboard, as successive messages see it.
 TEST_F(DeviceChangeHandlerTest, OutcomesFollowPresenceAndOpen) {
-
     const Step steps[] = {
-        {false, true, DeviceChangeOutcome::Absent, false},     // nothing plugged in yet
-        {true, true, DeviceChangeOutcome::Connected, true},    // plugged in
-        {true, true, DeviceChangeOutcome::Connected, true},    // another device came: reopened
-        {false, true, DeviceChangeOutcome::Absent, true},      // unplugged: stale handle kept
-        {true, false, DeviceChangeOutcome::OpenFailed, false}, // back, but refuses to open
-        {true, false, DeviceChangeOutcome::OpenFailed, false}, // again on every message
+        {false, true, DeviceChangeOutcome::Absent, false},      // nothing plugged in yet
+        {true, true, DeviceChangeOutcome::Connected, true},     // plugged in
+        {true, true, DeviceChangeOutcome::Connected, true},     // another device came: reopened
+        {false, true, DeviceChangeOutcome::Absent, true},       // unplugged: stale handle kept
+        {true, false, DeviceChangeOutcome::OpenFailed, false},  // back, but refuses to open
+        {true, false, DeviceChangeOutcome::OpenFailed, false},  // again on every message
         {true, true, DeviceChangeOutcome::Connected, true},
     };
     int step = 0;
@@ -87,7 +83,8 @@ TEST_F(DeviceChangeHandlerTest, OutcomesFollowPresenceAndOpen) {
         ++step;
     }
     EXPECT_EQ(backend.traffic.opens, 3);
-    EXPECT_EQ(backend.traffic.closes, 2) << "the reopen and the refused open each drop the old handle";
+    EXPECT_EQ(backend.traffic.closes, 2)
+        << "the reopen and the refused open each drop the old handle";
 }
 
 TEST_F(DeviceChangeHandlerTest, StaleHandleFailsTransfersUntilReopened) {
@@ -151,7 +148,8 @@ TEST(UdevDeviceWatcher, FollowsUdevWhereADaemonRunsElseTheKernel) {
     for (const auto& c : cases) {
         const int rc = InChild([&] {
             if (!PrivateRun()) return 77;
-            if (c.controlSocket && (mkdir("/run/udev", 0755) != 0 || !WriteWhole("/run/udev/control", "")))
+            if (c.controlSocket &&
+                (mkdir("/run/udev", 0755) != 0 || !WriteWhole("/run/udev/control", "")))
                 return 2;
             return UdevDeviceWatcher().source() == c.source ? 0 : 1;
         });

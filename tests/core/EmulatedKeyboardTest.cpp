@@ -1,7 +1,4 @@
-#include "emulator/EmulatedKeyboard.h"
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,13 +11,14 @@
 #include "ProtocolFakes.h"
 #include "config/AppConfig.h"
 #include "device/KeyboardInterface.h"
+#include "emulator/EmulatedKeyboard.h"
 #include "emulator/EmulatedKeyboardRack.h"
-#include "protocol/ProfileCommands.h"
-#include "protocol/ReportExchange.h"
 #include "protocol/AssignmentCommands.h"
 #include "protocol/FactoryReset.h"
 #include "protocol/KeyAssignmentCodec.h"
 #include "protocol/LightingCommands.h"
+#include "protocol/ProfileCommands.h"
+#include "protocol/ReportExchange.h"
 
 using namespace protocol_fakes;
 
@@ -29,8 +27,10 @@ namespace {
 using Report = uint8_t[8];
 
 TEST(EmulatedKeyboard, ShippedIdentitySelectsTheCommandCollection) {
-    const AppConfig config = AppConfig::Load(
-        (std::filesystem::path(KBDCONF_TEST_DATA).parent_path().parent_path() / "res" / "config.xml").string());
+    const AppConfig config =
+        AppConfig::Load((std::filesystem::path(KBDCONF_TEST_DATA).parent_path().parent_path() /
+                         "res" / "config.xml")
+                            .string());
     ASSERT_EQ(config.identity.vid, 0x1A2C);
     EmulatedKeyboard keyboard{EmulatorLog()};
     std::ostringstream diag;
@@ -71,7 +71,8 @@ TEST(KeyboardFirmware, ReadKeySlotsAnswersTheActiveProfileInFourParts) {
     EXPECT_EQ(answer, want);
     Report extra = {7, 1, 2, 3};
     fw.Get(extra);
-    EXPECT_EQ(std::vector<uint8_t>(extra, extra + 8), std::vector<uint8_t>({7, 0, 0, 0, 0, 0, 0, 0}))
+    EXPECT_EQ(std::vector<uint8_t>(extra, extra + 8),
+              std::vector<uint8_t>({7, 0, 0, 0, 0, 0, 0, 0}))
         << "no answer pending: zeros";
 }
 
@@ -82,9 +83,14 @@ TEST(KeyboardFirmware, IgnoresWhatItCannotUse) {
     const uint8_t longReport[9] = {7, 0xFC, 2};
     EXPECT_FALSE(fw.Set(std::span<const uint8_t>(longReport, 9))) << "only 8-byte reports";
     EXPECT_FALSE(fw.Set(std::span<const uint8_t>(longReport, 7)));
-    const std::vector<std::array<uint8_t, 8>> ignored{
-        {7, 0xFC, 0},      {7, 0xFC, 4},       {7, 0xFA, 4, 1, 9, 1, 4, 1}, {7, 0xFA, 1, 13, 9, 1, 4, 1},
-        {7, 0xF7, 10, 1},  {7, 0xF0, 0xAB},    {7, 0x00, 1, 2, 3, 4, 5, 6}, {7, 0x42}};
+    const std::vector<std::array<uint8_t, 8>> ignored{{7, 0xFC, 0},
+                                                      {7, 0xFC, 4},
+                                                      {7, 0xFA, 4, 1, 9, 1, 4, 1},
+                                                      {7, 0xFA, 1, 13, 9, 1, 4, 1},
+                                                      {7, 0xF7, 10, 1},
+                                                      {7, 0xF0, 0xAB},
+                                                      {7, 0x00, 1, 2, 3, 4, 5, 6},
+                                                      {7, 0x42}};
     for (const auto& bytes : ignored) {
         Report r;
         std::copy(bytes.begin(), bytes.end(), r);
@@ -213,7 +219,9 @@ TEST_F(EndToEnd, AllTwelveMacroSlotsThenTheWarning) {
     }
     rig.log.clear();
     Apply(macro, 30);
-    EXPECT_EQ(rig.log, (Transcript{"message Warning: Insufficient space, please delete the record button first."}));
+    EXPECT_EQ(rig.log,
+              (Transcript{
+                  "message Warning: Insufficient space, please delete the record button first."}));
     EXPECT_EQ(keyboard.firmware().setCount(), 12u * 29);
     Clear(15);
     Apply(macro, 30);
@@ -301,8 +309,8 @@ TEST_F(EndToEnd, FactoryResetEmptiesTheKeyboard) {
 }
 
 TEST(EmulatorLog, OneLinePerReportWithTimeDirectionAndBytes) {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("kbdconf-emulog-" + std::to_string(::getpid()) + ".log");
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("kbdconf-emulog-" + std::to_string(::getpid()) + ".log");
     std::filesystem::remove(path);
     setenv(EmulatorLog::kEnvironmentVariable, path.c_str(), 1);
     {
@@ -364,13 +372,15 @@ TEST_F(EndToEnd, FailedGetsLeaveTheTablesUnknownAndTheNextAssignmentReadsBackFir
     Apply(MacroOfOneStep(), 0x3B);
     Clear(0x3A);
     EXPECT_EQ(keyboard.firmware().setCount(), sets + 2) << "only the two read-back requests";
-    EXPECT_EQ(rig.Only({"message"}), Transcript(2, std::string("message Warning: ") + kSlotsUnknownMessage));
+    EXPECT_EQ(rig.Only({"message"}),
+              Transcript(2, std::string("message Warning: ") + kSlotsUnknownMessage));
     EXPECT_EQ(keyboard.firmware().profile(0).macros[1].owner, 0x3A);
     keyboard.FailNextGets(0);
 }
 
 TEST(EmulatedKeyboard, InstancesNamingOneMemoryFileAreOneKeyboard) {
-    const std::string path = ::testing::TempDir() + "/emulator-shared-" + std::to_string(::getpid());
+    const std::string path =
+        ::testing::TempDir() + "/emulator-shared-" + std::to_string(::getpid());
     std::remove(path.c_str());
     auto send = [](HidHandle& h, std::initializer_list<uint8_t> bytes) {
         uint8_t r[8]{};
@@ -416,8 +426,10 @@ TEST(EmulatedKeyboard, InstancesNamingOneMemoryFileAreOneKeyboard) {
 // it does not take its place.
 TEST(EmulatedKeyboardRack, TheChannelOpensTheChosenKeyboardAndStaysWithIt) {
     EmulatedKeyboardRack rack;
-    auto& a = static_cast<EmulatedKeyboard&>(rack.Add(std::make_unique<EmulatedKeyboard>(EmulatorLog())));
-    auto& b = static_cast<EmulatedKeyboard&>(rack.Add(std::make_unique<EmulatedKeyboard>(EmulatorLog())));
+    auto& a =
+        static_cast<EmulatedKeyboard&>(rack.Add(std::make_unique<EmulatedKeyboard>(EmulatorLog())));
+    auto& b =
+        static_cast<EmulatedKeyboard&>(rack.Add(std::make_unique<EmulatedKeyboard>(EmulatorLog())));
     a.SetSerial("A");
     b.SetSerial("");
     OpenGate gate;

@@ -1,9 +1,8 @@
-#include "emulator/EmulatorMemory.h"
-
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
 #include "emulator/EmulatedKeyboard.h"
+#include "emulator/EmulatorMemory.h"
 
 namespace {
 
@@ -19,10 +18,10 @@ TEST(EmulatorMemory, AKeyboardWithAFileRemembersAcrossRuns) {
     {
         EmulatedKeyboard keyboard(EmulatorLog(), path);
         auto h = keyboard.OpenPath(EmulatedKeyboard::kCommandNode);
-        Send(*h, {7, 0xFA, 2, 3, 57, 1, 224, 1});    // remap slot 3 of profile 2
-        Send(*h, {7, 0xF1, 3, 5, 26, 1, 4, 0x0A});   // macro slot 5 of profile 3 …
+        Send(*h, {7, 0xFA, 2, 3, 57, 1, 224, 1});   // remap slot 3 of profile 2
+        Send(*h, {7, 0xF1, 3, 5, 26, 1, 4, 0x0A});  // macro slot 5 of profile 3 …
         for (int i = 0; i < 27; ++i) Send(*h, {7, 0x00});
-        Send(*h, {7, 0xF7, 4, 6, 1, 2, 1, 0});       // lighting of mode 4
+        Send(*h, {7, 0xF7, 4, 6, 1, 2, 1, 0});  // lighting of mode 4
         Send(*h, {7, 0xFC, 2});
     }
     EmulatedKeyboard again(EmulatorLog(), path);
@@ -81,9 +80,10 @@ TEST(EmulatorMemory, TwoProgramsShareThePendingAnswerAndImage) {
 TEST(EmulatorMemory, BadLinesAreIgnored) {
     KeyboardFirmware fw;
     fw.profile(0).remaps[0].owner = 9;
-    EmulatorMemory::Restore("kbdconf-emulator-state 1\nprofile 4\nremap 1 0D 04 05\nremap 1 1 zz 05\n"
-                            "lighting 0A 01 01 01 01 00\nmacro 1 1 04 01\nremap 2 2 04 05",
-                            fw);
+    EmulatorMemory::Restore(
+        "kbdconf-emulator-state 1\nprofile 4\nremap 1 0D 04 05\nremap 1 1 zz 05\n"
+        "lighting 0A 01 01 01 01 00\nmacro 1 1 04 01\nremap 2 2 04 05",
+        fw);
     EXPECT_EQ(fw.profile(0).remaps[0].owner, 0);  // starts from factory settings
     EXPECT_EQ(fw.activeProfile(), 0);
     EXPECT_EQ(fw.profile(1).remaps[1].owner, 4);  // the last line, without its line feed

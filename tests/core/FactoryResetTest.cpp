@@ -1,8 +1,7 @@
-#include "protocol/FactoryReset.h"
-
 #include <gtest/gtest.h>
 
 #include "ProtocolFakes.h"
+#include "protocol/FactoryReset.h"
 #include "protocol/LightingCommands.h"
 #include "protocol/ProfileCommands.h"
 
@@ -27,14 +26,19 @@ struct ResetRig {
     }
 };
 
-const Transcript kAsk{"ask Warning: All settings will be restored, are you sure you want to continue?"};
+const Transcript kAsk{
+    "ask Warning: All settings will be restored, are you sure you want to continue?"};
 const Transcript kReset{"sleep 50", "set 07 F0 AA 00 00 00 00 00"};
 
 TEST(RestoreFactorySettings, FromModeFourAndProfileThree) {
     ResetRig r(4, 2);
     RestoreFactorySettings(r.rig.ctx);
-    EXPECT_EQ(r.rig.log, Concat({kAsk, kReset, {"sleep 50", "set 07 F7 00 01 01 03 03 00"},
-                                 {"set 07 FC 01 00 00 00 00 00", "sleep 50"}, ReadBackTranscript(), {"sleep 800"},
+    EXPECT_EQ(r.rig.log, Concat({kAsk,
+                                 kReset,
+                                 {"sleep 50", "set 07 F7 00 01 01 03 03 00"},
+                                 {"set 07 FC 01 00 00 00 00 00", "sleep 50"},
+                                 ReadBackTranscript(),
+                                 {"sleep 800"},
                                  ReadBackTranscript()}));
     EXPECT_EQ(r.rig.state.profileIndex_, 0);
     EXPECT_EQ(r.rig.state.lightingModes_, InitialLightingModes());
@@ -47,7 +51,8 @@ TEST(RestoreFactorySettings, FromTheStartStateOnlyResetAndOneReadBack) {
     ResetRig r(0, 0);
     RestoreFactorySettings(r.rig.ctx);
     EXPECT_EQ(r.rig.log, Concat({kAsk, kReset, {"sleep 800"}, ReadBackTranscript()}));
-    EXPECT_EQ(r.rig.lighting.values.colorRow1, 0) << "shown again although mode 0 was already selected";
+    EXPECT_EQ(r.rig.lighting.values.colorRow1, 0)
+        << "shown again although mode 0 was already selected";
     EXPECT_EQ(r.rig.state.lightingModes_, InitialLightingModes());
 }
 

@@ -1,11 +1,5 @@
-#include "device/HidDevice.h"
-#include "platform/linux/FlockDeviceGate.h"
-#include "FakeHidBackend.h"
-#include "LockHolder.h"
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +9,11 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+
+#include "FakeHidBackend.h"
+#include "LockHolder.h"
+#include "device/HidDevice.h"
+#include "platform/linux/FlockDeviceGate.h"
 
 namespace {
 
@@ -76,8 +75,9 @@ TEST(HidDevice, OpenSaysWhyItFailed) {
     const struct {
         int error;
         OpenError expected;
-    } cases[] = {{EACCES, OpenError::NoPermission}, {EPERM, OpenError::NoPermission}, {EBUSY, OpenError::Busy},
-                 {ENOENT, OpenError::Absent},       {EIO, OpenError::Failed},         {0, OpenError::Failed}};
+    } cases[] = {{EACCES, OpenError::NoPermission}, {EPERM, OpenError::NoPermission},
+                 {EBUSY, OpenError::Busy},          {ENOENT, OpenError::Absent},
+                 {EIO, OpenError::Failed},          {0, OpenError::Failed}};
     for (const auto& c : cases) {
         backend.openErrno = c.error;
         EXPECT_FALSE(device.Open(kIdentity));
@@ -131,7 +131,8 @@ std::string GatePath(const char* name) {
 }
 
 // Another process takes the gate, holds it for `hold` and then lets go (or dies holding it).
-std::unique_ptr<LockHolder> HoldGateInChild(const std::string& path, std::chrono::milliseconds hold, bool dieHolding) {
+std::unique_ptr<LockHolder> HoldGateInChild(const std::string& path, std::chrono::milliseconds hold,
+                                            bool dieHolding) {
     int fd = -1;
     auto holder = std::make_unique<LockHolder>(
         [&] {
@@ -169,7 +170,7 @@ TEST(FlockDeviceGate, AnotherProcessHoldingTheGateDelaysEveryAccess) {
     close(fd);
     child->Wait();
 
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -191,7 +192,8 @@ TEST(FlockDeviceGate, ExpiresAfterItsBoundThenFailsFastUntilFree) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, 190ms);
     start = std::chrono::steady_clock::now();
     EXPECT_FALSE(gate.Pass());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 150ms) << "a stuck gate is not waited for again";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 150ms)
+        << "a stuck gate is not waited for again";
     child->Wait();
     EXPECT_TRUE(gate.Pass());
 }
@@ -202,7 +204,7 @@ TEST(FlockDeviceGate, GateFileIsTheUsersAloneEvenUnderAnOpenUmask) {
     FlockDeviceGate gate(path, 100ms);
     EXPECT_TRUE(gate.Pass());
     umask(old);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

@@ -1,7 +1,3 @@
-#include "device/HidPath.h"
-#include "device/KeyboardInterface.h"
-#include "device/hidapi/HidapiBackend.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +5,9 @@
 #include <tuple>
 
 #include "TestFiles.h"
+#include "device/HidPath.h"
+#include "device/KeyboardInterface.h"
+#include "device/hidapi/HidapiBackend.h"
 
 namespace {
 
@@ -20,7 +19,9 @@ struct ParseCase {
 
 TEST(HidPath, ParsesThePattern) {
     const ParseCase cases[] = {
-        {R"(\\?\hid#vid_1234&pid_abcd&mi_01&col02#7&1a&0&0001#{4d1e55b2})", true, {0x1234, 0xABCD, 1, 2}},
+        {R"(\\?\hid#vid_1234&pid_abcd&mi_01&col02#7&1a&0&0001#{4d1e55b2})",
+         true,
+         {0x1234, 0xABCD, 1, 2}},
         {"hid#vid_1234&pid_abcd", true, {0x1234, 0xABCD, -1, -1}},
         {"hid#vid_1234&pid_abcd&mi_10", true, {0x1234, 0xABCD, 0x10, -1}},
         {"hid#vid_1234&pid_abcd&col1a", true, {0x1234, 0xABCD, -1, 0x1A}},
@@ -52,11 +53,14 @@ TEST(HidPath, LongAndOddPathsAreHandled) {
 }
 
 TEST(HidPath, FormattedPathsReadBack) {
-    EXPECT_EQ(FormatHidPath({0x1A2C, 0x9C01, 1, 3}, "emu1"), R"(\\?\hid#vid_1a2c&pid_9c01&mi_01&col03#emu1)");
+    EXPECT_EQ(FormatHidPath({0x1A2C, 0x9C01, 1, 3}, "emu1"),
+              R"(\\?\hid#vid_1a2c&pid_9c01&mi_01&col03#emu1)");
     EXPECT_EQ(FormatHidInterface({0x1A2C, 0x9C01, -1, -1}), "hid#vid_1a2c&pid_9c01");
     // Numbers wider than their digits keep their low bits, so the text stays in the parser's pattern.
-    EXPECT_EQ(FormatHidInterface({0x12345, 0xABCDE, 0x123, 0x1FF}), "hid#vid_2345&pid_bcde&mi_23&colff");
-    const HidInterfaceId ids[] = {{0, 0, -1, -1}, {0xFFFF, 0x0001, 0, -1}, {0x1A2C, 0x9C01, -1, 2}, {1, 2, 0xFF, 0xFF}};
+    EXPECT_EQ(FormatHidInterface({0x12345, 0xABCDE, 0x123, 0x1FF}),
+              "hid#vid_2345&pid_bcde&mi_23&colff");
+    const HidInterfaceId ids[] = {
+        {0, 0, -1, -1}, {0xFFFF, 0x0001, 0, -1}, {0x1A2C, 0x9C01, -1, 2}, {1, 2, 0xFF, 0xFF}};
     for (const HidInterfaceId& id : ids) {
         const auto back = ParseHidPath(FormatHidPath(id, "7&1a&0&0001"));
         ASSERT_TRUE(back);
@@ -119,19 +123,20 @@ TEST(KeyboardInterface, LastMatchWinsAndDiagnosticsAreWritten) {
 
 TEST(HidapiPathText, WritesTheWindowsFormPerCollection) {
     const std::vector<HidapiEntry> entries = {
-        {"/dev/hidraw0", 0x1A2C, 0x9C01, 0, {}, {}},   // typing keys: one collection on its node
-        {"/dev/hidraw1", 0x1A2C, 0x9C01, 1, {}, {}},   // three collections on one node
-        {"/dev/hidraw1", 0x1A2C, 0x9C01, 1, {}, {}},
-        {"/dev/hidraw1", 0x1A2C, 0x9C01, 1, {}, {}},
+        {"/dev/hidraw0", 0x1A2C, 0x9C01, 0, {}, {}},  // typing keys: one collection on its node
+        {"/dev/hidraw1", 0x1A2C, 0x9C01, 1, {}, {}},  // three collections on one node
+        {"/dev/hidraw1", 0x1A2C, 0x9C01, 1, {}, {}},  {"/dev/hidraw1", 0x1A2C, 0x9C01, 1, {}, {}},
         {"/dev/hidraw2", 0x0001, 0xABCD, -1, {}, {}},  // virtual device: no USB interface
-        {"/dev/hidraw3", 0x0001, 0xABCD, -1, {}, {}},
-        {"/dev/hidraw3", 0x0001, 0xABCD, -1, {}, {}},
+        {"/dev/hidraw3", 0x0001, 0xABCD, -1, {}, {}}, {"/dev/hidraw3", 0x0001, 0xABCD, -1, {}, {}},
     };
     const auto infos = DescribeHidapiEntries(entries);
     const char* expected[] = {
-        R"(\\?\hid#vid_1a2c&pid_9c01&mi_00#/dev/hidraw0)",       R"(\\?\hid#vid_1a2c&pid_9c01&mi_01&col01#/dev/hidraw1)",
-        R"(\\?\hid#vid_1a2c&pid_9c01&mi_01&col02#/dev/hidraw1)", R"(\\?\hid#vid_1a2c&pid_9c01&mi_01&col03#/dev/hidraw1)",
-        R"(\\?\hid#vid_0001&pid_abcd#/dev/hidraw2)",             R"(\\?\hid#vid_0001&pid_abcd&col01#/dev/hidraw3)",
+        R"(\\?\hid#vid_1a2c&pid_9c01&mi_00#/dev/hidraw0)",
+        R"(\\?\hid#vid_1a2c&pid_9c01&mi_01&col01#/dev/hidraw1)",
+        R"(\\?\hid#vid_1a2c&pid_9c01&mi_01&col02#/dev/hidraw1)",
+        R"(\\?\hid#vid_1a2c&pid_9c01&mi_01&col03#/dev/hidraw1)",
+        R"(\\?\hid#vid_0001&pid_abcd#/dev/hidraw2)",
+        R"(\\?\hid#vid_0001&pid_abcd&col01#/dev/hidraw3)",
         R"(\\?\hid#vid_0001&pid_abcd&col02#/dev/hidraw3)",
     };
     ASSERT_EQ(infos.size(), std::size(expected));
@@ -148,7 +153,6 @@ TEST(HidapiPathText, WritesTheWindowsFormPerCollection) {
     EXPECT_EQ(found->pathText, expected[2]);
 }
 
-
 // Interfaces group into keyboards by serial number, else by physical device; the last match of a
 // keyboard is the one talked to; --device names a keyboard by serial, node or path text.
 TEST(KeyboardInterface, KeyboardsAreToldApartBySerialThenByDevice) {
@@ -161,30 +165,41 @@ TEST(KeyboardInterface, KeyboardsAreToldApartBySerialThenByDevice) {
     };
     const Case cases[] = {
         {"one keyboard, its collections on one node",
-         {{p + "&col01", "/dev/hidraw1", "A1", "usb1"}, {p + "&col03", "/dev/hidraw1", "A1", "usb1"}},
-         {"A1"}, {1}},
+         {{p + "&col01", "/dev/hidraw1", "A1", "usb1"},
+          {p + "&col03", "/dev/hidraw1", "A1", "usb1"}},
+         {"A1"},
+         {1}},
         {"two serials",
-         {{p + "&col03", "/dev/hidraw1", "A1", "usb1"}, {p + "&col03", "/dev/hidraw4", "B2", "usb2"}},
-         {"A1", "B2"}, {1, 1}},
+         {{p + "&col03", "/dev/hidraw1", "A1", "usb1"},
+          {p + "&col03", "/dev/hidraw4", "B2", "usb2"}},
+         {"A1", "B2"},
+         {1, 1}},
         {"one serial on two devices (cheap firmware): one keyboard",
-         {{p + "&col03", "/dev/hidraw1", "SAME", "usb1"}, {p + "&col03", "/dev/hidraw4", "SAME", "usb2"}},
-         {"SAME"}, {2}},
+         {{p + "&col03", "/dev/hidraw1", "SAME", "usb1"},
+          {p + "&col03", "/dev/hidraw4", "SAME", "usb2"}},
+         {"SAME"},
+         {2}},
         {"no serials, two devices",
          {{p + "&col03", "/dev/hidraw1", "", "usb1"}, {p + "&col03", "/dev/hidraw4", "", "usb2"}},
-         {"/dev/hidraw1", "/dev/hidraw4"}, {1, 1}},
+         {"/dev/hidraw1", "/dev/hidraw4"},
+         {1, 1}},
         {"no serials, devices unknown: one keyboard as before serial numbers",
          {{p + "&col03", "/dev/hidraw1", "", ""}, {p + "&col03", "/dev/hidraw4", "", ""}},
-         {"/dev/hidraw4"}, {1}},
+         {"/dev/hidraw4"},
+         {1}},
         {"another model is no keyboard of ours",
-         {{"hid#vid_0001&pid_0002", "/dev/hidraw0", "X", "usb0"}, {p + "&col03", "/dev/hidraw1", "A1", "usb1"}},
-         {"A1"}, {1}},
+         {{"hid#vid_0001&pid_0002", "/dev/hidraw0", "X", "usb0"},
+          {p + "&col03", "/dev/hidraw1", "A1", "usb1"}},
+         {"A1"},
+         {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ListBackend backend;
         backend.list = c.list;
         std::ostringstream diag;
-        const std::vector<FoundKeyboard> found = FindKeyboards(backend, {0x1A2C, 0x9C01, -1, -1}, diag);
+        const std::vector<FoundKeyboard> found =
+            FindKeyboards(backend, {0x1A2C, 0x9C01, -1, -1}, diag);
         ASSERT_EQ(found.size(), c.keyboards.size());
         for (size_t i = 0; i < found.size(); ++i) {
             EXPECT_EQ(found[i].name(), c.keyboards[i]);
@@ -204,13 +219,16 @@ TEST(KeyboardInterface, KeyboardsAreToldApartBySerialThenByDevice) {
     EXPECT_EQ(ChooseKeyboard(found, p + "&col01"), &found[0]);
     EXPECT_EQ(ChooseKeyboard(found, "a1"), nullptr);  // serial numbers are compared exactly
     EXPECT_EQ(found[0].chosen().pathText, p + "&col03");
-    EXPECT_EQ(FindKeyboardInterface(backend, {0x1A2C, 0x9C01, -1, -1}, diag, "/dev/hidraw4")->openPath, "/dev/hidraw4");
+    EXPECT_EQ(
+        FindKeyboardInterface(backend, {0x1A2C, 0x9C01, -1, -1}, diag, "/dev/hidraw4")->openPath,
+        "/dev/hidraw4");
     EXPECT_FALSE(FindKeyboardInterface(backend, {0x1A2C, 0x9C01, -1, -1}, diag, "nothing"));
 }
 
 // The serial number and device travel from hidapi's entries into the path list.
 TEST(HidapiPathText, CarriesSerialAndDevice) {
-    const auto infos = DescribeHidapiEntries({{"/dev/hidraw1", 0x1A2C, 0x9C01, 1, "KB-0001", "/sys/devices/usb1/1-1"}});
+    const auto infos = DescribeHidapiEntries(
+        {{"/dev/hidraw1", 0x1A2C, 0x9C01, 1, "KB-0001", "/sys/devices/usb1/1-1"}});
     ASSERT_EQ(infos.size(), 1u);
     EXPECT_EQ(infos[0].serial, "KB-0001");
     EXPECT_EQ(infos[0].device, "/sys/devices/usb1/1-1");

@@ -1,8 +1,5 @@
-#include "platform/InstanceLock.h"
-
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +7,7 @@
 
 #include "TestFiles.h"
 #include "platform/ApplicationFolder.h"
+#include "platform/InstanceLock.h"
 
 TEST(InstanceLock, TheFirstHolderWinsUntilItLetsGo) {
     char dir[] = "/tmp/kbdconf-lock-XXXXXX";
@@ -41,7 +39,7 @@ TEST(InstanceLock, LockFileAndRuntimeFolderAreTheUsersAloneEvenUnderAnOpenUmask)
         EXPECT_EQ(lock.Acquire(), InstanceLock::Result::Acquired);
     }
     umask(old);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     unlink(path.c_str());
@@ -56,9 +54,9 @@ TEST(InstanceLock, LockFileAndRuntimeFolderAreTheUsersAloneEvenUnderAnOpenUmask)
         if (folder.empty()) return 2;
         chmod(folder.c_str(), 0777);
         if (RuntimeFolder() != folder) return 3;
-        struct stat fs{};
-        if (lstat(folder.c_str(), &fs) != 0 || !S_ISDIR(fs.st_mode) || (fs.st_mode & 0777) != 0700 ||
-            fs.st_uid != getuid())
+        struct stat fs {};
+        if (lstat(folder.c_str(), &fs) != 0 || !S_ISDIR(fs.st_mode) ||
+            (fs.st_mode & 0777) != 0700 || fs.st_uid != getuid())
             return 4;
         setenv("XDG_RUNTIME_DIR", "/", 1);  // root's, so ours only when we are root
         if (getuid() != 0 && RuntimeFolder() == "/") return 5;

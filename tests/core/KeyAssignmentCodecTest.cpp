@@ -1,9 +1,9 @@
-#include "protocol/KeyAssignmentCodec.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "protocol/KeyAssignmentCodec.h"
 
 namespace {
 
@@ -13,9 +13,9 @@ TEST(EncodeMacroStep, DelayTable) {
         uint8_t press;
     };
     const Case cases[] = {
-        {"0", 0x01},     {"9", 0x01},     {"125", 0x0C},   {"310", 0x1F},   {"311", 0x26},
-        {"1550", 0x3F},  {"1551", 0x4F},  {"3100", 0x5F},  {"3101", 0x63},  {"31000", 0x7F},
-        {"45000", 0x7F}, {"-5", 0x7F},    {"abc", 0x01},   {"", 0x01},      {"60x", 0x06},
+        {"0", 0x01},          {"9", 0x01},    {"125", 0x0C},  {"310", 0x1F},  {"311", 0x26},
+        {"1550", 0x3F},       {"1551", 0x4F}, {"3100", 0x5F}, {"3101", 0x63}, {"31000", 0x7F},
+        {"45000", 0x7F},      {"-5", 0x7F},   {"abc", 0x01},  {"", 0x01},     {"60x", 0x06},
         {"4294967295", 0x7F},  // clamps to the 32-bit range, then counts as unsigned
     };
     for (const Case& c : cases) {
@@ -26,8 +26,9 @@ TEST(EncodeMacroStep, DelayTable) {
 
 TEST(PlayedDelayMs, WhatTheKeyboardPlaysForADelay) {
     const std::pair<uint32_t, uint32_t> cases[] = {
-        {0, 10},      {5, 10},      {10, 10},     {125, 120},   {310, 310},     {311, 300},  {333, 300},
-        {1550, 1550}, {1551, 1500}, {3100, 3100}, {3101, 3000}, {31000, 31000}, {45000, 31000},
+        {0, 10},      {5, 10},        {10, 10},       {125, 120},   {310, 310},
+        {311, 300},   {333, 300},     {1550, 1550},   {1551, 1500}, {3100, 3100},
+        {3101, 3000}, {31000, 31000}, {45000, 31000},
     };
     for (const auto& [delay, played] : cases) EXPECT_EQ(PlayedDelayMs(delay), played) << delay;
 }
@@ -130,7 +131,8 @@ TEST(FillFunctionKeyPage, PressesInOrderThenReleasesTheRestThenTheFirst) {
     const KeyListEntry three{"Task manager", {224, 225, 41}};
     KeyAssignment t;
     FillFunctionKeyPage(t, 1, &three);
-    const std::vector<MacroStep> steps{{224, 0x45}, {225, 0x45}, {41, 0x45}, {225, 0x81}, {41, 0x81}, {224, 0x81}};
+    const std::vector<MacroStep> steps{{224, 0x45}, {225, 0x45}, {41, 0x45},
+                                       {225, 0x81}, {41, 0x81},  {224, 0x81}};
     for (size_t k = 0; k < steps.size(); ++k) EXPECT_EQ(t.Step(k), steps[k]) << k;
     EXPECT_EQ(t.Step(6), MacroStep{});
 }
@@ -151,7 +153,8 @@ TEST(FillFunctionKeyPage, MissingInputAndOverlongChord) {
     EXPECT_EQ(FillFunctionKeyPage(b, 0x3A, &big).dropped, 9u);
     EXPECT_EQ(b.Step(40), (MacroStep{50, 0x45})) << "the 41st code is the last one pressed";
     EXPECT_EQ(b.Step(41), (MacroStep{11, 0x81}));
-    EXPECT_EQ(b.Step(81), (MacroStep{10, 0x81})) << "the first code is released last, in bytes 166-167";
+    EXPECT_EQ(b.Step(81), (MacroStep{10, 0x81}))
+        << "the first code is released last, in bytes 166-167";
 }
 
 }  // namespace

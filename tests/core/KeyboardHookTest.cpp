@@ -1,18 +1,24 @@
-#include "macro/KeyboardHook.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "macro/KeyboardHook.h"
+
 namespace {
 
 struct FakeSource : KeyboardHookSource {
     bool startOk = true, stopOk = true;
     int starts = 0, stops = 0;
-    bool Start() override { ++starts; return startOk; }
-    bool Stop() override { ++stops; return stopOk; }
+    bool Start() override {
+        ++starts;
+        return startOk;
+    }
+    bool Stop() override {
+        ++stops;
+        return stopOk;
+    }
 };
 
 struct Listener : IKeyboardHookListener {
@@ -20,9 +26,11 @@ struct Listener : IKeyboardHookListener {
     std::vector<std::string>* calls;
     bool swallow = false;
     std::function<void()> during;
-    Listener(std::string n, std::vector<std::string>* c, bool s = false) : name(std::move(n)), calls(c), swallow(s) {}
+    Listener(std::string n, std::vector<std::string>* c, bool s = false)
+        : name(std::move(n)), calls(c), swallow(s) {}
     bool OnKeyboardHookEvent(int&, uint32_t& message, KeyboardHookEvent& data) override {
-        calls->push_back(name + ":" + std::to_string(message) + ":" + std::to_string(data.virtualKey));
+        calls->push_back(name + ":" + std::to_string(message) + ":" +
+                         std::to_string(data.virtualKey));
         if (during) during();
         return swallow;
     }

@@ -63,8 +63,8 @@ TEST(KeyboardRecord, WriteRecordedOnlyWhereTheReadBackShowsIt) {
     Owners macros{}, remaps{};
     EXPECT_FALSE(record.RecordWritten(0, macros, 26, Macro("Lost")));  // the write did not arrive
     macros[5] = 26;
-    EXPECT_FALSE(record.RecordWritten(0, remaps, 26, Remap(4)));  // wrong table
-    EXPECT_FALSE(record.RecordWritten(3, macros, 26, Macro("x")));  // no such profile
+    EXPECT_FALSE(record.RecordWritten(0, remaps, 26, Remap(4)));        // wrong table
+    EXPECT_FALSE(record.RecordWritten(3, macros, 26, Macro("x")));      // no such profile
     EXPECT_FALSE(record.RecordWritten(0, macros, 26, RecordedSlot{}));  // nothing known to record
     ASSERT_TRUE(record.RecordWritten(0, macros, 26, Macro("Reload")));
     EXPECT_EQ(record.profiles[0].macros[5]->owner, 26);
@@ -95,12 +95,12 @@ TEST(KeyboardRecord, ASlotBeingWrittenClaimsNothingUntilConfirmed) {
     remaps[3] = 20;  // Q
     macros[1] = 20;
     record.Reconcile(0, macros, remaps);
-    ASSERT_TRUE(record.RecordWritten(0, remaps, 20, Remap(26)));  // Q sends W
+    ASSERT_TRUE(record.RecordWritten(0, remaps, 20, Remap(26)));     // Q sends W
     ASSERT_TRUE(record.RecordWritten(0, macros, 20, Macro("Old")));  // … or did, before a macro
 
     EXPECT_FALSE(record.MarkWriting(0, false, 12, 20));  // no such slot
     EXPECT_FALSE(record.MarkWriting(3, false, 3, 20));   // no such profile
-    ASSERT_TRUE(record.MarkWriting(0, false, 3, 20));     // Q's remap slot is about to be written
+    ASSERT_TRUE(record.MarkWriting(0, false, 3, 20));    // Q's remap slot is about to be written
     for (int pass = 0; pass < 2; ++pass) {
         const RecordedSlot* q = record.SlotOfKey(0, 20);
         ASSERT_NE(q, nullptr);

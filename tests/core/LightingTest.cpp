@@ -1,8 +1,7 @@
-#include "protocol/LightingCommands.h"
-
 #include <gtest/gtest.h>
 
 #include "ProtocolFakes.h"
+#include "protocol/LightingCommands.h"
 
 using namespace protocol_fakes;
 

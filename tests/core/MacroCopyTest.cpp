@@ -38,7 +38,8 @@ TEST(MacroCopy, MatchesByNameThenByContent) {
     MacroGroup longGroup{"Long", {}};
     for (int i = 0; i < 90; ++i) longGroup.events.push_back({"4", "A", i % 2 ? "1" : "0", "0"});
     lib.groups.push_back(longGroup);
-    std::vector<MacroEvent> written(longGroup.events.begin(), longGroup.events.begin() + KeyAssignment::kMaxSteps);
+    std::vector<MacroEvent> written(longGroup.events.begin(),
+                                    longGroup.events.begin() + KeyAssignment::kMaxSteps);
     EXPECT_EQ(MatchMacroCopy(Copy("Long", written), lib).state, MacroCopyState::Current);
 }
 

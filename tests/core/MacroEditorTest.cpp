@@ -1,12 +1,11 @@
-#include "macro/MacroEventEditor.h"
-#include "macro/MacroGroupEditor.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "TestFiles.h"
+#include "macro/MacroEventEditor.h"
+#include "macro/MacroGroupEditor.h"
 
 namespace {
 
@@ -121,9 +120,12 @@ TEST_F(MacroEditor, EventButtonsMoveDeleteAndClear) {
         const char* order;
     };
     const Case cases[] = {
-        {"up from row 2", true, 2, 1, "1,3,2,4"},   {"up from row 0", true, 0, 0, "1,2,3,4"},
-        {"up, no selection", true, -1, -1, "1,2,3,4"}, {"down from row 1", false, 1, 2, "1,3,2,4"},
-        {"down from the last row", false, 3, 3, "1,2,3,4"}, {"down, no selection", false, -1, -1, "1,2,3,4"},
+        {"up from row 2", true, 2, 1, "1,3,2,4"},
+        {"up from row 0", true, 0, 0, "1,2,3,4"},
+        {"up, no selection", true, -1, -1, "1,2,3,4"},
+        {"down from row 1", false, 1, 2, "1,3,2,4"},
+        {"down from the last row", false, 3, 3, "1,2,3,4"},
+        {"down, no selection", false, -1, -1, "1,2,3,4"},
     };
     Groups(1);
     MacroEventEditor events(lib);
@@ -132,7 +134,9 @@ TEST_F(MacroEditor, EventButtonsMoveDeleteAndClear) {
         events.Clear();
         for (int code = 1; code <= 4; ++code) ASSERT_TRUE(events.AddEvent(code, 0, "", 0));
         unlink(lib.path.c_str());
-        EXPECT_EQ(c.up ? events.UpButton(c.selected) : events.DownButton(c.selected), c.selectedAfter) << c.what;
+        EXPECT_EQ(c.up ? events.UpButton(c.selected) : events.DownButton(c.selected),
+                  c.selectedAfter)
+            << c.what;
         EXPECT_EQ(Codes(lib.Group(0)), c.order) << c.what;
         // Saved also when nothing moved, except for item_up's refusal before any move is tried.
         const bool triedMove = !c.up || c.selected > 0;
@@ -158,11 +162,11 @@ TEST_F(MacroEditor, DelayEditsTakeOnlyWholeMillisecondsTheKeyboardHolds) {
         const char* stored;
     };
     const Case cases[] = {
-        {"250", D::Stored, "250"},     {"0", D::Stored, "0"},         {"31000", D::Stored, "31000"},
+        {"250", D::Stored, "250"},    {"0", D::Stored, "0"},        {"31000", D::Stored, "31000"},
         {"", D::Stored, ""},  // while retyping
-        {"31001", D::Rejected, "10"},  {"99999", D::Rejected, "10"},  {"4bc", D::Rejected, "10"},
-        {"1x", D::Rejected, "10"},     {"x", D::Rejected, "10"},      {"   ", D::Rejected, "10"},
-        {" -3", D::Rejected, "10"},    {"+5", D::Rejected, "10"},     {"10", D::Unchanged, "10"},
+        {"31001", D::Rejected, "10"}, {"99999", D::Rejected, "10"}, {"4bc", D::Rejected, "10"},
+        {"1x", D::Rejected, "10"},    {"x", D::Rejected, "10"},     {"   ", D::Rejected, "10"},
+        {" -3", D::Rejected, "10"},   {"+5", D::Rejected, "10"},    {"10", D::Unchanged, "10"},
     };
     Groups(1);
     MacroEventEditor events(lib);
@@ -180,10 +184,11 @@ TEST_F(MacroEditor, DelayEditsTakeOnlyWholeMillisecondsTheKeyboardHolds) {
 
 TEST(MacroEventEditorText, StateColumn) {
     const std::pair<const char*, const char*> cases[] = {
-        {"0", "key down"}, {"1", "key up"}, {"2", "replace"}, {"x", "key down"},
+        {"0", "key down"}, {"1", "key up"},   {"2", "replace"}, {"x", "key down"},
         {"", "key down"},  {"-1", "replace"}, {" 1", "key up"}, {"1x", "key up"},
     };
-    for (const auto& [state, text] : cases) EXPECT_STREQ(MacroEventEditor::StateText(state), text) << state;
+    for (const auto& [state, text] : cases)
+        EXPECT_STREQ(MacroEventEditor::StateText(state), text) << state;
 }
 
 }  // namespace

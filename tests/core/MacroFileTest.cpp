@@ -1,9 +1,5 @@
-#include "macro/MacroLibrary.h"
-
-#include <gtest/gtest.h>
-#include <pugixml.hpp>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,11 +7,13 @@
 
 #include <algorithm>
 #include <csignal>
+#include <pugixml.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "TestFiles.h"
+#include "macro/MacroLibrary.h"
 
 namespace {
 
@@ -27,7 +25,8 @@ std::string Describe(const MacroLibrary& lib) {
     for (const MacroGroup& g : lib.groups) {
         if (!out.empty()) out += " | ";
         out += g.name + ":";
-        for (const MacroEvent& e : g.events) out += " " + e.code + "," + e.name + "," + e.state + "," + e.delay + ";";
+        for (const MacroEvent& e : g.events)
+            out += " " + e.code + "," + e.name + "," + e.state + "," + e.delay + ";";
     }
     return out;
 }
@@ -53,11 +52,13 @@ TEST(MacroFile, WritesTheExactFormat) {
               "\t<items name=\"\" />\n"
               "\t<items name=\"Empty\" />\n"
               "</group>\n");
-    EXPECT_EQ(MacroLibrary().Serialize(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<group />\n");
+    EXPECT_EQ(MacroLibrary().Serialize(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<group />\n");
 
     MacroLibrary blanks;
     blanks.groups.push_back(MacroGroup{"G", {MacroEvent{"", "", "", ""}}});
-    EXPECT_NE(blanks.Serialize().find("\t\t<item code=\"\" name=\"\" state=\"\" delay=\"\" />\n"), std::string::npos);
+    EXPECT_NE(blanks.Serialize().find("\t\t<item code=\"\" name=\"\" state=\"\" delay=\"\" />\n"),
+              std::string::npos);
 
     TempFolder dir;
     MacroLibrary lib = Sample();
@@ -110,7 +111,8 @@ TEST(MacroFile, RefusesToWriteWhatItCouldNotLoad) {
         MacroGroup added;
     };
     Case cases[] = {
-        {"too many events", MacroGroup{"many", std::vector<MacroEvent>(MacroLibrary::kMaxMarkup, MacroEvent{})}},
+        {"too many events",
+         MacroGroup{"many", std::vector<MacroEvent>(MacroLibrary::kMaxMarkup, MacroEvent{})}},
         {"too long a name", MacroGroup{std::string(MacroLibrary::kMaxFileBytes, 'n'), {}}},
     };
     for (Case& c : cases) {
@@ -121,10 +123,13 @@ TEST(MacroFile, RefusesToWriteWhatItCouldNotLoad) {
     }
     // Exactly at the limit is written and loads again; one event more is refused.
     MacroLibrary edge;
-    edge.groups.push_back(MacroGroup{"edge", std::vector<MacroEvent>(MacroLibrary::kMaxMarkup - 5, MacroEvent{"4", "", "0", "0"})});
+    edge.groups.push_back(MacroGroup{
+        "edge",
+        std::vector<MacroEvent>(MacroLibrary::kMaxMarkup - 5, MacroEvent{"4", "", "0", "0"})});
     ASSERT_TRUE(edge.SaveMacroFile(path, FileRole::NamedByUser));
     const std::string written = ReadTextFile(path);
-    EXPECT_EQ(static_cast<size_t>(std::count(written.begin(), written.end(), '<')), MacroLibrary::kMaxMarkup);
+    EXPECT_EQ(static_cast<size_t>(std::count(written.begin(), written.end(), '<')),
+              MacroLibrary::kMaxMarkup);
     MacroLibrary back;
     ASSERT_TRUE(back.LoadMacroFile(path));
     EXPECT_EQ(back.groups, edge.groups);
@@ -161,7 +166,8 @@ TEST(MacroFile, RoundTripsThroughAFile) {
     ASSERT_TRUE(lib.LoadMacroFile(kData + "odd_texts.xml"));
     lib.AddGroup("tab\there, line\nfeed, cr\r, quote \" apostrophe ' and &amp; < >");
     lib.Group(1)->AddEvent(224, 0, "Left Ctrl", 33);
-    lib.groups.push_back(MacroGroup{"\xe4\xb8\xad\xe6\x96\x87 \xff raw bytes", {MacroEvent{"9", "\x01", "1", "7 ms"}}});
+    lib.groups.push_back(MacroGroup{"\xe4\xb8\xad\xe6\x96\x87 \xff raw bytes",
+                                    {MacroEvent{"9", "\x01", "1", "7 ms"}}});
     ASSERT_TRUE(lib.SaveMacroFile(dir / "export.mcr", FileRole::NamedByUser));
 
     MacroLibrary back;
@@ -179,7 +185,8 @@ TEST(MacroFile, RoundTripsThroughAFile) {
 }
 
 // Builds a file from a head, a part repeated count times and a tail.
-std::string Repeated(const std::string& head, const std::string& part, size_t count, const std::string& tail) {
+std::string Repeated(const std::string& head, const std::string& part, size_t count,
+                     const std::string& tail) {
     std::string s = head;
     s.reserve(head.size() + part.size() * count + tail.size());
     for (size_t i = 0; i < count; ++i) s += part;
@@ -198,9 +205,10 @@ TEST(MacroFile, BadInputLeavesTheLibraryUnchanged) {
         {"not xml", "Group 0\n4 A 0 120\n"},
         {"unclosed", "<group><items name=\"a\">"},
         {"mismatched", "<group><items name=\"a\"></item></group>"},
-        {"too many elements",
-         Repeated("<group><items name=\"x\">", "<i/>", MacroLibrary::kMaxMarkup, "</items></group>")},
-        {"too large", Repeated("<group><items name=\"", "x", MacroLibrary::kMaxFileBytes, "\"/></group>")},
+        {"too many elements", Repeated("<group><items name=\"x\">", "<i/>",
+                                       MacroLibrary::kMaxMarkup, "</items></group>")},
+        {"too large",
+         Repeated("<group><items name=\"", "x", MacroLibrary::kMaxFileBytes, "\"/></group>")},
     };
     for (const Case& c : cases) {
         WriteTextFile(dir / "bad.mcr", c.text);
@@ -229,11 +237,13 @@ TEST(MacroFile, ExtremeButWellFormedFilesLoad) {
          Repeated("<group><items name=\"deep\"><item code=\"4\">", "<d>", depth, "") +
              Repeated("", "</d>", depth, "</item></items></group>"),
          1, 1},
-        {"deep nesting beside the groups", Repeated("<group>", "<d>", depth, "") + Repeated("", "</d>", depth, "</group>"),
-         0, 0},
-        {"huge attribute value", Repeated("<group><items name=\"", "n", 12u << 20, "\"/></group>"), 1, 0},
-        {"many events", Repeated("<group><items name=\"x\">", "<item code=\"4\"/>", 250'000, "</items></group>"), 1,
-         250'000},
+        {"deep nesting beside the groups",
+         Repeated("<group>", "<d>", depth, "") + Repeated("", "</d>", depth, "</group>"), 0, 0},
+        {"huge attribute value", Repeated("<group><items name=\"", "n", 12u << 20, "\"/></group>"),
+         1, 0},
+        {"many events",
+         Repeated("<group><items name=\"x\">", "<item code=\"4\"/>", 250'000, "</items></group>"),
+         1, 250'000},
         {"not UTF-8", "<group><items name=\"caf\xe9\"/></group>", 1, 0},
     };
     for (const Case& c : cases) {
@@ -262,7 +272,8 @@ protected:
         std::vector<std::string> found;
         DIR* d = opendir(dir.path().c_str());
         while (const dirent* e = readdir(d))
-            if (std::string(e->d_name).rfind("macro.xml.bad-", 0) == 0) found.push_back(dir / e->d_name);
+            if (std::string(e->d_name).rfind("macro.xml.bad-", 0) == 0)
+                found.push_back(dir / e->d_name);
         closedir(d);
         return found;
     }

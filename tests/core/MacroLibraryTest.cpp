@@ -1,10 +1,10 @@
-#include "macro/ExtensionMatches.h"
-#include "macro/MacroLibrary.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "macro/ExtensionMatches.h"
+#include "macro/MacroLibrary.h"
 
 namespace {
 
@@ -54,7 +54,8 @@ TEST(MacroLibrary, NamesStayUnique) {
     lib.AddGroup("Hello macro");
     lib.AddGroup("Hello macro");
     lib.AddGroup("Hello macro");
-    EXPECT_EQ(Names(lib), (std::vector<std::string>{"Hello macro", "Hello macro (2)", "Hello macro (3)"}));
+    EXPECT_EQ(Names(lib),
+              (std::vector<std::string>{"Hello macro", "Hello macro (2)", "Hello macro (3)"}));
     EXPECT_EQ(lib.UniqueName("Hello macro", 0), "Hello macro");  // its own name is free to it
     EXPECT_TRUE(lib.HasName("Hello macro (2)"));
     EXPECT_FALSE(lib.HasName("Hello macro (2)", 1));
@@ -62,8 +63,9 @@ TEST(MacroLibrary, NamesStayUnique) {
     MacroLibrary file;
     file.groups = {{"Hello macro", {{"4", "A", "0", "0"}}}, {"Other", {}}, {"Other", {}}};
     EXPECT_EQ(lib.AddGroupsOf(file), 3);
-    EXPECT_EQ(Names(lib), (std::vector<std::string>{"Hello macro", "Hello macro (2)", "Hello macro (3)",
-                                                    "Hello macro (4)", "Other", "Other (2)"}));
+    EXPECT_EQ(Names(lib),
+              (std::vector<std::string>{"Hello macro", "Hello macro (2)", "Hello macro (3)",
+                                        "Hello macro (4)", "Other", "Other (2)"}));
     EXPECT_EQ(lib.Group(3)->events, file.groups[0].events);
 }
 
@@ -73,7 +75,8 @@ TEST(MacroLibrary, RemoveAndLookupIndices) {
         std::vector<std::string> left;
     };
     const Case cases[] = {
-        {-1, {"a", "b"}}, {0, {"b", "c"}}, {2, {"a", "b"}}, {3, {"a", "b", "c"}}, {-2, {"a", "b", "c"}},
+        {-1, {"a", "b"}},     {0, {"b", "c"}},       {2, {"a", "b"}},
+        {3, {"a", "b", "c"}}, {-2, {"a", "b", "c"}},
     };
     for (const Case& c : cases) {
         MacroLibrary lib;
@@ -84,7 +87,8 @@ TEST(MacroLibrary, RemoveAndLookupIndices) {
         MacroGroup g = GroupWithCodes(3);
         g.RemoveEvent(c.index);
         std::string expected;
-        for (const std::string& n : c.left) expected += (expected.empty() ? "" : ",") + std::to_string(n[0] - 'a' + 1);
+        for (const std::string& n : c.left)
+            expected += (expected.empty() ? "" : ",") + std::to_string(n[0] - 'a' + 1);
         EXPECT_EQ(Codes(g), expected) << c.index;
     }
     MacroLibrary empty;
@@ -123,10 +127,10 @@ TEST(MacroGroup, MoveEvent) {
         const char* order;
     };
     const Case cases[] = {
-        {0, -1, true, "2,3,4,1"},  {0, 1, true, "2,1,3,4"},   {1, 0, true, "2,1,3,4"},
-        {3, 4, true, "1,2,3,4"},   {3, 2, true, "1,2,4,3"},   {0, 3, true, "2,3,4,1"},
-        {0, 9, true, "2,3,4,1"},   {2, 2, false, "1,2,3,4"},  {-1, 0, false, "1,2,3,4"},
-        {4, 0, false, "1,2,3,4"},  {-1, -1, false, "1,2,3,4"},
+        {0, -1, true, "2,3,4,1"}, {0, 1, true, "2,1,3,4"},    {1, 0, true, "2,1,3,4"},
+        {3, 4, true, "1,2,3,4"},  {3, 2, true, "1,2,4,3"},    {0, 3, true, "2,3,4,1"},
+        {0, 9, true, "2,3,4,1"},  {2, 2, false, "1,2,3,4"},   {-1, 0, false, "1,2,3,4"},
+        {4, 0, false, "1,2,3,4"}, {-1, -1, false, "1,2,3,4"},
     };
     for (const Case& c : cases) {
         MacroGroup g = GroupWithCodes(4);
@@ -137,10 +141,18 @@ TEST(MacroGroup, MoveEvent) {
 
 TEST(ExtensionMatches, OnlyLowerCaseMcrAfterTheLastDot) {
     const std::pair<const char*, bool> cases[] = {
-        {"/home/u/a.mcr", true},      {"/home/u/my.macros/a.mcr", true}, {"a.MCR", false},
-        {"a.Mcr", false},             {"a.mcr.bak", false},              {"/home/u.mcr/a", false},
-        {"/home/u/a", false},         {"a.", false},                     {".mcr", true},
-        {"mcr", true},                {"", false},                       {"a.mcr ", false},
+        {"/home/u/a.mcr", true},
+        {"/home/u/my.macros/a.mcr", true},
+        {"a.MCR", false},
+        {"a.Mcr", false},
+        {"a.mcr.bak", false},
+        {"/home/u.mcr/a", false},
+        {"/home/u/a", false},
+        {"a.", false},
+        {".mcr", true},
+        {"mcr", true},
+        {"", false},
+        {"a.mcr ", false},
     };
     for (const auto& [path, matches] : cases) EXPECT_EQ(ExtensionMatches(path), matches) << path;
 }

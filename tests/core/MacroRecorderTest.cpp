@@ -1,5 +1,3 @@
-#include "macro/MacroRecorder.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "macro/KeyboardHookEvent.h"
+#include "macro/MacroRecorder.h"
 
 namespace {
 
@@ -47,9 +46,10 @@ struct FakeView : IMacroRecorderView {
 
 class MacroRecorderTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("kbd-recorder-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("kbd-recorder-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     MacroLibrary library;
     MacroEventEditor events{library};
     AssignmentDialogState state;
@@ -91,9 +91,16 @@ TEST_F(MacroRecorderTest, RealModeMeasuresTheTimeBetweenEvents) {
 }
 
 TEST_F(MacroRecorderTest, FixedAndNoneModesIgnoreTiming) {
-    struct Case { int mode; int fixed; const char* stamped; };
-    for (Case c : {Case{DelayModeFixed, 10, "10"}, {DelayModeFixed, 250, "250"}, {DelayModeNone, 10, "0"},
-                   {-1, 10, "0"}, {7, 10, "0"}}) {
+    struct Case {
+        int mode;
+        int fixed;
+        const char* stamped;
+    };
+    for (Case c : {Case{DelayModeFixed, 10, "10"},
+                   {DelayModeFixed, 250, "250"},
+                   {DelayModeNone, 10, "0"},
+                   {-1, 10, "0"},
+                   {7, 10, "0"}}) {
         library.groups[0].ClearEvents();
         state.dlymode = c.mode;
         state.delay = c.fixed;
@@ -116,7 +123,9 @@ TEST_F(MacroRecorderTest, AppendingKeepsTheOldLastDelayInEveryMode) {
         recorder.OnKey(kMsgKeyUp, kVkA);
         // The pause between the recordings is nobody's delay; within the new one, timing counts.
         EXPECT_EQ(library.groups[0].events[0].delay, "0") << mode;
-        EXPECT_EQ(library.groups[0].events[1].delay, mode == DelayModeReal ? "20" : mode == DelayModeFixed ? "10" : "0");
+        EXPECT_EQ(library.groups[0].events[1].delay, mode == DelayModeReal    ? "20"
+                                                     : mode == DelayModeFixed ? "10"
+                                                                              : "0");
     }
 }
 

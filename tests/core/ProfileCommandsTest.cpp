@@ -1,8 +1,7 @@
-#include "protocol/ProfileCommands.h"
-
 #include <gtest/gtest.h>
 
 #include "ProtocolFakes.h"
+#include "protocol/ProfileCommands.h"
 
 using namespace protocol_fakes;
 
@@ -43,8 +42,8 @@ TEST(ReadBack, AbsentSilentOrBrokenKeyboardLeavesEverySlotFree) {
         EXPECT_EQ(rig.state.macroKeyCodes_, (std::array<uint8_t, 12>{})) << variant;
         EXPECT_EQ(rig.state.remapKeyCodes_, (std::array<uint8_t, 12>{})) << variant;
         EXPECT_TRUE(rig.picture.checked.empty()) << variant;
-        EXPECT_EQ(rig.Only({"sleep"}), Transcript({"sleep 50", "sleep 10", "sleep 10", "sleep 10", "sleep 10",
-                                                   "sleep 10"}))
+        EXPECT_EQ(rig.Only({"sleep"}), Transcript({"sleep 50", "sleep 10", "sleep 10", "sleep 10",
+                                                   "sleep 10", "sleep 10"}))
             << "the pauses are kept, variant " << variant;
     }
 }

@@ -1,8 +1,7 @@
-#include "protocol/ReportExchange.h"
-
 #include <gtest/gtest.h>
 
 #include "ProtocolFakes.h"
+#include "protocol/ReportExchange.h"
 
 using namespace protocol_fakes;
 
@@ -37,7 +36,8 @@ TEST(SendBufferInChunks, FailingChunkIsTriedFourTimesAndTheUploadGoesOn) {
     SendBufferInChunks(rig.device, rig.pacer, KeyAssignment{});
     ASSERT_EQ(rig.log.size(), 28u * 5);
     for (size_t chunk = 0; chunk < 28; ++chunk) {
-        const std::string want = chunk == 0 ? "set 07 F1 00 00 00 00 00 00" : "set 07 00 00 00 00 00 00 00";
+        const std::string want =
+            chunk == 0 ? "set 07 F1 00 00 00 00 00 00" : "set 07 00 00 00 00 00 00 00";
         for (size_t a = 0; a < 4; ++a) EXPECT_EQ(rig.log[chunk * 5 + a], want) << chunk;
         EXPECT_EQ(rig.log[chunk * 5 + 4], "sleep 8");
     }

@@ -1,14 +1,12 @@
-#include "platform/SequenceLock.h"
-
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <optional>
 
 #include "LockHolder.h"
 #include "TestFiles.h"
+#include "platform/SequenceLock.h"
 
 using namespace std::chrono_literals;
 

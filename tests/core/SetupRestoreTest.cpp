@@ -141,7 +141,8 @@ TEST(SetupRestore, FactoryResetThenRestoreGivesTheSetupBack) {
     for (int p = 0; p < kProfileCount; ++p) {
         for (int i = 0; i < kSlotCount; ++i) {
             EXPECT_EQ(after.profile(p).macros[i].owner, before.profile(p).macros[i].owner);
-            EXPECT_EQ(after.profile(p).macros[i].image.bytes, before.profile(p).macros[i].image.bytes);
+            EXPECT_EQ(after.profile(p).macros[i].image.bytes,
+                      before.profile(p).macros[i].image.bytes);
             EXPECT_EQ(after.profile(p).remaps[i].owner, before.profile(p).remaps[i].owner);
             EXPECT_EQ(after.profile(p).remaps[i].target, before.profile(p).remaps[i].target);
         }
@@ -197,8 +198,10 @@ TEST(SetupRestore, OnlyWhatTheKeyboardDoesNotHoldIsSent) {
         EXPECT_EQ(after.activeProfile(), 2);
         for (const auto& [profile, key] : {std::pair{0, 26}, {0, 8}, {2, 57}, {2, 58}}) {
             const KeyboardFirmware::Profile& p = after.profile(profile);
-            const bool owned = std::any_of(p.macros.begin(), p.macros.end(), [&](auto& m) { return m.owner == key; }) ||
-                               std::any_of(p.remaps.begin(), p.remaps.end(), [&](auto& r) { return r.owner == key; });
+            const bool owned = std::any_of(p.macros.begin(), p.macros.end(),
+                                           [&](auto& m) { return m.owner == key; }) ||
+                               std::any_of(p.remaps.begin(), p.remaps.end(),
+                                           [&](auto& r) { return r.owner == key; });
             EXPECT_TRUE(owned) << "key " << key;
         }
         EXPECT_EQ(k.keeper.record().KnownSlotCount(), 4u);

@@ -26,8 +26,8 @@ struct Call {
 
 class RecordingListener : public ICoordButtonClickListener {
 public:
-    int32_t OnCoordButtonClick(int32_t keyId, QString name, ClickAction action, uint32_t keyFlags, int32_t x,
-                               int32_t y) override {
+    int32_t OnCoordButtonClick(int32_t keyId, QString name, ClickAction action, uint32_t keyFlags,
+                               int32_t x, int32_t y) override {
         calls.push_back({keyId, name, action, keyFlags, x, y});
         return result;
     }
@@ -62,21 +62,25 @@ protected:
 
     // A and B side by side, and a key without id below them.
     std::unique_ptr<CoordButtonImage> ThreeKeys(int mode = 0) {
-        return Picture(R"(<k id="4" name="A" rect="0,0,10,10"/><k id="5" name="B" rect="20,0,10,10"/>
+        return Picture(
+            R"(<k id="4" name="A" rect="0,0,10,10"/><k id="5" name="B" rect="20,0,10,10"/>
                           <k name="none" rect="0,20,10,10"/>)",
-                       mode);
+            mode);
     }
 
     static void Mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button,
                       Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::MouseButtons();
+        const Qt::MouseButtons buttons =
+            type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::MouseButtons();
         QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, modifiers);
         QApplication::sendEvent(w, &e);
     }
     static void Press(QWidget* w, QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) {
         Mouse(w, QEvent::MouseButtonPress, p, Qt::LeftButton, m);
     }
-    static void Release(QWidget* w, QPoint p) { Mouse(w, QEvent::MouseButtonRelease, p, Qt::LeftButton); }
+    static void Release(QWidget* w, QPoint p) {
+        Mouse(w, QEvent::MouseButtonRelease, p, Qt::LeftButton);
+    }
     static void Move(QWidget* w, QPoint p) { Mouse(w, QEvent::MouseMove, p, Qt::NoButton); }
 
     static std::vector<int32_t> Checked(const CoordButtonImage& picture) {
@@ -154,8 +158,9 @@ TEST_F(CoordButtonImageTest, ReleasesOnlyCountOnThePressedKey) {
 // nearest pixel edge.
 TEST_F(CoordButtonImageTest, FractionalPositionsHitThePixelUnderTheMouse) {
     auto picture = ThreeKeys();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(9.6, 9.6), picture->mapToGlobal(QPointF(9.6, 9.6)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(9.6, 9.6),
+                      picture->mapToGlobal(QPointF(9.6, 9.6)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(picture.get(), &press);
     ASSERT_EQ(listener.calls.size(), 1u);
     EXPECT_EQ(listener.calls[0].id, 4);
@@ -163,7 +168,8 @@ TEST_F(CoordButtonImageTest, FractionalPositionsHitThePixelUnderTheMouse) {
 }
 
 TEST_F(CoordButtonImageTest, ExtremeRectanglesAreHarmless) {
-    auto picture = Picture(R"(<k id="1" name="far" rect="2147483000,-2147483648,2147483647,2147483647"/>
+    auto picture =
+        Picture(R"(<k id="1" name="far" rect="2147483000,-2147483648,2147483647,2147483647"/>
                               <k id="2" name="inverted" rect="50,50,-20,-20"/><k id="3" name="ok" rect="0,0,5,5"/>)");
     picture->show();
     picture->SetChecked(CoordButtonImage::ALL_KEYS, 1);
@@ -189,9 +195,9 @@ TEST_F(CoordButtonImageTest, SelectionModes) {
         {2, 0, true, {{5, 5}, {25, 5}}, {1, 1, 0}},          // multiple: both
         {2, 0, true, {{5, 5}, {25, 5}, {5, 5}}, {0, 1, 0}},  // multiple: a second press unmarks
         {0, 0, true, {{5, 5}}, {0, 0, 0}},
-        {7, 0, true, {{5, 5}}, {0, 0, 0}},                   // unknown modes select nothing
-        {2, 1, true, {{5, 5}}, {0, 0, 0}},                   // a handling listener skips selection
-        {1, 0, false, {{25, 5}}, {0, 1, 0}},                 // no listener: selection applies
+        {7, 0, true, {{5, 5}}, {0, 0, 0}},    // unknown modes select nothing
+        {2, 1, true, {{5, 5}}, {0, 0, 0}},    // a handling listener skips selection
+        {1, 0, false, {{25, 5}}, {0, 1, 0}},  // no listener: selection applies
     };
     for (const auto& c : cases) {
         listener.result = c.listenerResult;
@@ -201,12 +207,14 @@ TEST_F(CoordButtonImageTest, SelectionModes) {
             Press(picture.get(), p);
             Release(picture.get(), p);
         }
-        EXPECT_EQ(Checked(*picture), c.checked) << "mode " << c.mode << " listener " << c.listenerResult;
+        EXPECT_EQ(Checked(*picture), c.checked)
+            << "mode " << c.mode << " listener " << c.listenerResult;
     }
 }
 
 TEST_F(CoordButtonImageTest, HoverFollowsTheMouseAndLeaveClearsIt) {
-    auto picture = Picture(R"(<k id="1" name="first" rect="0,0,20,20"/><k id="2" name="second" rect="10,0,20,20"/>
+    auto picture = Picture(
+        R"(<k id="1" name="first" rect="0,0,20,20"/><k id="2" name="second" rect="10,0,20,20"/>
                               <k id="3" name="third" rect="40,0,5,5"/>)");
     Move(picture.get(), {15, 5});  // both overlapping keys
     EXPECT_EQ(picture->Keys()[0].hover, 1);
@@ -235,7 +243,8 @@ TEST_F(CoordButtonImageTest, HoverFollowsTheMouseAndLeaveClearsIt) {
 }
 
 TEST_F(CoordButtonImageTest, OperationsByIdReachTheFirstKey) {
-    auto picture = Picture(R"(<k id="9" rect="0,0,5,5"/><k id="9" rect="10,0,5,5"/><k rect="20,0,5,5"/><k id="3"/>)");
+    auto picture = Picture(
+        R"(<k id="9" rect="0,0,5,5"/><k id="9" rect="10,0,5,5"/><k rect="20,0,5,5"/><k id="3"/>)");
     ASSERT_EQ(picture->Keys().size(), 4u);
     picture->SetChecked(9, 1);
     EXPECT_EQ(Checked(*picture), (std::vector<int32_t>{1, 0, 0, 0}));
@@ -268,7 +277,8 @@ TEST_F(CoordButtonImageTest, CoordinateFileIsReadOnceAndFailsQuietly) {
     picture->LoadKeys();
     EXPECT_EQ(picture->Keys().size(), 3u);
 
-    const QByteArray broken[] = {"", "<positions><k id='1'", "<other><k id='1'/></other>", QByteArray(5000, '\xff')};
+    const QByteArray broken[] = {"", "<positions><k id='1'", "<other><k id='1'/></other>",
+                                 QByteArray(5000, '\xff')};
     for (const QByteArray& text : broken) {
         CoordButtonImage bad;
         bad.SetCoordinateFileName(WriteFile(text, "bad.xml"));
@@ -290,7 +300,8 @@ TEST_F(CoordButtonImageTest, AttributesAndProperties) {
     const struct {
         const char* text;
         int32_t mode;
-    } modes[] = {{"1", 1}, {"0x2", 2}, {" 0X10", 16}, {"2junk", 2}, {"junk", 0}, {"", 0}, {"-1", -1}};
+    } modes[] = {{"1", 1},    {"0x2", 2}, {" 0X10", 16}, {"2junk", 2},
+                 {"junk", 0}, {"", 0},    {"-1", -1}};
     for (const auto& m : modes) {
         EXPECT_TRUE(picture.SetAttribute("TYPE", m.text));
         EXPECT_EQ(picture.SelectionMode(), m.mode) << m.text;
@@ -322,11 +333,14 @@ TEST_F(CoordButtonImageTest, AttributesAndProperties) {
     EXPECT_EQ(picture.sizeHint(), QSize(8, 4));
 
     // A resource layer can take over the naming of images and texts.
-    CoordButtonImage::SetImageResolver([](const QString& id) { return id == "img:kb" ? Solid({30, 20}, Qt::blue) : QImage(); });
+    CoordButtonImage::SetImageResolver([](const QString& id) {
+        return id == "img:kb" ? Solid({30, 20}, Qt::blue) : QImage();
+    });
     EXPECT_TRUE(picture.SetAttribute("bg", "img:kb"));
     EXPECT_EQ(picture.sizeHint(), QSize(30, 20));
     const QString file = WriteFile("<positions><k id='5'/></positions>", "x.xml");
-    CoordButtonImage::SetStringResolver([&](const QString& text) { return text == "@string/crd" ? file : text; });
+    CoordButtonImage::SetStringResolver(
+        [&](const QString& text) { return text == "@string/crd" ? file : text; });
     CoordButtonImage named;
     named.SetCoordinateFileName("@string/crd");
     EXPECT_TRUE(named.HasKey(5));
@@ -338,7 +352,8 @@ TEST_F(CoordButtonImageTest, AttributesAndProperties) {
 // Key colours first, the background over them, then hover and checked overlays copied key by
 // key from the same place of their images.
 TEST_F(CoordButtonImageTest, DrawingOrder) {
-    auto picture = Picture(R"(<k id="1" color="#FF0000FF" rect="0,0,40,20"/><k id="2" color="FF00FF00" rect="50,0,20,20"/>
+    auto picture = Picture(
+        R"(<k id="1" color="#FF0000FF" rect="0,0,40,20"/><k id="2" color="FF00FF00" rect="50,0,20,20"/>
                               <k id="3" color="#FF00FF00" rect="50,30,20,20"/>)");
     // Background: transparent on the left half, opaque blue on the right.
     QImage bg(100, 50, QImage::Format_ARGB32);
@@ -352,8 +367,8 @@ TEST_F(CoordButtonImageTest, DrawingOrder) {
     picture->SetCheckedImageData(Solid({100, 50}, Qt::yellow));
 
     QImage shot = Shot(*picture);
-    EXPECT_EQ(shot.pixelColor(5, 5), QColor(Qt::red));    // key colour where the background is clear
-    EXPECT_EQ(shot.pixelColor(45, 5).alpha(), 0);         // no key, no background
+    EXPECT_EQ(shot.pixelColor(5, 5), QColor(Qt::red));  // key colour where the background is clear
+    EXPECT_EQ(shot.pixelColor(45, 5).alpha(), 0);       // no key, no background
     EXPECT_EQ(shot.pixelColor(55, 5), QColor(Qt::blue));  // opaque background covers the key colour
 
     Move(picture.get(), {5, 5});
@@ -394,7 +409,8 @@ TEST_F(CoordButtonImageTest, HighDensityImagesStayCrisp) {
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 200; ++x) {
             const bool inKey = x >= 20 && x < 60 && y >= 20 && y < 40;
-            const QColor want = inKey ? (x % 2 ? Qt::red : Qt::blue) : ((x + y) % 2 ? Qt::white : Qt::black);
+            const QColor want =
+                inKey ? (x % 2 ? Qt::red : Qt::blue) : ((x + y) % 2 ? Qt::white : Qt::black);
             wrong += target.pixelColor(x, y) != want;
         }
     EXPECT_EQ(wrong, 0);
@@ -430,7 +446,9 @@ bool ImagePluginsLoaded() {
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/libqgif");
 }
 
-qsizetype ThreadCount() { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); }
+qsizetype ThreadCount() {
+    return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
 
 }  // namespace
 

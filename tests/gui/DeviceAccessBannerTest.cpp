@@ -42,7 +42,8 @@ protected:
         const QString script = dir.filePath("bin/pkexec");
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("#!/bin/sh\necho \"$@\" >>'%1'\necho 'helper: no udevadm' >&2\nexit %2\n")
+        f.write(QStringLiteral(
+                    "#!/bin/sh\necho \"$@\" >>'%1'\necho 'helper: no udevadm' >&2\nexit %2\n")
                     .arg(dir.filePath("pkexec.log"))
                     .arg(code)
                     .toUtf8());
@@ -58,7 +59,8 @@ protected:
             EXPECT_TRUE(finished.wait(5000));
         }
         QApplication::processEvents();
-        return finished.isEmpty() ? GrantResult::Failed : finished.first().first().value<GrantResult>();
+        return finished.isEmpty() ? GrantResult::Failed
+                                  : finished.first().first().value<GrantResult>();
     }
 
     QString PkexecLog() {
@@ -97,7 +99,8 @@ TEST_F(DeviceAccessTest, ARefusedOpenSaysWhetherTheRuleIsMissingOrNotApplied) {
     EXPECT_NE(Banner()->detail().indexOf(QString::fromUtf8("授予访问权限")), -1);
     bool lightingLine = false;
     for (QLabel* l : window->findChildren<QLabel*>())
-        if (l->property("role") == "banner_line" && !l->isHidden()) lightingLine = l->text().contains(QString::fromUtf8("灯光"));
+        if (l->property("role") == "banner_line" && !l->isHidden())
+            lightingLine = l->text().contains(QString::fromUtf8("灯光"));
     EXPECT_TRUE(lightingLine);
 }
 
@@ -154,7 +157,8 @@ TEST_F(DeviceAccessTest, AKeyboardUnpluggedDuringTheGrantIsAskedFor) {
     keyboard.Unplug();
     EXPECT_EQ(Grant(), GrantResult::Granted);
     QTRY_COMPARE_WITH_TIMEOUT(Banner()->access(), DeviceAccess::NoKeyboard, 2000);
-    EXPECT_NE(Banner()->detail().indexOf("Plug it in again"), -1) << Banner()->detail().toStdString();
+    EXPECT_NE(Banner()->detail().indexOf("Plug it in again"), -1)
+        << Banner()->detail().toStdString();
     EXPECT_EQ(ConnectionText(), "Disconnected");
 }
 
@@ -176,7 +180,8 @@ TEST_F(DeviceAccessTest, AFailedGrantShowsTheCommandsToRun) {
         EXPECT_NE(Banner()->detail().indexOf(c.says), -1) << Banner()->detail().toStdString();
         EXPECT_NE(Banner()->detail().indexOf("replug"), -1) << c.says;
         const QString commands = Banner()->commands();
-        EXPECT_NE(commands.indexOf("--udev-rule | sudo tee /etc/udev/rules.d/70-kbdconf.rules"), -1) << c.says;
+        EXPECT_NE(commands.indexOf("--udev-rule | sudo tee /etc/udev/rules.d/70-kbdconf.rules"), -1)
+            << c.says;
         EXPECT_NE(commands.indexOf("sudo udevadm trigger --subsystem-match=hidraw"), -1) << c.says;
         EXPECT_EQ(Banner()->access(), DeviceAccess::RuleMissing) << "nothing claims success";
         EXPECT_EQ(ConnectionText(), "Disconnected");

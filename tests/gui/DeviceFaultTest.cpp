@@ -12,9 +12,9 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <cstdio>
 #include <set>
+#include <thread>
 
 #include "AssignmentFlowFixture.h"
 #include "platform/linux/FlockDeviceGate.h"
@@ -68,7 +68,8 @@ protected:
     // The keys that own a slot in the keyboard's active profile.
     std::set<int> KeyboardOwners() const {
         std::set<int> owners;
-        const KeyboardFirmware::Profile& p = keyboard.firmware().profile(keyboard.firmware().activeProfile());
+        const KeyboardFirmware::Profile& p =
+            keyboard.firmware().profile(keyboard.firmware().activeProfile());
         for (const auto& slot : p.macros)
             if (slot.owner) owners.insert(slot.owner);
         for (const auto& slot : p.remaps)
@@ -94,18 +95,21 @@ protected:
         return picked && Sent("07 FC 01 00 00 00 00 00");
     }
 
-    void PrintRow(const char* fault, size_t arrived, const QString& text, bool truthful, bool retried) {
-        std::printf("fault-table | %s | %zu sets reached the keyboard | \"%s\" | picture after read-back %s | "
-                    "upload again %s |\n",
-                    fault, arrived, text.toUtf8().constData(), truthful ? "true" : "FALSE",
-                    retried ? "succeeds" : "FAILS");
+    void PrintRow(const char* fault, size_t arrived, const QString& text, bool truthful,
+                  bool retried) {
+        std::printf(
+            "fault-table | %s | %zu sets reached the keyboard | \"%s\" | picture after read-back "
+            "%s | "
+            "upload again %s |\n",
+            fault, arrived, text.toUtf8().constData(), truthful ? "true" : "FALSE",
+            retried ? "succeeds" : "FAILS");
     }
 
     // The same upload once the fault is over: it arrives and the picture marks the key.
     bool UploadAgainSucceeds() {
         Upload();
-        return keyboard.firmware().profile(0).macros[0].owner == kKeyA && window->keyboardImage()->IsChecked(kKeyA) &&
-               PictureIsTruthful();
+        return keyboard.firmware().profile(0).macros[0].owner == kKeyA &&
+               window->keyboardImage()->IsChecked(kKeyA) && PictureIsTruthful();
     }
 };
 
@@ -178,7 +182,8 @@ TEST_F(DeviceFaultTest, UnpluggedInTheMiddleOfAnUploadAndPluggedBack) {
     EXPECT_TRUE(Responsive());
     const bool retried = UploadAgainSucceeds();
     EXPECT_TRUE(retried);
-    PrintRow("unplugged in the middle of an upload, plugged back", arrived, ConnectionText(), truthful, retried);
+    PrintRow("unplugged in the middle of an upload, plugged back", arrived, ConnectionText(),
+             truthful, retried);
 }
 
 TEST_F(DeviceFaultTest, ABurstOfTwentyDeviceEventsDuringAnUpload) {
@@ -203,7 +208,8 @@ TEST_F(DeviceFaultTest, ABurstOfTwentyDeviceEventsDuringAnUpload) {
         } else if (pauses == 6) {
             // The upload holds here until the window has taken the events (or gives up).
             const auto until = std::chrono::steady_clock::now() + 2s;
-            while (changes < 20 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+            while (changes < 20 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(1ms);
             takenDuringUpload = changes;
         }
     };
@@ -232,7 +238,8 @@ TEST_F(DeviceFaultTest, ABurstOfTwentyDeviceEventsDuringAnUpload) {
     EXPECT_TRUE(retried);
     close(fds[0]);
     close(fds[1]);
-    PrintRow("a burst of twenty device events during an upload", arrived, ConnectionText(), truthful, retried);
+    PrintRow("a burst of twenty device events during an upload", arrived, ConnectionText(),
+             truthful, retried);
 }
 
 TEST_F(DeviceFaultTest, AnotherProcessHoldsTheGatePastItsBound) {
@@ -260,8 +267,8 @@ TEST_F(DeviceFaultTest, AnotherProcessHoldsTheGatePastItsBound) {
     EXPECT_TRUE(truthful);
     const bool retried = UploadAgainSucceeds();
     EXPECT_TRUE(retried);
-    PrintRow("another process holds the gate \"HidDevice\" past its bound", arrived, ConnectionText(), truthful,
-             retried);
+    PrintRow("another process holds the gate \"HidDevice\" past its bound", arrived,
+             ConnectionText(), truthful, retried);
 }
 
 }  // namespace

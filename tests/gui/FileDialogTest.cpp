@@ -1,10 +1,11 @@
 // The four file dialogs (macro export and import, setup save and load) as a new user meets them:
 // where each starts in both modes, what it suggests, and what a failed read or write says.
+#include <unistd.h>
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <unistd.h>
 
 #include "AssignmentFlowFixture.h"
 #include "mainwnd/KeyboardRecordFlows.h"
@@ -16,13 +17,14 @@ namespace {
 constexpr uint8_t kF1 = 0x3A;
 
 enum class Dialog { Export, Import, SaveSetup, LoadSetup };
-constexpr Dialog kDialogs[] = {Dialog::Export, Dialog::Import, Dialog::SaveSetup, Dialog::LoadSetup};
+constexpr Dialog kDialogs[] = {Dialog::Export, Dialog::Import, Dialog::SaveSetup,
+                               Dialog::LoadSetup};
 const char* NameOf(Dialog d) {
     switch (d) {
-    case Dialog::Export: return "export";
-    case Dialog::Import: return "import";
-    case Dialog::SaveSetup: return "save setup";
-    case Dialog::LoadSetup: return "load setup";
+        case Dialog::Export: return "export";
+        case Dialog::Import: return "import";
+        case Dialog::SaveSetup: return "save setup";
+        case Dialog::LoadSetup: return "load setup";
     }
     return "";
 }
@@ -69,7 +71,8 @@ protected:
         if (d == Dialog::Export || d == Dialog::Import) {
             ClickKey(kF1, [d](MacroRecordDlg& dlg) {
                 if (dlg.library().GroupCount() == 0) ClickIn(dlg, "groupAdd");
-                QTest::mouseClick(dlg.groupList()->Row(0)->FindChild("group_name", "edit"), Qt::LeftButton);
+                QTest::mouseClick(dlg.groupList()->Row(0)->FindChild("group_name", "edit"),
+                                  Qt::LeftButton);
                 ClickIn(dlg, d == Dialog::Export ? "groupExport" : "groupImport");
                 ClickIn(dlg, "btnCancel");
             });
@@ -86,11 +89,13 @@ protected:
 
     static QString Suggested(Dialog d) {
         if (d == Dialog::Export) return "/Group 0.mcr";
-        if (d == Dialog::SaveSetup) return "/kbdconf-setup-" + QDate::currentDate().toString(Qt::ISODate) + ".xml";
+        if (d == Dialog::SaveSetup)
+            return "/kbdconf-setup-" + QDate::currentDate().toString(Qt::ISODate) + ".xml";
         return {};
     }
     static QString FileFor(Dialog d, const QString& folder) {
-        return folder + (d == Dialog::Export || d == Dialog::Import ? "/mine.mcr" : "/mine-setup.xml");
+        return folder +
+               (d == Dialog::Export || d == Dialog::Import ? "/mine.mcr" : "/mine-setup.xml");
     }
     static bool Writes(Dialog d) { return d == Dialog::Export || d == Dialog::SaveSetup; }
 
@@ -110,15 +115,20 @@ TEST_F(FileDialogTest, EachDialogStartsInDocumentsThenWhereTheUserLastKeptSuchFi
         const QString keep = home + "/Keep";
         ASSERT_TRUE(QDir().mkpath(keep));
         // Export and import share the folder of macro files, save and load that of setups.
-        for (auto [write, read] : {std::pair{Dialog::Export, Dialog::Import}, {Dialog::SaveSetup, Dialog::LoadSetup}}) {
-            const std::string row = std::string(NameOf(write)) + (portable ? " portable" : " installed");
+        for (auto [write, read] :
+             {std::pair{Dialog::Export, Dialog::Import}, {Dialog::SaveSetup, Dialog::LoadSetup}}) {
+            const std::string row =
+                std::string(NameOf(write)) + (portable ? " portable" : " installed");
             // First: the Documents folder, with a name suggested where something is saved.
-            EXPECT_EQ(Ask(write).start.toStdString(), (home + "/Documents" + Suggested(write)).toStdString()) << row;
+            EXPECT_EQ(Ask(write).start.toStdString(),
+                      (home + "/Documents" + Suggested(write)).toStdString())
+                << row;
             EXPECT_EQ(Ask(read).start.toStdString(), (home + "/Documents").toStdString()) << row;
             // A file written there: the next dialogs of that kind start in its folder.
             Ask(write, FileFor(write, keep));
             ASSERT_TRUE(QFile::exists(FileFor(write, keep))) << row << LastMessage().toStdString();
-            EXPECT_EQ(Ask(write).start.toStdString(), (keep + Suggested(write)).toStdString()) << row;
+            EXPECT_EQ(Ask(write).start.toStdString(), (keep + Suggested(write)).toStdString())
+                << row;
             EXPECT_EQ(Ask(read).start.toStdString(), keep.toStdString()) << row;
             // A file read elsewhere moves it too.
             const QString other = home + "/Other";
@@ -127,12 +137,14 @@ TEST_F(FileDialogTest, EachDialogStartsInDocumentsThenWhereTheUserLastKeptSuchFi
             ASSERT_TRUE(QFile::copy(FileFor(write, keep), FileFor(read, other)));
             Ask(read, FileFor(read, other));
             EXPECT_FALSE(LastMessage().contains("could not")) << row << LastMessage().toStdString();
-            EXPECT_EQ(Ask(write).start.toStdString(), (other + Suggested(write)).toStdString()) << row;
+            EXPECT_EQ(Ask(write).start.toStdString(), (other + Suggested(write)).toStdString())
+                << row;
             ModalSeam::QueueAnswer(ModalSeam::IdOk);  // replace the file written before
-            Ask(write, FileFor(write, keep));        // back to keep for what follows
+            Ask(write, FileFor(write, keep));         // back to keep for what follows
         }
         // Kept for the next start, in the user's configuration of the mode.
-        const QString kept = portable ? program + "/folders.xml" : home + "/.config/kbdconf/folders.xml";
+        const QString kept =
+            portable ? program + "/folders.xml" : home + "/.config/kbdconf/folders.xml";
         EXPECT_TRUE(QFile::exists(kept)) << kept.toStdString();
         RecentFolders::instance() = RecentFolders(RecentFolders::DefaultPath());
         EXPECT_EQ(RecentFolders::instance().StartFolder(RecentFolders::Kind::Setups), keep);
@@ -140,7 +152,8 @@ TEST_F(FileDialogTest, EachDialogStartsInDocumentsThenWhereTheUserLastKeptSuchFi
         // A remembered folder that is gone, and no Documents: the home folder.
         ASSERT_TRUE(QDir(keep).removeRecursively());
         ASSERT_TRUE(QDir(home + "/Documents").removeRecursively());
-        for (Dialog d : kDialogs) EXPECT_EQ(Ask(d).start.toStdString(), (home + Suggested(d)).toStdString()) << NameOf(d);
+        for (Dialog d : kDialogs)
+            EXPECT_EQ(Ask(d).start.toStdString(), (home + Suggested(d)).toStdString()) << NameOf(d);
         ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
         window.reset();
     }
@@ -170,9 +183,14 @@ TEST_F(FileDialogTest, AFailedReadOrWriteNamesTheFileAndTheReason) {
     plain.close();
     const QString locked = home + "/locked";
     ASSERT_TRUE(QDir().mkpath(locked));
-    struct Row { const char* what; QString folder; const char* reason; };
-    std::vector<Row> rows = {{"missing folder", home + "/gone", "the folder or file does not exist"},
-                             {"a file for the folder", aFile, "a part of the path is not a folder"}};
+    struct Row {
+        const char* what;
+        QString folder;
+        const char* reason;
+    };
+    std::vector<Row> rows = {
+        {"missing folder", home + "/gone", "the folder or file does not exist"},
+        {"a file for the folder", aFile, "a part of the path is not a folder"}};
     // root may write anywhere: the read-only row needs an ordinary user.
     if (geteuid() != 0) rows.push_back({"read-only folder", locked, "permission denied"});
     for (Dialog d : kDialogs) {
@@ -187,19 +205,23 @@ TEST_F(FileDialogTest, AFailedReadOrWriteNamesTheFileAndTheReason) {
                 QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
                 if (!Writes(d)) QFile::setPermissions(path, QFileDevice::WriteOwner);
             }
-            if (Writes(d) && QFile::exists(path)) ModalSeam::QueueAnswer(ModalSeam::IdOk);  // replace the old file
+            if (Writes(d) && QFile::exists(path))
+                ModalSeam::QueueAnswer(ModalSeam::IdOk);  // replace the old file
             Ask(d, path);
             const QString verb = Writes(d) ? "written" : "read";
-            const QString kind = d == Dialog::Export || d == Dialog::Import ? "The macro file " : "The keyboard setup ";
+            const QString kind = d == Dialog::Export || d == Dialog::Import ? "The macro file "
+                                                                            : "The keyboard setup ";
             EXPECT_EQ(LastMessage(), kind + path + " could not be " + verb + ": " + r.reason + ".")
                 << NameOf(d) << ", " << r.what;
-            EXPECT_EQ(Ask(d).start.toStdString(), start.toStdString()) << NameOf(d) << ", " << r.what;
+            EXPECT_EQ(Ask(d).start.toStdString(), start.toStdString())
+                << NameOf(d) << ", " << r.what;
             if (QString(r.what) == "read-only folder") {
                 QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
                 QFile old(path);
                 ASSERT_TRUE(old.open(QIODevice::ReadOnly));
                 EXPECT_EQ(old.readAll(), "old") << NameOf(d);
-                QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+                QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner);
                 QFile::remove(path);
             }
         }
@@ -207,7 +229,8 @@ TEST_F(FileDialogTest, AFailedReadOrWriteNamesTheFileAndTheReason) {
     // In Chinese too.
     UiLanguage::Install(SourceResources(), "lang_cn");
     Ask(Dialog::SaveSetup, FileFor(Dialog::SaveSetup, home + "/gone"));
-    EXPECT_EQ(LastMessage(), QString::fromUtf8("无法写入键盘设置 %1：文件夹或文件不存在。").arg(home + "/gone/mine-setup.xml"));
+    EXPECT_EQ(LastMessage(), QString::fromUtf8("无法写入键盘设置 %1：文件夹或文件不存在。")
+                                 .arg(home + "/gone/mine-setup.xml"));
 }
 
 }  // namespace

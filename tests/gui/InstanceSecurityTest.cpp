@@ -1,7 +1,6 @@
 // The single-instance socket is this user's alone: created owner-only even under umask 000, and
 // another user's process cannot connect to it, so no one else can drive the window.
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -44,7 +43,7 @@ TEST(InstanceServer, SocketIsTheUsersAloneEvenUnderAnOpenUmask) {
     umask(old);
     ASSERT_TRUE(listening);
 
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(lstat(socketPath.c_str(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_EQ(st.st_mode & 0077, 0u) << std::oct << (st.st_mode & 0777);

@@ -6,8 +6,8 @@
 #include <future>
 
 #include "MainWindowFixture.h"
-#include "app/Application.h"
 #include "WindowNotice.h"
+#include "app/Application.h"
 #include "desktop/InstanceServer.h"
 #include "mainwnd/KeyboardRecordFlows.h"
 #include "record/RecordFile.h"
@@ -33,7 +33,8 @@ TEST_F(KbdctlNotice, AChangeMadeElsewhereIsReadBackOnTheProfileLeftActive) {
     keyboard.OpenPath(EmulatedKeyboard::kCommandNode)->SendFeatureReport(select, 8);
     log.clear();
 
-    auto sent = std::async(std::launch::async, [&] { return NotifyWindowOfChange(path.toStdString(), 2); });
+    auto sent =
+        std::async(std::launch::async, [&] { return NotifyWindowOfChange(path.toStdString(), 2); });
     ASSERT_TRUE(changed.wait(3000));
     EXPECT_TRUE(sent.get());
     Settle();
@@ -54,7 +55,8 @@ TEST_F(KbdctlNotice, AChangeMadeElsewhereIsReadBackOnTheProfileLeftActive) {
     ASSERT_TRUE(file.Save());
     log.clear();
     changed.clear();
-    auto again = std::async(std::launch::async, [&] { return NotifyWindowOfChange(path.toStdString(), 2); });
+    auto again =
+        std::async(std::launch::async, [&] { return NotifyWindowOfChange(path.toStdString(), 2); });
     ASSERT_TRUE(changed.wait(3000));
     EXPECT_TRUE(again.get());
     Settle();
@@ -62,7 +64,8 @@ TEST_F(KbdctlNotice, AChangeMadeElsewhereIsReadBackOnTheProfileLeftActive) {
     EXPECT_EQ(window->state().lightingModes_[4], r.lighting[4]);
     EXPECT_EQ(window->lighting().speedSlider()->value(), 1);
     EXPECT_EQ(window->lighting().brightnessSlider()->value(), 2);
-    EXPECT_EQ(Sets(), (std::vector<std::string>{"07 FC 02 00 00 00 00 00", "07 FB 01 00 00 00 00 00"}));
+    EXPECT_EQ(Sets(),
+              (std::vector<std::string>{"07 FC 02 00 00 00 00 00", "07 FB 01 00 00 00 00 00"}));
 
     // A line that is not ours changes nothing; nobody listening is not an error for kbdctl.
     EXPECT_TRUE(InstanceServer::AskToRaise(path));

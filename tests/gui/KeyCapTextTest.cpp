@@ -27,8 +27,9 @@ RecordedSlot Macro(std::string name, const char* code = "11") {
 
 TEST(KeyCapText, EachKindShowsItsNewFunctionShortlyInBothLanguages) {
     const auto nameOf = [](uint8_t code) {
-        return code == 0xE0 ? QStringLiteral("Ctrl Left") : code == 0xE4 ? QStringLiteral("Ctrl Right")
-                                                                         : QStringLiteral("Enter");
+        return code == 0xE0   ? QStringLiteral("Ctrl Left")
+               : code == 0xE4 ? QStringLiteral("Ctrl Right")
+                              : QStringLiteral("Enter");
     };
     MacroLibrary library;
     library.groups.push_back({"Greeting", Macro("").events});  // the group "Hello" was renamed to
@@ -50,7 +51,8 @@ TEST(KeyCapText, EachKindShowsItsNewFunctionShortlyInBothLanguages) {
         {"a disabled key", Slot(SlotKind::Key, "", 0), "Off", "禁用"},
         {"a media symbol", Slot(SlotKind::Media, "Play/Pause", 205), "▶❚❚", "▶❚❚"},
         {"a media word", Slot(SlotKind::Media, "Volume up", 233), "Vol +", "音量+"},
-        {"a media key of no table, by its entry", Slot(SlotKind::Media, "Volume up", 0x70), "Volume up", "音量加"},
+        {"a media key of no table, by its entry", Slot(SlotKind::Media, "Volume up", 0x70),
+         "Volume up", "音量加"},
         {"a chord without its keys", Slot(SlotKind::Chord, "Copy (Ctrl+C)"), "Copy", "复制"},
         {"a macro by its name", Macro("Hello macro", "4"), "Hello macro", "Hello macro"},
         {"a renamed group by its new name", Macro("Hello"), "Greeting", "Greeting"},

@@ -4,13 +4,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QtEndian>
 #include <QImage>
 #include <QImageReader>
 #include <QMouseEvent>
+#include <QtEndian>
 
-#include "config/CoordinateFile.h"
 #include "base/KeyCodeTable.h"
+#include "config/CoordinateFile.h"
 #include "picture/CoordButtonImage.h"
 #include "platform/ApplicationFolder.h"
 
@@ -21,9 +21,13 @@ namespace {
 constexpr QSize kLogicalSize(980, 340);
 constexpr int kScale = 2;
 
-QString ImagePath(const char* name) { return QString(KBDCONF_SOURCE_DIR "/res/uires/image/keyboard/") + name; }
+QString ImagePath(const char* name) {
+    return QString(KBDCONF_SOURCE_DIR "/res/uires/image/keyboard/") + name;
+}
 
-std::vector<CoordKey> ShippedKeys() { return CoordinateFile::Load(KBDCONF_SOURCE_DIR "/res/keyboard.xml"); }
+std::vector<CoordKey> ShippedKeys() {
+    return CoordinateFile::Load(KBDCONF_SOURCE_DIR "/res/keyboard.xml");
+}
 
 QImage Load(const char* name) {
     QImage image = QImageReader(ImagePath(name)).read();
@@ -31,21 +35,25 @@ QImage Load(const char* name) {
 }
 
 // Device pixel at the logical point (x, y): the image pixel whose centre lies nearest.
-QColor At(const QImage& image, qreal x, qreal y) { return image.pixelColor(int(x * kScale), int(y * kScale)); }
+QColor At(const QImage& image, qreal x, qreal y) {
+    return image.pixelColor(int(x * kScale), int(y * kScale));
+}
 
 }  // namespace
 
 TEST(KeyboardImages, OverlaysCoverExactlyTheKeys) {
     const std::vector<CoordKey> keys = ShippedKeys();
     ASSERT_EQ(keys.size(), static_cast<size_t>(kKeyCodeCount));
-    for (const char* name : {"keyboard_floating.png", "keyboard_checked.png", "keyboard_pressed.png"}) {
+    for (const char* name :
+         {"keyboard_floating.png", "keyboard_checked.png", "keyboard_pressed.png"}) {
         SCOPED_TRACE(name);
         const QImage image = Load(name);
         ASSERT_EQ(image.size(), kLogicalSize * kScale);
         QImage inside(image.size(), QImage::Format_Mono);
         inside.fill(0);
         for (const CoordKey& k : keys) {
-            const QRect r(k.left * kScale, k.top * kScale, (k.right - k.left) * kScale, (k.bottom - k.top) * kScale);
+            const QRect r(k.left * kScale, k.top * kScale, (k.right - k.left) * kScale,
+                          (k.bottom - k.top) * kScale);
             int opaque = 0;
             for (int y = r.top(); y <= r.bottom(); ++y)
                 for (int x = r.left(); x <= r.right(); ++x) {
@@ -55,12 +63,14 @@ TEST(KeyboardImages, OverlaysCoverExactlyTheKeys) {
             EXPECT_GT(opaque, r.width() * r.height() * 8 / 10) << k.name;
             // The cap reaches every edge of its rectangle.
             const qreal midX = (k.left + k.right) / 2.0, midY = (k.top + k.bottom) / 2.0;
-            for (QPointF p : {QPointF(k.left + 1, midY), QPointF(k.right - 1, midY), QPointF(midX, k.top + 1), QPointF(midX, k.bottom - 1)})
+            for (QPointF p : {QPointF(k.left + 1, midY), QPointF(k.right - 1, midY),
+                              QPointF(midX, k.top + 1), QPointF(midX, k.bottom - 1)})
                 EXPECT_GT(At(image, p.x(), p.y()).alpha(), 200) << k.name;
         }
         int stray = 0;
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) stray += !inside.pixelIndex(x, y) && image.pixelColor(x, y).alpha() > 0;
+            for (int x = 0; x < image.width(); ++x)
+                stray += !inside.pixelIndex(x, y) && image.pixelColor(x, y).alpha() > 0;
         EXPECT_EQ(stray, 0) << "pixels outside every key";
     }
 }
@@ -108,7 +118,8 @@ PngRows ReadRows(const QString& path) {
 // times faster than the Paeth rows Qt's writer chooses, and keeps the resolution that tells the
 // picture whether it is 2x artwork.
 TEST(KeyboardImages, ShippedImagesAreUnfilteredAndCarryTheirResolution) {
-    for (const char* name : {"keyboard_normal.png", "keyboard_floating.png", "keyboard_checked.png", "keyboard_pressed.png"}) {
+    for (const char* name : {"keyboard_normal.png", "keyboard_floating.png", "keyboard_checked.png",
+                             "keyboard_pressed.png"}) {
         for (const int scale : {1, 2}) {
             const QString path = scale == 2 ? ImagePath(name) : ImagePath("1x/") + name;
             SCOPED_TRACE(path.toStdString());
@@ -142,7 +153,8 @@ namespace {
 
 class FirstClick : public ICoordButtonClickListener {
 public:
-    int32_t OnCoordButtonClick(int32_t keyId, QString keyName, ClickAction action, uint32_t, int32_t, int32_t) override {
+    int32_t OnCoordButtonClick(int32_t keyId, QString keyName, ClickAction action, uint32_t,
+                               int32_t, int32_t) override {
         if (action == ClickAction::Up) {
             id = keyId;
             name = keyName;
@@ -159,9 +171,12 @@ public:
 TEST(KeyboardImages, ShippedPictureFindsAndClicksKeysByName) {
     CoordButtonImage picture;
     const QString bin = KBDCONF_BIN_DIR;
-    picture.SetAttribute("crdxml", QDir(QString::fromStdString(ApplicationFolder())).relativeFilePath(bin + "/keyboard.xml"));
+    picture.SetAttribute(
+        "crdxml",
+        QDir(QString::fromStdString(ApplicationFolder())).relativeFilePath(bin + "/keyboard.xml"));
     ASSERT_TRUE(picture.SetAttribute("bg", bin + "/uires/image/keyboard/keyboard_normal.png"));
-    ASSERT_TRUE(picture.SetAttribute("chking", bin + "/uires/image/keyboard/keyboard_floating.png"));
+    ASSERT_TRUE(
+        picture.SetAttribute("chking", bin + "/uires/image/keyboard/keyboard_floating.png"));
     ASSERT_TRUE(picture.SetAttribute("chked", bin + "/uires/image/keyboard/keyboard_checked.png"));
     picture.SetAttribute("type", "1");
     EXPECT_EQ(picture.sizeHint(), kLogicalSize);
@@ -176,7 +191,10 @@ TEST(KeyboardImages, ShippedPictureFindsAndClicksKeysByName) {
     const struct {
         const char* spoken;
         const char* wanted;
-    } keys[] = {{"Esc", "Esc"}, {"Space", "SpaceBar"}, {"Keypad Enter", "Pad Enter"}, {"Arrow Right", "Arrow Right"}};
+    } keys[] = {{"Esc", "Esc"},
+                {"Space", "SpaceBar"},
+                {"Keypad Enter", "Pad Enter"},
+                {"Arrow Right", "Arrow Right"}};
     for (const auto& [spoken, wanted] : keys) {
         QAccessibleInterface* key = nullptr;
         for (int i = 0; i < iface->childCount() && !key; ++i)
@@ -185,7 +203,8 @@ TEST(KeyboardImages, ShippedPictureFindsAndClicksKeysByName) {
         const QPoint centre = picture.mapFromGlobal(key->rect().center());
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
             QMouseEvent e(type, centre, picture.mapToGlobal(centre), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
             QApplication::sendEvent(&picture, &e);
         }
         EXPECT_EQ(listener.name, wanted);
@@ -203,7 +222,8 @@ TEST(KeyboardImages1x, MatchTheirHighDensityOriginals) {
         const QImage high = QImage(folder + name).convertToFormat(QImage::Format_ARGB32);
         const QImage single = QImage(folder + "1x/" + name).convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(single.size(), high.size() / 2) << name;
-        const QImage reduced = high.scaled(single.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage reduced =
+            high.scaled(single.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         double difference = 0;
         for (int y = 0; y < single.height(); ++y)
             for (int x = 0; x < single.width(); ++x) {
@@ -212,6 +232,7 @@ TEST(KeyboardImages1x, MatchTheirHighDensityOriginals) {
                               std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
             }
         const double perChannel = difference / (single.width() * single.height() * 4.0);
-        EXPECT_LT(perChannel, 2.0) << name;  // redrawn alike: under 1; one redrawn alone: 4 and more
+        EXPECT_LT(perChannel, 2.0)
+            << name;  // redrawn alike: under 1; one redrawn alone: 4 and more
     }
 }

@@ -4,8 +4,8 @@
 #include <QCheckBox>
 
 #include "AssignmentFlowFixture.h"
-#include "macro/KeyboardHook.h"
 #include "desktop/QtKeyboardHookSource.h"
+#include "macro/KeyboardHook.h"
 #include "toolkit/UiMessageBox.h"
 
 namespace {
@@ -23,16 +23,20 @@ protected:
     static ::testing::AssertionResult TabTo(const char* name) {
         QStringList visited;
         for (int i = 0; i < 120; ++i) {
-            if (Focus() && Focus()->objectName() == QLatin1String(name)) return ::testing::AssertionSuccess();
-            visited << (Focus() ? Focus()->objectName() + "/" + Focus()->metaObject()->className() : "-");
+            if (Focus() && Focus()->objectName() == QLatin1String(name))
+                return ::testing::AssertionSuccess();
+            visited << (Focus() ? Focus()->objectName() + "/" + Focus()->metaObject()->className()
+                                : "-");
             QTest::keyClick(Focus() ? Focus() : QApplication::activeWindow(), Qt::Key_Tab);
         }
         visited.removeDuplicates();
-        return ::testing::AssertionFailure() << name << " not reached; the Tab order: " << visited.join(", ").toStdString();
+        return ::testing::AssertionFailure()
+               << name << " not reached; the Tab order: " << visited.join(", ").toStdString();
     }
     QString FocusedKeyName() const {
         const int index = window->keyboardImage()->FocusedKey();
-        return index < 0 ? QString() : QString::fromStdString(window->keyboardImage()->Keys()[index].name);
+        return index < 0 ? QString()
+                         : QString::fromStdString(window->keyboardImage()->Keys()[index].name);
     }
     // Keyboard alone in the dialog: a new group, chosen in the list, no delays, record A, stop with
     // Escape, OK.
@@ -46,7 +50,8 @@ protected:
         ASSERT_EQ(dlg.groupList()->SelectedRow(), 0);
         // The three delay modes are one stop of the Tab order; arrows move between them.
         ASSERT_TRUE(TabTo("chk_macro_realy_delay"));
-        for (int i = 0; i < 4 && Focus()->objectName() != "chk_macro_no_delay"; ++i) Key(Qt::Key_Right);
+        for (int i = 0; i < 4 && Focus()->objectName() != "chk_macro_no_delay"; ++i)
+            Key(Qt::Key_Right);
         ASSERT_EQ(Focus()->objectName(), "chk_macro_no_delay");
         if (!dlg.findChild<QAbstractButton*>("chk_macro_no_delay")->isChecked()) Key(Qt::Key_Space);
         ASSERT_TRUE(TabTo("chk_macro_record"));
@@ -78,8 +83,9 @@ TEST_F(KeyboardOnlyTest, TabArrowsEnterRecordAndOkAssignAMacro) {
     const struct {
         Qt::Key key;
         const char* lands;
-    } moves[] = {{Qt::Key_Right, "F1"}, {Qt::Key_Left, "Esc"}, {Qt::Key_Left, "Esc"}, {Qt::Key_Down, "~"},
-                 {Qt::Key_Down, "Tab"}, {Qt::Key_Right, "Q"}, {Qt::Key_Up, "1"},    {Qt::Key_Down, "Q"}};
+    } moves[] = {{Qt::Key_Right, "F1"}, {Qt::Key_Left, "Esc"}, {Qt::Key_Left, "Esc"},
+                 {Qt::Key_Down, "~"},   {Qt::Key_Down, "Tab"}, {Qt::Key_Right, "Q"},
+                 {Qt::Key_Up, "1"},     {Qt::Key_Down, "Q"}};
     for (const auto& m : moves) {
         Key(m.key);
         EXPECT_EQ(FocusedKeyName(), m.lands) << m.lands;
@@ -92,7 +98,9 @@ TEST_F(KeyboardOnlyTest, TabArrowsEnterRecordAndOkAssignAMacro) {
         QApplication::setActiveWindow(dlg);
         InDialog(*dlg);
         ran = true;
-        if (dlg->isVisible()) dlg->EndDialog(MacroRecordDlg::kResultCancel);  // a step failed: leave the dialog all the same
+        if (dlg->isVisible())
+            dlg->EndDialog(
+                MacroRecordDlg::kResultCancel);  // a step failed: leave the dialog all the same
     });
     Key(Qt::Key_Return);
     EXPECT_TRUE(ran);
@@ -122,7 +130,8 @@ TEST_F(KeyboardOnlyTest, EveryKeyIsAFocusableButtonWithAPressAction) {
         EXPECT_FALSE(key->text(QAccessible::Name).isEmpty()) << i;
         EXPECT_TRUE(key->state().focusable) << i;
         ASSERT_NE(key->actionInterface(), nullptr);
-        EXPECT_EQ(key->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        EXPECT_EQ(key->actionInterface()->actionNames(),
+                  QStringList{QAccessibleActionInterface::pressAction()});
         if (key->text(QAccessible::Name) == "F1") f1 = i;
     }
     ASSERT_GE(f1, 0);

@@ -9,8 +9,8 @@
 
 #include "AssignmentFlowFixture.h"
 #include "emulator/EmulatorMemory.h"
-#include "picture/KeyMarkPainter.h"
 #include "mainwnd/KeyboardRecordFlows.h"
+#include "picture/KeyMarkPainter.h"
 #include "record/SetupFile.h"
 
 namespace {
@@ -41,15 +41,20 @@ protected:
     }
     KeyboardFirmware& Firmware() { return run->firmware(); }
 
-    static QTabWidget* Tabs(MacroRecordDlg& dlg) { return dlg.findChild<QTabWidget*>("tab_macro_mode_selection"); }
-    static QComboBox* Combo(MacroRecordDlg& dlg, const char* name) { return dlg.findChild<QComboBox*>(name); }
+    static QTabWidget* Tabs(MacroRecordDlg& dlg) {
+        return dlg.findChild<QTabWidget*>("tab_macro_mode_selection");
+    }
+    static QComboBox* Combo(MacroRecordDlg& dlg, const char* name) {
+        return dlg.findChild<QComboBox*>(name);
+    }
 
     // W a recorded macro, Caps Lock → Left Ctrl, F1 → Volume up, F2 the chord Copy; in profile 2.
     void AssignEachKind() {
         Pick("cmb_profile", 1);
         ClickKey(kW, [](MacroRecordDlg& dlg) {
             ClickIn(dlg, "groupAdd");
-            QTest::mouseClick(dlg.groupList()->Row(0)->FindChild("group_name", "edit"), Qt::LeftButton);
+            QTest::mouseClick(dlg.groupList()->Row(0)->FindChild("group_name", "edit"),
+                              Qt::LeftButton);
             ClickIn(dlg, "chk_macro_no_delay");
             ClickIn(dlg, "chk_macro_record");
             Press(dlg, QEvent::KeyPress, Qt::Key_R, 19);
@@ -104,7 +109,8 @@ TEST_F(RecordFlowTest, EachKindIsShownAfterARestartAndTheDialogOpensOnIt) {
     // As the user left it: profile 2 selected and switched to, mode 4 shown, nothing else sent.
     EXPECT_EQ(Widget<QComboBox>("cmb_profile", "combobox")->currentIndex(), 1);
     EXPECT_EQ(Widget<QComboBox>("cmb_led_mode", "combobox")->currentIndex(), 4);
-    EXPECT_EQ(Sets(), (std::vector<std::string>{"07 FC 02 00 00 00 00 00", "07 FB 01 00 00 00 00 00"}));
+    EXPECT_EQ(Sets(),
+              (std::vector<std::string>{"07 FC 02 00 00 00 00 00", "07 FB 01 00 00 00 00 00"}));
     ExpectDetails();
 
     ClickKey(kW, [](MacroRecordDlg& dlg) {
@@ -147,7 +153,8 @@ QColor BadgeColour(CoordButtonImage& picture, uint8_t code) {
         if (k.id == code) {
             const QRectF key(k.left, k.top, qreal(k.right) - k.left, qreal(k.bottom) - k.top);
             // Where the picture draws it: the picture scales with the window.
-            const QPointF at = picture.PictureTransform().map(KeyMarkPainter::BadgeRect(key).center() + QPointF(0, 3));
+            const QPointF at = picture.PictureTransform().map(
+                KeyMarkPainter::BadgeRect(key).center() + QPointF(0, 3));
             return picture.grab().toImage().pixelColor(at.toPoint());
         }
     return {};
@@ -159,7 +166,8 @@ TEST_F(RecordFlowTest, TheKeysSayWhatTheyDoInBothLanguages) {
     CoordButtonImage& picture = *window->keyboardImage();
     // Each kind its own badge.
     std::vector<QRgb> colours;
-    for (uint8_t code : {kW, kCapsLock, kF1, kF2}) colours.push_back(BadgeColour(picture, code).rgb());
+    for (uint8_t code : {kW, kCapsLock, kF1, kF2})
+        colours.push_back(BadgeColour(picture, code).rgb());
     std::sort(colours.begin(), colours.end());
     EXPECT_EQ(std::unique(colours.begin(), colours.end()), colours.end());
     EXPECT_NE(BadgeColour(picture, kW), BadgeColour(picture, 0x08));  // E: no badge
@@ -171,7 +179,8 @@ TEST_F(RecordFlowTest, TheKeysSayWhatTheyDoInBothLanguages) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&picture);
     QString description;
     for (int i = 0; i < iface->childCount(); ++i) {
-        if (iface->child(i)->text(QAccessible::Name) == "W") description = iface->child(i)->text(QAccessible::Description);
+        if (iface->child(i)->text(QAccessible::Name) == "W")
+            description = iface->child(i)->text(QAccessible::Description);
     }
     EXPECT_EQ(description, "W — macro “Group 0”, 1 key press, repeated 1×");
 
@@ -229,8 +238,10 @@ TEST_F(RecordFlowTest, AnEditedGroupStaysTheKeysGroupAndItsKeysAreOfferedTheNewV
     CoordButtonImage* picture = window->keyboardImage();
     const auto editDelay = [](MacroRecordDlg& dlg, const char* delay) {
         if (dlg.groupList()->SelectedRow() < 0)
-            QTest::mouseClick(dlg.groupList()->Row(0)->FindChild("group_name", "edit"), Qt::LeftButton);
-        EXPECT_TRUE(dlg.findChild<QLabel*>("macro_status")->text().contains("Used by W in profile 2"))
+            QTest::mouseClick(dlg.groupList()->Row(0)->FindChild("group_name", "edit"),
+                              Qt::LeftButton);
+        EXPECT_TRUE(
+            dlg.findChild<QLabel*>("macro_status")->text().contains("Used by W in profile 2"))
             << dlg.findChild<QLabel*>("macro_status")->text().toStdString();
         auto* cell = qobject_cast<QLineEdit*>(dlg.eventList()->Row(0)->FindChild("key_delay"));
         ASSERT_NE(cell, nullptr);
@@ -240,7 +251,8 @@ TEST_F(RecordFlowTest, AnEditedGroupStaysTheKeysGroupAndItsKeysAreOfferedTheNewV
         ClickIn(dlg, "btnCancel");
     };
     const QString offer =
-        "The macro “Group 0” changed. Write the new version to W in profile 2? Cancel keeps the keys as they are.";
+        "The macro “Group 0” changed. Write the new version to W in profile 2? Cancel keeps the "
+        "keys as they are.";
 
     ModalSeam::QueueAnswer(ModalSeam::IdCancel);  // keep W as it is
     ClickKey(kW, [&](MacroRecordDlg& dlg) { editDelay(dlg, "500"); });
@@ -248,20 +260,24 @@ TEST_F(RecordFlowTest, AnEditedGroupStaysTheKeysGroupAndItsKeysAreOfferedTheNewV
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, offer);
     EXPECT_EQ(picture->MarkOf(kW), KeyMark::MacroOlder);
-    EXPECT_EQ(picture->WordsOf(kW), "W holds an older version of “Group 0” (1 key press, repeated 1×)");
+    EXPECT_EQ(picture->WordsOf(kW),
+              "W holds an older version of “Group 0” (1 key press, repeated 1×)");
 
     // Opened again: the same group, no duplicate, and the choice between the versions.
     ModalSeam::QueueAnswer(ModalSeam::IdCancel);
     ClickKey(kW, [](MacroRecordDlg& dlg) {
         EXPECT_EQ(dlg.library().GroupCount(), 1);
         EXPECT_EQ(dlg.groupList()->SelectedRow(), 0);
-        EXPECT_TRUE(dlg.findChild<QLabel*>("macro_status")->text().contains("OK writes the current version."));
+        EXPECT_TRUE(dlg.findChild<QLabel*>("macro_status")
+                        ->text()
+                        .contains("OK writes the current version."));
         ClickIn(dlg, "btnCancel");
     });
     asked = ModalSeam::TakeQuestions();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].text, "W holds an older version of “Group 0”. Write the current version to W? Cancel keeps "
-                             "the key as it is.");
+    EXPECT_EQ(asked[0].text,
+              "W holds an older version of “Group 0”. Write the current version to W? Cancel keeps "
+              "the key as it is.");
 
     // Edited from another key: W is offered the new version and gets it.
     ModalSeam::QueueAnswer(ModalSeam::IdOk);
@@ -289,7 +305,8 @@ bool SameSlots(const KeyboardFirmware& a, const KeyboardFirmware& b) {
         for (int i = 0; i < kSlotCount; ++i) {
             const auto &ma = a.profile(p).macros[i], &mb = b.profile(p).macros[i];
             const auto &ra = a.profile(p).remaps[i], &rb = b.profile(p).remaps[i];
-            if (ma.owner != mb.owner || ma.image.bytes != mb.image.bytes || ra.owner != rb.owner || ra.target != rb.target)
+            if (ma.owner != mb.owner || ma.image.bytes != mb.image.bytes || ra.owner != rb.owner ||
+                ra.target != rb.target)
                 return false;
         }
     for (int m = 0; m < kLedModeCount; ++m)
@@ -310,7 +327,8 @@ TEST_F(RecordFlowTest, AFactoryResetCanBeUndone) {
     const auto asked = ModalSeam::TakeQuestions();
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_TRUE(asked[1].text.contains("4 assigned keys"));
-    EXPECT_EQ(asked[2].text, "4 of 4 keys written and confirmed by the keyboard.\nLighting written.");
+    EXPECT_EQ(asked[2].text,
+              "4 of 4 keys written and confirmed by the keyboard.\nLighting written.");
     EXPECT_EQ(asked[2].notice, NoticeKind::Success);  // a complete restore is no warning
     EXPECT_TRUE(SameSlots(Firmware(), before));
     ExpectDetails();
@@ -353,7 +371,8 @@ TEST_F(RecordFlowTest, ASetupFileGoesRoundAndAnotherModelIsAskedAbout) {
     log.clear();
     ModalSeam::QueueFileName(otherPath);
     window->record().LoadSetup();
-    ASSERT_EQ(ModalSeam::TakeQuestions().back().text.left(44), "This setup was saved from another keyboard m");
+    ASSERT_EQ(ModalSeam::TakeQuestions().back().text.left(44),
+              "This setup was saved from another keyboard m");
     EXPECT_TRUE(Sets().empty());
 
     ModalSeam::QueueFileName(setup);
@@ -373,7 +392,8 @@ TEST_F(RecordFlowTest, ASetupFileGoesRoundAndAnotherModelIsAskedAbout) {
     ModalSeam::QueueFileName(junk);
     window->record().LoadSetup();
     EXPECT_TRUE(Sets().empty());
-    EXPECT_EQ(ModalSeam::TakeQuestions().back().text, "The file " + junk + " is not a keyboard setup.");
+    EXPECT_EQ(ModalSeam::TakeQuestions().back().text,
+              "The file " + junk + " is not a keyboard setup.");
 }
 
 }  // namespace

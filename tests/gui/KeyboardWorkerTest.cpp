@@ -94,7 +94,9 @@ protected:
         ClickKey(kKeyA, RecordBAndConfirm);
         settleAfterClick = true;
     }
-    size_t Count(const std::string& entry) const { return static_cast<size_t>(std::count(log.begin(), log.end(), entry)); }
+    size_t Count(const std::string& entry) const {
+        return static_cast<size_t>(std::count(log.begin(), log.end(), entry));
+    }
     QString PillText() { return ConnectionText(); }
     QString NoticeText() {
         for (QLabel* l : window->findChildren<QLabel*>())
@@ -105,7 +107,8 @@ protected:
     QProgressDialog* WaitDialog() { return window->findChild<QProgressDialog*>("sequence_wait"); }
     // Waits (handling the window's events) until the window says that it waits for another program.
     void WaitUntilWaitingShown() {
-        for (int i = 0; i < 1000 && !(WaitDialog() && WaitDialog()->isVisible()); ++i) QTest::qWait(2);
+        for (int i = 0; i < 1000 && !(WaitDialog() && WaitDialog()->isVisible()); ++i)
+            QTest::qWait(2);
         ASSERT_TRUE(WaitDialog() && WaitDialog()->isVisible());
     }
 
@@ -150,7 +153,8 @@ TEST_F(KeyboardWorkerTest, TheWindowSaysWhileTheKeyboardIsWrittenAndHowFar) {
     EXPECT_EQ(PillText(), "Writing to the keyboard");
     EXPECT_EQ(window->cursor().shape(), Qt::BusyCursor);
     QTest::qWait(900);
-    EXPECT_TRUE(QRegularExpression("^Writing to the keyboard \\d+%$").match(PillText()).hasMatch()) << PillText().toStdString();
+    EXPECT_TRUE(QRegularExpression("^Writing to the keyboard \\d+%$").match(PillText()).hasMatch())
+        << PillText().toStdString();
     Release();
     EXPECT_EQ(PillText(), "Connected");
     EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
@@ -162,7 +166,8 @@ TEST_F(KeyboardWorkerTest, AKeyClickedWhileTheKeyboardWorksIsWrittenAfterIt) {
     window->ReadBack();
     WaitUntilHeld();
     StartUpload();
-    EXPECT_EQ(NoticeText(), "The keyboard is busy: this key is written when the current write ends");
+    EXPECT_EQ(NoticeText(),
+              "The keyboard is busy: this key is written when the current write ends");
     EXPECT_EQ(Count("set 07 F1 01 01 04 01 04 05"), 0u);
     Release();
     EXPECT_EQ(log.front(), "sleep 50");
@@ -266,7 +271,8 @@ TEST_F(KeyboardWorkerTest, ACommandWaitsForAnotherProgramsSequenceAndReadsBackFi
     EXPECT_EQ(sets[0], "07 FC 01 00 00 00 00 00") << "the window's profile again";
     EXPECT_EQ(sets[1], "07 FB 01 00 00 00 00 00") << "a read-back before the write";
     EXPECT_EQ(sets[2].substr(0, 11), "07 F1 01 03") << "the first free slot by the fresh read-back";
-    EXPECT_EQ(keyboard.firmware().profile(0).macros[1].owner, 0x2B) << "the other program's slot is kept";
+    EXPECT_EQ(keyboard.firmware().profile(0).macros[1].owner, 0x2B)
+        << "the other program's slot is kept";
     EXPECT_EQ(keyboard.firmware().profile(0).macros[2].owner, kKeyA);
     EXPECT_EQ(PillText(), "Connected");
 }
@@ -280,7 +286,9 @@ TEST_F(KeyboardWorkerTest, CancellingTheWaitDropsTheCommandUnsentAndSaysSo) {
     ASSERT_NE(cancel, nullptr);
     cancel->click();
     Settle();
-    EXPECT_EQ(NoticeText(), "Not sent: another program was writing to the keyboard, and the change was cancelled");
+    EXPECT_EQ(
+        NoticeText(),
+        "Not sent: another program was writing to the keyboard, and the change was cancelled");
     EXPECT_FALSE(WaitDialog()->isVisible());
     other.LetGo();
     QTest::qWait(200);
@@ -356,13 +364,16 @@ TEST_F(KeyboardWorkerTest, AKbdctlRestoreAndAWindowAssignmentAtOnceBothArriveWho
     const KeyboardFirmware::Profile& p = after.firmware().profile(0);
     for (int i = 0; i < 4; ++i) {
         const RecordedSlot& wanted = *setup.profiles[0].macros[static_cast<size_t>(i)];
-        const auto slot = std::find_if(p.macros.begin(), p.macros.end(), [&](auto& s) { return s.owner == wanted.owner; });
+        const auto slot = std::find_if(p.macros.begin(), p.macros.end(),
+                                       [&](auto& s) { return s.owner == wanted.owner; });
         ASSERT_NE(slot, p.macros.end()) << "key " << int{wanted.owner};
         const KeyAssignment image = ImageOfContent(wanted);
-        EXPECT_TRUE(std::equal(image.bytes.begin() + 3, image.bytes.end(), slot->image.bytes.begin() + 3))
+        EXPECT_TRUE(
+            std::equal(image.bytes.begin() + 3, image.bytes.end(), slot->image.bytes.begin() + 3))
             << "key " << int{wanted.owner} << " holds a spoilt image";
     }
-    const auto a = std::find_if(p.macros.begin(), p.macros.end(), [](auto& s) { return s.owner == kKeyA; });
+    const auto a =
+        std::find_if(p.macros.begin(), p.macros.end(), [](auto& s) { return s.owner == kKeyA; });
     ASSERT_NE(a, p.macros.end()) << "the window's key";
     EXPECT_EQ(a->image[4], 0x05) << "B, as recorded in the window";
     EXPECT_EQ(a->image[2], kKeyA);

@@ -19,11 +19,12 @@ namespace {
 std::map<QString, std::pair<qint64, qint64>> Snapshot(const QStringList& folders) {
     std::map<QString, std::pair<qint64, qint64>> files;
     for (const QString& folder : folders) {
-        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             if (path.contains("macro.xml")) continue;
-            struct stat st{};
+            struct stat st {};
             if (lstat(path.toUtf8().constData(), &st) != 0) continue;
             files[path] = {st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
         }
@@ -60,7 +61,8 @@ public:
         std::string text;
         char buf[4096];
         lseek(fd_, 0, SEEK_SET);
-        for (ssize_t n; (n = read(fd_, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+        for (ssize_t n; (n = read(fd_, buf, sizeof buf)) > 0;)
+            text.append(buf, static_cast<size_t>(n));
         close(fd_);
         return text;
     }
@@ -91,8 +93,8 @@ protected:
 
 TEST_F(KeystrokePrivacyTest, RecordedKeysAreWrittenNowhereButIntoTheMacro) {
     Start();
-    const QStringList folders = {QString::fromStdString(ApplicationFolder()), dir.path(), QDir::currentPath(),
-                                 QString::fromStdString(RuntimeFolder())};
+    const QStringList folders = {QString::fromStdString(ApplicationFolder()), dir.path(),
+                                 QDir::currentPath(), QString::fromStdString(RuntimeFolder())};
     std::map<QString, std::pair<qint64, qint64>> before, after;
     std::string console;
     ClickKey(0x3A, [&](MacroRecordDlg& dlg) {
@@ -153,7 +155,8 @@ TEST_F(KeystrokePrivacyTest, TheKeyFilterIsThereOnlyWhileTheDialogIsOpen) {
     const QByteArray libraryAfterClose = ReadFileText(MacroLibrary::DefaultPath());
     PressOnMainWindow(Qt::Key_E, 18);
     EXPECT_EQ(probe.presses, 2) << "after the dialog, keys reach the window untouched";
-    EXPECT_EQ(ReadFileText(MacroLibrary::DefaultPath()), libraryAfterClose) << "nothing recorded after closing";
+    EXPECT_EQ(ReadFileText(MacroLibrary::DefaultPath()), libraryAfterClose)
+        << "nothing recorded after closing";
     window->windowHandle()->removeEventFilter(&probe);
 }
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
+#include "assign/KeyPressText.h"
 #include "macro/MacroLimits.h"
 #include "macro/MacroRecorder.h"
-#include "assign/KeyPressText.h"
 #include "picture/KeyDetailsText.h"
 #include "record/DialogOpening.h"
 #include "toolkit/UiLanguage.h"
@@ -90,9 +90,11 @@ TEST(MacroCopyText, TheKeySaysWhichVersionItHoldsAndTheDialogOffersWhatFits) {
             EXPECT_EQ(o.macroCopy, MacroCopyState::Unknown);
             EXPECT_EQ(o.groupRow, -1);
             EXPECT_FALSE(o.offerAddGroup);
-            EXPECT_EQ(KeyDetailsText::MarkFor(slot, &library), r == Record::Writing ? KeyMark::Unknown : KeyMark::Macro);
+            EXPECT_EQ(KeyDetailsText::MarkFor(slot, &library),
+                      r == Record::Writing ? KeyMark::Unknown : KeyMark::Macro);
             EXPECT_EQ(KeyDetailsText::Words("W", slot, nameOf, &library),
-                      r == Record::Writing ? "W — details unknown (a write was cut short)" : "W — macro, details unknown");
+                      r == Record::Writing ? "W — details unknown (a write was cut short)"
+                                           : "W — macro, details unknown");
         }
     }
 }
@@ -113,12 +115,15 @@ TEST(MacroCopyText, EveryTextCountsKeyPressesAgainstOneLimit) {
     UiLanguage::Install(SourceResources(), "lang_en");
     std::vector<Row> rows = {
         {"en", KeyPressText(1), "1 key press"},
-        {"en", KeyDetailsText::What(eight, nameOf), "macro “Hello macro”, 4 key presses, repeated 1×"},
+        {"en", KeyDetailsText::What(eight, nameOf),
+         "macro “Hello macro”, 4 key presses, repeated 1×"},
         {"en", UiLanguage::Tr(MacroRecorder::kLimitText),
-         QString::fromStdString("Recording stopped: a macro holds up to " + limit + " key presses.")},
+         QString::fromStdString("Recording stopped: a macro holds up to " + limit +
+                                " key presses.")},
     };
     UiLanguage::Install(SourceResources(), "lang_cn");
-    rows.push_back({"cn", KeyDetailsText::What(eight, nameOf), "宏“Hello macro”，4 次按键，重复 1 次"});
+    rows.push_back(
+        {"cn", KeyDetailsText::What(eight, nameOf), "宏“Hello macro”，4 次按键，重复 1 次"});
     rows.push_back({"cn", UiLanguage::Tr(MacroRecorder::kLimitText),
                     QString::fromStdString("录制已停止：一个宏最多 " + limit + " 次按键。")});
     UiLanguage::Install(SourceResources(), "lang_en");

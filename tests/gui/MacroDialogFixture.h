@@ -3,6 +3,8 @@
 // a temporary folder, a clock the test moves, answers to modal questions given in advance, and
 // keys sent the way X11 and Wayland deliver them (native scan code = evdev code + 8) to the
 // dialog's window, where the keyboard hook's filter takes them.
+#include <gtest/gtest.h>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -14,16 +16,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
-#include <gtest/gtest.h>
-
 #include <memory>
 
 #include "GuiTestSupport.h"
-#include "config/AppConfig.h"
+#include "assign/MacroRecordDlg.h"
 #include "base/KeyCodeTable.h"
+#include "config/AppConfig.h"
 #include "macro/AssignmentDialogState.h"
 #include "macro/KeyboardHook.h"
-#include "assign/MacroRecordDlg.h"
 #include "toolkit/ModalSeam.h"
 #include "toolkit/TemplateListView.h"
 #include "toolkit/UiLanguage.h"
@@ -109,8 +109,12 @@ protected:
         QKeyEvent event(type, qtKey, Qt::NoModifier, evdev + 8, 0, 0, text);
         QCoreApplication::sendEvent(dlg->windowHandle(), &event);
     }
-    void Press(int qtKey, quint32 evdev, const QString& text = {}) { Key(QEvent::KeyPress, qtKey, evdev, text); }
-    void Release(int qtKey, quint32 evdev, const QString& text = {}) { Key(QEvent::KeyRelease, qtKey, evdev, text); }
+    void Press(int qtKey, quint32 evdev, const QString& text = {}) {
+        Key(QEvent::KeyPress, qtKey, evdev, text);
+    }
+    void Release(int qtKey, quint32 evdev, const QString& text = {}) {
+        Key(QEvent::KeyRelease, qtKey, evdev, text);
+    }
     void TypeA() {
         Press(Qt::Key_A, 30, "a");
         Release(Qt::Key_A, 30, "a");
@@ -120,7 +124,8 @@ protected:
         std::vector<std::string> out;
         const MacroGroup* g = dlg->library().Group(group);
         if (g)
-            for (const MacroEvent& e : g->events) out.push_back(e.code + "/" + e.name + "/" + e.state + "/" + e.delay);
+            for (const MacroEvent& e : g->events)
+                out.push_back(e.code + "/" + e.name + "/" + e.state + "/" + e.delay);
         return out;
     }
     // The library as macro.xml holds it now.

@@ -39,8 +39,12 @@ TEST_F(MacroDialogTest, FirstOpeningShowsTheDefaults) {
 }
 
 TEST_F(MacroDialogTest, RecordingAPressAndReleaseInEachDelayMode) {
-    struct Case { const char* box; const char* first; };
-    for (Case c : {Case{"chk_macro_realy_delay", "4/A/0/120"}, {"chk_macro_fixed_delay", "4/A/0/10"},
+    struct Case {
+        const char* box;
+        const char* first;
+    };
+    for (Case c : {Case{"chk_macro_realy_delay", "4/A/0/120"},
+                   {"chk_macro_fixed_delay", "4/A/0/10"},
                    {"chk_macro_no_delay", "4/A/0/0"}}) {
         WriteLibrary({{"Group 0", {}}});
         Open();
@@ -89,7 +93,8 @@ TEST_F(MacroDialogTest, LeavingTheMacroTabEndsTheRecordingAndTheControlSaysSo) {
     WriteLibrary({{"g", {}}});
     Open();
     SelectGroup(0);
-    for (AssignmentPage away : {AssignmentPageMediaKey, AssignmentPageFunction, AssignmentPageSingleKey}) {
+    for (AssignmentPage away :
+         {AssignmentPageMediaKey, AssignmentPageFunction, AssignmentPageSingleKey}) {
         Click("chk_macro_record");
         ShowTab(away);
         ShowTab(AssignmentPageMacro);
@@ -138,7 +143,9 @@ TEST_F(MacroDialogTest, TheSingleKeyTabTakesOneKeyAfterPressAKeyAndRemembersIt) 
     EXPECT_FALSE(start->isChecked());
     EXPECT_EQ(QApplication::focusWidget(), start);
     // Where the focus is, a screen reader hears the key taken; asked again, the button says what it does.
-    const auto description = [start] { return QAccessible::queryAccessibleInterface(start)->text(QAccessible::Description); };
+    const auto description = [start] {
+        return QAccessible::queryAccessibleInterface(start)->text(QAccessible::Description);
+    };
     EXPECT_EQ(description(), "Captured key: Ctrl Right");
 
     // Escape, once asked for, is just the key captured; a key without a name captures nothing.
@@ -250,7 +257,8 @@ TEST_F(MacroDialogTest, RenamingSavesEveryKeystrokeWithoutRebuilding) {
     WriteLibrary({{"a", {"4:0:0"}}, {"b", {}}});
     Open();
     SelectGroup(0);
-    auto* name = qobject_cast<QLineEdit*>(dlg->groupList()->Row(1)->FindChild("group_name", "edit"));
+    auto* name =
+        qobject_cast<QLineEdit*>(dlg->groupList()->Row(1)->FindChild("group_name", "edit"));
     QTest::mouseDClick(name, Qt::LeftButton);
     ASSERT_TRUE(name->hasFocus());
     name->end(false);
@@ -266,7 +274,8 @@ TEST_F(MacroDialogTest, NamesAreTypedAfterNewGroupF2OrADoubleClickOnly) {
     Open();
     auto* view = dlg->groupList()->view();
     auto nameBox = [&](int row) {
-        return qobject_cast<QLineEdit*>(dlg->groupList()->Row(row)->FindChild("group_name", "edit"));
+        return qobject_cast<QLineEdit*>(
+            dlg->groupList()->Row(row)->FindChild("group_name", "edit"));
     };
     SelectGroup(0);
     SelectGroup(0);  // a second click on the selected group
@@ -341,7 +350,9 @@ TEST_F(MacroDialogTest, DelayCellsTakeWhatTheKeyboardHoldsAndShowWhatItPlays) {
     ASSERT_TRUE(lib.Save());
     Open();
     SelectGroup(0);
-    auto cell = [&](int row, const char* name) { return dlg->eventList()->Row(row)->FindChild(name); };
+    auto cell = [&](int row, const char* name) {
+        return dlg->eventList()->Row(row)->FindChild(name);
+    };
     auto* delay = qobject_cast<QLineEdit*>(cell(0, "key_delay"));
     ASSERT_NE(delay, nullptr);
     EXPECT_EQ(delay->text(), "120");
@@ -349,9 +360,18 @@ TEST_F(MacroDialogTest, DelayCellsTakeWhatTheKeyboardHoldsAndShowWhatItPlays) {
     // A text that is no number loads and stays; the cell says what the keyboard makes of it.
     EXPECT_EQ(Text(cell(1, "key_delay")), "12ms");
     EXPECT_EQ(Text(cell(1, "key_delay_played")), "→ 10 ms");
-    struct Case { const char* typed; const char* kept; const char* played; bool refused; };
-    for (Case c : {Case{"250", "250", "", false}, {"5", "5", "→ 10 ms", false}, {"333", "333", "→ 300 ms", false},
-                   {"4bc", "4", "→ 10 ms", true}, {"99999", "9999", "→ 9000 ms", true}, {"-3", "9999", "→ 9000 ms", true}}) {
+    struct Case {
+        const char* typed;
+        const char* kept;
+        const char* played;
+        bool refused;
+    };
+    for (Case c : {Case{"250", "250", "", false},
+                   {"5", "5", "→ 10 ms", false},
+                   {"333", "333", "→ 300 ms", false},
+                   {"4bc", "4", "→ 10 ms", true},
+                   {"99999", "9999", "→ 9000 ms", true},
+                   {"-3", "9999", "→ 9000 ms", true}}) {
         delay->setFocus();
         delay->selectAll();
         QTest::keyClicks(delay, c.typed);
@@ -417,7 +437,8 @@ TEST_F(MacroDialogTest, ConfirmingEachTabFillsTheImage) {
     Open();
     ShowTab(AssignmentPageFunction);
     Click("btnOK");  // Copy (Ctrl+C): 224, 6
-    const std::array<uint8_t, 12> chord = {0, 0, 0x3A, 1, 224, 0x45, 6, 0x45, 0x06, 0x81, 0xE0, 0x81};
+    const std::array<uint8_t, 12> chord = {0, 0,    0x3A, 1,    224,  0x45,
+                                           6, 0x45, 0x06, 0x81, 0xE0, 0x81};
     EXPECT_TRUE(std::equal(chord.begin(), chord.end(), image.bytes.begin()));
 }
 
@@ -445,8 +466,10 @@ TEST_F(MacroDialogTest, DelayModesAndTheFixedDelay) {
     // A mode no option stands for (a hand-edited store.xml): none is chosen, the box is off.
     State().dlymode = -1;
     Open();
-    for (const char* option : {"chk_macro_realy_delay", "chk_macro_fixed_delay", "chk_macro_no_delay"}) {
-        ASSERT_NE(W<QRadioButton>(option), nullptr) << option;  // one choice of three, and it looks so
+    for (const char* option :
+         {"chk_macro_realy_delay", "chk_macro_fixed_delay", "chk_macro_no_delay"}) {
+        ASSERT_NE(W<QRadioButton>(option), nullptr)
+            << option;  // one choice of three, and it looks so
         EXPECT_FALSE(W<QRadioButton>(option)->isChecked()) << option;
     }
     EXPECT_FALSE(W("edit_macro_delay_time")->isEnabled());
@@ -485,10 +508,18 @@ TEST_F(MacroDialogTest, TheRepeatFieldKeepsOneTo255AndSaysWhyItRefuses) {
     Open();
     SelectGroup(0);
     auto* repeat = W<QLineEdit>("edit_macro_repeat_times");
-    struct Case { const char* typed; const char* shown; int stored; const char* reason; };
-    for (Case c : {Case{"255", "255", 255, ""}, {"300", "300", 30, "The repeat count must be 1–255, not 300."},
-                   {"7", "7", 7, ""}, {"0", "0", 7, "The repeat count must be 1–255, not 0."},
-                   {"", "", 7, "The repeat count must be 1–255."}, {"-1x2", "12", 12, ""}}) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+        int stored;
+        const char* reason;
+    };
+    for (Case c : {Case{"255", "255", 255, ""},
+                   {"300", "300", 30, "The repeat count must be 1–255, not 300."},
+                   {"7", "7", 7, ""},
+                   {"0", "0", 7, "The repeat count must be 1–255, not 0."},
+                   {"", "", 7, "The repeat count must be 1–255."},
+                   {"-1x2", "12", 12, ""}}) {
         repeat->selectAll();
         QTest::keyClick(repeat, Qt::Key_Backspace);
         QTest::keyClicks(repeat, c.typed);
@@ -526,8 +557,10 @@ TEST_F(MacroDialogTest, TheRepeatFieldKeepsOneTo255AndSaysWhyItRefuses) {
 TEST_F(MacroDialogTest, AStoredRepeatOutOfRangeOpensClamped) {
     WriteLibrary({{"g", {"4:0:100", "4:1:0"}}});
     for (auto [stored, shown] : {std::pair{300, "255"}, {0, "1"}, {-4, "1"}, {65536, "255"}}) {
-        const std::string file = "<?xml version=\"1.0\"?>\n<macro page=\"0\" repeat=\"" + std::to_string(stored) +
-                                 "\" delay=\"40\" dlymode=\"1\" mediasel=\"3\" functsel=\"0\" sgcode=\"0\" groupsel=\"0\" />\n";
+        const std::string file = "<?xml version=\"1.0\"?>\n<macro page=\"0\" repeat=\"" +
+                                 std::to_string(stored) +
+                                 "\" delay=\"40\" dlymode=\"1\" mediasel=\"3\" functsel=\"0\" "
+                                 "sgcode=\"0\" groupsel=\"0\" />\n";
         QFile f(dir.filePath("store.xml"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(file.c_str());
@@ -567,7 +600,8 @@ TEST_F(MacroDialogTest, ImportAddsToTheLibraryAndExportWritesTheGroupOrTheLibrar
         Click("groupExportAll");
         questions = ModalSeam::TakeQuestions();
         ASSERT_EQ(questions.size(), 2u);
-        EXPECT_TRUE(questions[0].start.endsWith("/kbdconf-macros.mcr")) << questions[0].start.toStdString();
+        EXPECT_TRUE(questions[0].start.endsWith("/kbdconf-macros.mcr"))
+            << questions[0].start.toStdString();
         EXPECT_EQ(questions[1].text, "“out.mcr” already exists. Replace it?");
         ASSERT_TRUE(copy.Load());
         EXPECT_EQ(copy.GroupCount(), answer == ModalSeam::IdOk ? 3 : 1);
@@ -578,7 +612,8 @@ TEST_F(MacroDialogTest, ImportAddsToTheLibraryAndExportWritesTheGroupOrTheLibrar
     ModalSeam::QueueFileName(dir.filePath("out.MCR"));
     Click("groupExport");
     EXPECT_FALSE(QFile::exists(dir.filePath("out.MCR")));
-    EXPECT_EQ(ModalSeam::TakeQuestions().back().text, "Macro files end in .mcr: nothing was written.");
+    EXPECT_EQ(ModalSeam::TakeQuestions().back().text,
+              "Macro files end in .mcr: nothing was written.");
 
     // The Chinese filter keeps its old text.
     UiLanguage::Install(SourceResources(), "lang_cn");
@@ -620,7 +655,8 @@ TEST_F(MacroDialogTest, ImportAddsToTheLibraryAndExportWritesTheGroupOrTheLibrar
 }
 
 TEST_F(MacroDialogTest, ALibraryThatCannotBeWrittenIsReportedAndKeptInTheDialog) {
-    dlg = std::make_unique<MacroRecordDlg>(keys, image, dir.filePath("gone/macro.xml").toStdString(), nullptr, clock);
+    dlg = std::make_unique<MacroRecordDlg>(
+        keys, image, dir.filePath("gone/macro.xml").toStdString(), nullptr, clock);
     ASSERT_TRUE(dlg->Create(SourceResources()));
     dlg->show();
     EXPECT_EQ(Text(W("macro_status")), "");
@@ -645,14 +681,16 @@ TEST_F(MacroDialogTest, AMacroLongerThanTheImageIsCutAndSaidSo) {
     EXPECT_EQ(Text(W("macro_meter")), "2 of 41 key presses");
     EXPECT_EQ(W("macro_meter")->property("role").toString(), "hint");
     SelectGroup(0);
-    EXPECT_EQ(Text(W("macro_meter")), "45 of 41 key presses: only the first 41 are written to the key");
+    EXPECT_EQ(Text(W("macro_meter")),
+              "45 of 41 key presses: only the first 41 are written to the key");
     EXPECT_EQ(W("macro_meter")->property("role").toString(), "warningtext");
     Click("btnOK");
     EXPECT_EQ(dlg->result(), MacroRecordDlg::kResultConfirmed);
     EXPECT_EQ(image[166], 4);  // the 82nd step is the last
     const auto questions = ModalSeam::TakeQuestions();
     ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].text, "The macro is too long for the key: only its first 41 key presses are written.");
+    EXPECT_EQ(questions[0].text,
+              "The macro is too long for the key: only its first 41 key presses are written.");
 }
 
 }  // namespace
@@ -663,7 +701,8 @@ TEST_F(MacroDialogTest, EnterInARowEditDoesNotEndTheDialog) {
     WriteLibrary({{"a", {"4:0:1"}}});
     Open();
     SelectGroup(0);
-    auto* name = qobject_cast<QLineEdit*>(dlg->groupList()->Row(0)->FindChild("group_name", "edit"));
+    auto* name =
+        qobject_cast<QLineEdit*>(dlg->groupList()->Row(0)->FindChild("group_name", "edit"));
     name->setFocus();
     QTest::keyClick(name, Qt::Key_Return);
     EXPECT_TRUE(dlg->isVisible());
@@ -701,9 +740,14 @@ namespace {
 // Opened on the remembered media or chord tab, the open list takes Enter at once, as it does
 // after a visit to another tab.
 TEST_F(MacroDialogTest, EnterPicksTheItemOfTheOpenListOnTheRememberedTab) {
-    struct Case { AssignmentPage page; const char* combo; int32_t AssignmentDialogState::*field; };
-    for (Case c : {Case{AssignmentPageMediaKey, "cmb_media_keys", &AssignmentDialogState::mediasel},
-                   Case{AssignmentPageFunction, "cmb_function_keys", &AssignmentDialogState::functsel}}) {
+    struct Case {
+        AssignmentPage page;
+        const char* combo;
+        int32_t AssignmentDialogState::*field;
+    };
+    for (Case c :
+         {Case{AssignmentPageMediaKey, "cmb_media_keys", &AssignmentDialogState::mediasel},
+          Case{AssignmentPageFunction, "cmb_function_keys", &AssignmentDialogState::functsel}}) {
         State().page = c.page;
         Open();
         auto* combo = W<QComboBox>(c.combo);
@@ -766,12 +810,31 @@ TEST_F(MacroDialogTest, EveryEditUndoesAndRedoesWithMacroXmlFollowing) {
              Click("chk_macro_record");
          },
          ""},
-        {"move", [&] { dlg->eventList()->SetSelectedRow(1); Click("item_up"); }, ""},
-        {"delete", [&] { dlg->eventList()->SetSelectedRow(0); Click("item_delete"); }, ""},
+        {"move",
+         [&] {
+             dlg->eventList()->SetSelectedRow(1);
+             Click("item_up");
+         },
+         ""},
+        {"delete",
+         [&] {
+             dlg->eventList()->SetSelectedRow(0);
+             Click("item_delete");
+         },
+         ""},
         {"delay", [&] { typeInto(dlg->eventList()->Row(0)->FindChild("key_delay"), "250"); }, ""},
         {"clear", [&] { Click("item_clear"); }, "Keys of “Reload” cleared"},
-        {"delete group", [&] { SelectGroup(0); Click("groupDel"); }, "Group “Reload” deleted"},
-        {"import", [&] { ModalSeam::QueueFileName(dir.filePath("in.mcr")); Click("groupImport"); },
+        {"delete group",
+         [&] {
+             SelectGroup(0);
+             Click("groupDel");
+         },
+         "Group “Reload” deleted"},
+        {"import",
+         [&] {
+             ModalSeam::QueueFileName(dir.filePath("in.mcr"));
+             Click("groupImport");
+         },
          "Macros imported from “in.mcr”"},
     };
     auto pressKeys = [&](QKeyCombination combo) {
@@ -783,9 +846,11 @@ TEST_F(MacroDialogTest, EveryEditUndoesAndRedoesWithMacroXmlFollowing) {
         step.edit();
         const std::string after = OnDisk().Serialize();
         ASSERT_NE(before, after) << step.what;
-        EXPECT_EQ(ModalSeam::TakeQuestions().size(), std::string(step.what) == "import" ? 1u : 0u) << step.what;
+        EXPECT_EQ(ModalSeam::TakeQuestions().size(), std::string(step.what) == "import" ? 1u : 0u)
+            << step.what;
         if (*step.notice) {
-            EXPECT_EQ(Text(W("macro_notice")), QString::fromUtf8(step.notice) + " — <a href=\"undo\">Undo</a>");
+            EXPECT_EQ(Text(W("macro_notice")),
+                      QString::fromUtf8(step.notice) + " — <a href=\"undo\">Undo</a>");
         }
         pressKeys(Qt::CTRL | Qt::Key_Z);
         EXPECT_EQ(OnDisk().Serialize(), before) << step.what;
@@ -805,8 +870,8 @@ TEST_F(MacroDialogTest, EveryEditUndoesAndRedoesWithMacroXmlFollowing) {
     Click("macroRedo");
     EXPECT_EQ(OnDisk().Serialize(), imported);
     EXPECT_EQ(dlg->groupList()->RowCount(), 3);  // the file's group joined the two
-    Click("macroUndo");  // the import
-    Click("macroUndo");  // the deleted group comes back, selected and shown
+    Click("macroUndo");                          // the import
+    Click("macroUndo");                          // the deleted group comes back, selected and shown
     EXPECT_EQ(dlg->library().groups[0].name, "Reload");
     EXPECT_EQ(dlg->groupList()->SelectedRow(), 0);
     EXPECT_EQ(dlg->eventList()->RowCount(), 0);  // it was cleared before it was deleted
@@ -844,7 +909,7 @@ TEST_F(MacroDialogTest, RowsMoveByDragAndDropAndGoWithDeleteOrBackspace) {
     EXPECT_EQ(dlg->eventList()->SelectedRow(), 2);
     drag(4, 0);  // the last to the top
     EXPECT_EQ(Codes(OnDisk()), "85647");
-    drag(1, 2);  // let go where it was
+    drag(1, 2);   // let go where it was
     drag(2, -1);  // past the end
     EXPECT_EQ(Codes(OnDisk()), "85476");
     EXPECT_EQ(Text(dlg->eventList()->Row(4)->FindChild("key_code")), "6");

@@ -43,7 +43,8 @@ TEST_F(AssignmentFlowTest, RecordConfirmAndDeleteAMacroOnAKey) {
 TEST_F(AssignmentFlowTest, ASingleKeyGoesIntoARemapSlotAndCancelSendsNothing) {
     Start();
     ClickKey(0x29, [](MacroRecordDlg& dlg) {
-        dlg.findChild<QTabWidget*>("tab_macro_mode_selection")->setCurrentIndex(AssignmentPageSingleKey);
+        dlg.findChild<QTabWidget*>("tab_macro_mode_selection")
+            ->setCurrentIndex(AssignmentPageSingleKey);
         ClickIn(dlg, "btn_single_capture");
         Press(dlg, QEvent::KeyPress, Qt::Key_A, 30);
         Press(dlg, QEvent::KeyRelease, Qt::Key_A, 30);
@@ -82,18 +83,21 @@ TEST_F(AssignmentFlowTest, WithoutAKeyboardEachControlSendsNothingAndSaysSoOnce)
          [&] {
              ClickKey(0x3A, [&](MacroRecordDlg& dlg) {
                  dialogSays = dlg.findChild<QLabel*>("macro_status")->text();
-                 dlg.findChild<QTabWidget*>("tab_macro_mode_selection")->setCurrentIndex(AssignmentPageMediaKey);
+                 dlg.findChild<QTabWidget*>("tab_macro_mode_selection")
+                     ->setCurrentIndex(AssignmentPageMediaKey);
                  ClickIn(dlg, "btnOK");
              });
          },
          [&] { return dialogSays; },
-         "No keyboard is connected: a choice reaches the keyboard only when it is connected, so OK writes nothing "
+         "No keyboard is connected: a choice reaches the keyboard only when it is connected, so OK "
+         "writes nothing "
          "now."},
-        {"profile", [&] { Pick("cmb_profile", 2); }, [&] { return window->accessBanner()->title(); },
-         "No keyboard found"},
-        {"lighting", [&] { Click("radio_direction_right"); }, [&] { return window->accessBanner()->title(); },
-         "No keyboard found"},
-        {"reset", [&] { Click("btn_restore_factory"); }, notice, "No keyboard is connected: nothing was reset."},
+        {"profile", [&] { Pick("cmb_profile", 2); },
+         [&] { return window->accessBanner()->title(); }, "No keyboard found"},
+        {"lighting", [&] { Click("radio_direction_right"); },
+         [&] { return window->accessBanner()->title(); }, "No keyboard found"},
+        {"reset", [&] { Click("btn_restore_factory"); }, notice,
+         "No keyboard is connected: nothing was reset."},
     };
     for (const Row& r : rows) {
         log.clear();
@@ -103,8 +107,9 @@ TEST_F(AssignmentFlowTest, WithoutAKeyboardEachControlSendsNothingAndSaysSoOnce)
         EXPECT_EQ(r.shown(), r.expected) << r.what;
         EXPECT_FALSE(window->accessBanner()->isHidden()) << r.what;
         // Told once, where a screen reader hears it.
-        const QString told = r.what == std::string("reset") ? "No keyboard is connected: nothing was reset."
-                                                            : "No keyboard is connected: nothing was written.";
+        const QString told = r.what == std::string("reset")
+                                 ? "No keyboard is connected: nothing was reset."
+                                 : "No keyboard is connected: nothing was written.";
         EXPECT_EQ(notices.Take(), QStringList{told}) << r.what;
     }
     EXPECT_EQ(window->state().lightingModes_[0][1], 2);  // the lighting change was kept for later
@@ -125,7 +130,8 @@ TEST_F(AssignmentFlowTest, TheEndOfEachWriteIsToldOnce) {
     Start();
     NoticeLog notices;
     const auto media = [](MacroRecordDlg& dlg) {
-        dlg.findChild<QTabWidget*>("tab_macro_mode_selection")->setCurrentIndex(AssignmentPageMediaKey);
+        dlg.findChild<QTabWidget*>("tab_macro_mode_selection")
+            ->setCurrentIndex(AssignmentPageMediaKey);
         ClickIn(dlg, "btnOK");
     };
     const struct {
@@ -134,15 +140,20 @@ TEST_F(AssignmentFlowTest, TheEndOfEachWriteIsToldOnce) {
         QStringList told;
     } rows[] = {
         {"assignment", [&] { ClickKey(0x3A, media); }, {"F1 written to the keyboard."}},
-        {"clear", [&] { ClickKey(0x3A, [](MacroRecordDlg& dlg) { ClickIn(dlg, "btnDelete"); }); },
+        {"clear",
+         [&] { ClickKey(0x3A, [](MacroRecordDlg& dlg) { ClickIn(dlg, "btnDelete"); }); },
          {"F1 cleared on the keyboard."}},
         {"lighting mode", [&] { Pick("cmb_led_mode", 2); }, {"Lighting written."}},
-        {"two lighting changes", [&] {
+        {"two lighting changes",
+         [&] {
              Click("radio_direction_right");
              Click("radio_direction_left");
-         }, {"Lighting written."}},
+         },
+         {"Lighting written."}},
         {"profile", [&] { Pick("cmb_profile", 1); }, {"Profile 2 selected on the keyboard."}},
-        {"cancelled dialog", [&] { ClickKey(0x3A, [](MacroRecordDlg& dlg) { ClickIn(dlg, "btnCancel"); }); }, {}},
+        {"cancelled dialog",
+         [&] { ClickKey(0x3A, [](MacroRecordDlg& dlg) { ClickIn(dlg, "btnCancel"); }); },
+         {}},
     };
     for (const auto& r : rows) {
         r.act();

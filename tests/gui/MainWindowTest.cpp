@@ -1,14 +1,13 @@
 #include <QAction>
+#include <QDialog>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
-#include <QDialog>
 #include <QTimer>
-
-#include <QRegularExpression>
 #include <set>
 #include <tuple>
 
@@ -20,9 +19,9 @@
 // ---- start-up
 
 TEST_F(MainWindowTest, StartsConnectedSelectsProfileOneAndMarksTheSlotOwners) {
-    keyboard.firmware().profile(0).macros[0].owner = 0x04;   // A owns a macro slot
-    keyboard.firmware().profile(0).remaps[3].owner = 0x29;   // Esc owns a remap slot
-    keyboard.firmware().profile(1).remaps[0].owner = 0x05;   // B, but in profile 2
+    keyboard.firmware().profile(0).macros[0].owner = 0x04;  // A owns a macro slot
+    keyboard.firmware().profile(0).remaps[3].owner = 0x29;  // Esc owns a remap slot
+    keyboard.firmware().profile(1).remaps[0].owner = 0x05;  // B, but in profile 2
     Start(false);
     EXPECT_EQ(ConnectionText(), "Connected");
     EXPECT_EQ(Tray()->balloonCount(), 0);
@@ -90,7 +89,8 @@ TEST_F(MainWindowTest, EventMapDispatchesByNameBeforeIdAndChecksSliderClasses) {
 
     // bar_color0 is in no group but still triggers the lighting steps (clicked in its middle:
     // its row is hidden in this mode, and hidden rows are laid out when they are shown).
-    QTest::mouseClick(Widget("bar_color0"), Qt::LeftButton, {}, Widget("bar_color0")->rect().center());
+    QTest::mouseClick(Widget("bar_color0"), Qt::LeftButton, {},
+                      Widget("bar_color0")->rect().center());
     Settle();
     EXPECT_EQ(Sets(), std::vector<std::string>{"07 F7 00 00 01 03 03 00"});
     log.clear();
@@ -128,7 +128,8 @@ TEST_F(MainWindowTest, LightingModesAndColoursSendTheirRecords) {
 
     Click("bar_color0");
     Click("bar_color7");
-    EXPECT_EQ(Sets(), (std::vector<std::string>{"07 F7 01 00 01 03 03 00", "07 F7 01 07 01 03 03 00"}));
+    EXPECT_EQ(Sets(),
+              (std::vector<std::string>{"07 F7 01 00 01 03 03 00", "07 F7 01 07 01 03 03 00"}));
     log.clear();
 
     // Mode 3 reads the second colour row; the hidden speed slider's value goes along.
@@ -152,8 +153,8 @@ TEST_F(MainWindowTest, LightingModesAndColoursSendTheirRecords) {
     Pick("cmb_led_mode", 8);
     EXPECT_TRUE(window->lighting().userAreaPanel()->isVisible());
     Click("udef_area1_color1");
-    for (const char* name : {"udef_area2_color2", "udef_area3_color2", "udef_area4_color2", "udef_area5_color2",
-                             "udef_area6_color2"})
+    for (const char* name : {"udef_area2_color2", "udef_area3_color2", "udef_area4_color2",
+                             "udef_area5_color2", "udef_area6_color2"})
         Click(name);
     EXPECT_EQ(Sets().back(), "07 F7 08 F0 00 00 03 00");
 
@@ -204,9 +205,11 @@ TEST_F(MainWindowTest, FactoryResetAfterOkSendsInOrderAndCancelSendsNothing) {
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].caption, "Restore factory settings");
     // It says what is lost and that a copy is kept, and Return answers Cancel.
-    EXPECT_EQ(asked[0].text, "Restore the keyboard's factory settings?\n\nThis erases every key assigned in the three "
-                             "profiles and the lighting on the keyboard. kbdconf keeps a copy of what it wrote and "
-                             "offers to write it back afterwards.");
+    EXPECT_EQ(
+        asked[0].text,
+        "Restore the keyboard's factory settings?\n\nThis erases every key assigned in the three "
+        "profiles and the lighting on the keyboard. kbdconf keeps a copy of what it wrote and "
+        "offers to write it back afterwards.");
     EXPECT_EQ(asked[0].defaultAnswer, ModalSeam::IdCancel);
     EXPECT_TRUE(asked[1].text.startsWith("The keyboard is back to its factory settings."));
     EXPECT_EQ(log, Join({{"sleep 50", "set 07 F0 AA 00 00 00 00 00"},
@@ -222,7 +225,8 @@ TEST_F(MainWindowTest, FactoryResetAfterOkSendsInOrderAndCancelSendsNothing) {
     log.clear();
     ModalSeam::QueueAnswer(ModalSeam::IdOk);
     Click("btn_restore_factory");
-    EXPECT_EQ(log, Join({{"sleep 50", "set 07 F0 AA 00 00 00 00 00", "sleep 800"}, ReadBackLines()}));
+    EXPECT_EQ(log,
+              Join({{"sleep 50", "set 07 F0 AA 00 00 00 00 00", "sleep 800"}, ReadBackLines()}));
 }
 
 TEST_F(MainWindowTest, FactoryResetQuestionIsAskedInTheUsersLanguage) {
@@ -233,7 +237,8 @@ TEST_F(MainWindowTest, FactoryResetQuestionIsAskedInTheUsersLanguage) {
     const auto asked = ModalSeam::TakeQuestions();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].caption, QString::fromUtf8("恢复出厂设置"));
-    EXPECT_TRUE(asked[0].text.startsWith(QString::fromUtf8("要恢复键盘的出厂设置吗？"))) << asked[0].text.toStdString();
+    EXPECT_TRUE(asked[0].text.startsWith(QString::fromUtf8("要恢复键盘的出厂设置吗？")))
+        << asked[0].text.toStdString();
 }
 
 // ---- device changes
@@ -245,7 +250,7 @@ TEST_F(MainWindowTest, UnplugAndReplugFollowTheKeyboard) {
     window->OnDeviceChange();
     Settle();
     EXPECT_EQ(ConnectionText(), "Disconnected");
-    EXPECT_TRUE(log.empty());  // nothing reopened, nothing read
+    EXPECT_TRUE(log.empty());                               // nothing reopened, nothing read
     EXPECT_TRUE(window->keyboardImage()->IsChecked(0x1E));  // the marks stay
 
     keyboard.Replug();
@@ -324,8 +329,10 @@ TEST_F(MainWindowTest, TheUpdaterRunsWithTheChannelClosedAndTheWindowHidden) {
     Start();
     QTemporaryDir dir;
     const QString marker = dir.filePath("ran");
-    WriteFile(dir.path(), "update", QByteArray("#!/bin/sh\necho ran > '") + marker.toUtf8() + "'\n");
-    QFile::setPermissions(dir.filePath("update"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    WriteFile(dir.path(), "update",
+              QByteArray("#!/bin/sh\necho ran > '") + marker.toUtf8() + "'\n");
+    QFile::setPermissions(dir.filePath("update"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     window->SetUpdaterPath(dir.filePath("update"));
     window->OnCommand(0, 1);
     EXPECT_TRUE(QFile::exists(marker));
@@ -420,8 +427,10 @@ TEST_F(MainWindowTest, TheLanguageSwitchesAtOnceFromTheMoreMenu) {
     find("zh_cn")->trigger();
     menu->close();
     EXPECT_EQ(ConnectionText(), QString::fromUtf8("已连接"));
-    EXPECT_EQ(Widget<QPushButton>("btn_restore_factory", "button")->text(), QString::fromUtf8("恢复出厂设置"));
-    EXPECT_EQ(Widget<QComboBox>("cmb_profile", "combobox")->itemText(1), QString::fromUtf8("配置 2"));
+    EXPECT_EQ(Widget<QPushButton>("btn_restore_factory", "button")->text(),
+              QString::fromUtf8("恢复出厂设置"));
+    EXPECT_EQ(Widget<QComboBox>("cmb_profile", "combobox")->itemText(1),
+              QString::fromUtf8("配置 2"));
 
     window->SwitchLanguage(false);
     EXPECT_EQ(ConnectionText(), "Connected");
@@ -444,8 +453,10 @@ TEST_F(MainWindowTest, AKeyReleasedOnThePicturePicksItForTheAssignmentDialog) {
     // The release opens the dialog with the key picked; cancelling it sends nothing.
     std::vector<SelectedKey> whileOpen;
     QTimer::singleShot(0, [&] {
-        whileOpen.assign(window->assignKey().selectedKeys().begin(), window->assignKey().selectedKeys().end());
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->done(2);
+        whileOpen.assign(window->assignKey().selectedKeys().begin(),
+                         window->assignKey().selectedKeys().end());
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->done(2);
     });
     QTest::mouseRelease(picture, Qt::LeftButton, {}, centre);
     ASSERT_EQ(whileOpen.size(), 1u);
@@ -507,8 +518,10 @@ TEST_F(MainWindowTest, TheDemoSaysItIsADemo) {
 TEST_F(MainWindowTest, NoticesLookLikeWhatTheySay) {
     Start();
     std::set<QString> colours;
-    for (auto [kind, name] : {std::pair{NoticeKind::Success, "success"}, {NoticeKind::Information, "information"},
-                              {NoticeKind::Warning, "warning"}, {NoticeKind::Error, "error"}}) {
+    for (auto [kind, name] : {std::pair{NoticeKind::Success, "success"},
+                              {NoticeKind::Information, "information"},
+                              {NoticeKind::Warning, "warning"},
+                              {NoticeKind::Error, "error"}}) {
         window->ShowNotice("Said", kind);
         auto* notice = window->findChild<QLabel*>("notice");
         ASSERT_NE(notice, nullptr);
@@ -542,7 +555,8 @@ TEST_F(MainWindowTest, AboutNamesTheVersionTheLicenceAndWhereToReportProblems) {
     EXPECT_EQ(ModalSeam::TakeQuestions().size(), 0u);
     UiLanguage::Install(SourceResources(), "lang_en");
     // The menu entry leads there.
-    QMenu* menu = UiMenu::Load(SourceResources(), "smenuex:menu_more", window.get(), [](int) {}, nullptr);
+    QMenu* menu = UiMenu::Load(
+        SourceResources(), "smenuex:menu_more", window.get(), [](int) {}, nullptr);
     ASSERT_NE(menu, nullptr);
     bool found = false;
     for (QAction* a : menu->findChildren<QAction*>())

@@ -32,7 +32,8 @@ struct ProgramRun {
     bool finished = false;
 };
 
-ProgramRun RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env, int timeoutMs = 20000) {
+ProgramRun RunProgram(const QString& program, const QStringList& args,
+                      const QProcessEnvironment& env, int timeoutMs = 20000) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program, args);
@@ -72,7 +73,8 @@ TEST(Program, ADisplayThatNobodyServesIsReportedToo) {
     const ProgramRun r = RunProgram(kProgram, {"--demo"}, env);
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.errors.contains("no display server answers on DISPLAY=:987")) << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains("no display server answers on DISPLAY=:987"))
+        << r.errors.toStdString();
 }
 
 TEST(Program, AMissingOrBrokenResourceFolderEndsWithAClearMessage) {
@@ -83,11 +85,10 @@ TEST(Program, AMissingOrBrokenResourceFolderEndsWithAClearMessage) {
     };
     const Case cases[] = {
         {"no uires", [](const QString&) {}, "missing"},
-        {"damaged index", [](const QString& dir) { WriteFile(dir, "uires/uires.idx", "<resource><LAYOUT"); }, "damaged"},
-        {"no main layout",
-         [](const QString& dir) {
-             WriteMinimalFolder(dir + "/uires", "");
-         },
+        {"damaged index",
+         [](const QString& dir) { WriteFile(dir, "uires/uires.idx", "<resource><LAYOUT"); },
+         "damaged"},
+        {"no main layout", [](const QString& dir) { WriteMinimalFolder(dir + "/uires", ""); },
          "XML_MAINWND"},
     };
     for (const Case& c : cases) {
@@ -111,7 +112,8 @@ TEST(Program, ASecondCopyBringsTheFirstForwardAndExitsWithZero) {
     bool listening = false;
     for (int i = 0; i < 200 && !listening; ++i) {
         QThread::msleep(50);
-        const QStringList sockets = QDir(runtime.path()).entryList({"*.socket"}, QDir::System | QDir::Files);
+        const QStringList sockets =
+            QDir(runtime.path()).entryList({"*.socket"}, QDir::System | QDir::Files);
         listening = !sockets.isEmpty();
     }
     ASSERT_TRUE(listening);
@@ -154,15 +156,18 @@ TEST(Program, LinuxManners) {
     ASSERT_TRUE(p.waitForFinished(10000));
     EXPECT_EQ(p.exitCode(), 0);
     const QString help = QString::fromUtf8(p.readAllStandardOutput());
-    for (const char* option : {"Usage: kbdconf", "--demo", "--lang=<cn|en>", "--led-mode=<N>", "--screenshot=<FILE>",
-                               "--udev-rule", "--verbose", "--version", "-h, --help", "$XDG_CONFIG_HOME/kbdconf/"})
+    for (const char* option :
+         {"Usage: kbdconf", "--demo", "--lang=<cn|en>", "--led-mode=<N>", "--screenshot=<FILE>",
+          "--udev-rule", "--verbose", "--version", "-h, --help", "$XDG_CONFIG_HOME/kbdconf/"})
         EXPECT_TRUE(help.contains(option)) << option << "\n" << help.toStdString();
-    EXPECT_FALSE(help.contains("exit-after-first-paint")) << "the benchmark's option stays out of the summary";
+    EXPECT_FALSE(help.contains("exit-after-first-paint"))
+        << "the benchmark's option stays out of the summary";
     p.start(kProgram, {"--led-mode=12"});
     ASSERT_TRUE(p.waitForFinished(10000));
     EXPECT_EQ(p.exitCode(), 2);
     const QString error = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_TRUE(error.startsWith("kbdconf: unknown argument --led-mode=12\n")) << error.toStdString();
+    EXPECT_TRUE(error.startsWith("kbdconf: unknown argument --led-mode=12\n"))
+        << error.toStdString();
     EXPECT_TRUE(error.contains("--screenshot=<FILE>")) << error.toStdString();
 
     // The rule it prints is the one the build generated from the shipped config.xml.
@@ -174,11 +179,12 @@ TEST(Program, LinuxManners) {
 
     // The device layer's lines only with --verbose.
     const QString shot = runtime.filePath("shot.png");
-    const ProgramRun quiet = RunProgram(kProgram, {"--demo", "--screenshot=" + shot}, Environment(runtime.path()));
+    const ProgramRun quiet =
+        RunProgram(kProgram, {"--demo", "--screenshot=" + shot}, Environment(runtime.path()));
     EXPECT_EQ(quiet.exitCode, 0);
     EXPECT_FALSE(quiet.errors.contains("open dev:")) << quiet.errors.toStdString();
-    const ProgramRun verbose =
-        RunProgram(kProgram, {"--demo", "--verbose", "--screenshot=" + shot}, Environment(runtime.path()));
+    const ProgramRun verbose = RunProgram(kProgram, {"--demo", "--verbose", "--screenshot=" + shot},
+                                          Environment(runtime.path()));
     EXPECT_EQ(verbose.exitCode, 0);
     EXPECT_TRUE(verbose.errors.contains("open dev:")) << verbose.errors.toStdString();
 }
@@ -202,14 +208,18 @@ TEST(Program, InstalledItFindsItsResourcesAndSaysWhatItCannotSave) {
     env.insert("HOME", prefix.filePath("home"));
     env.insert("XDG_CONFIG_HOME", "relative/config");  // ignored: ~/.config
     env.insert("XDG_DATA_HOME", prefix.filePath("data-is-a-file"));
-    const ProgramRun r = RunProgram(prefix.filePath("bin/kbdconf"), {"--demo", "--screenshot=" + prefix.filePath("shot.png")}, env);
+    const ProgramRun r = RunProgram(prefix.filePath("bin/kbdconf"),
+                                    {"--demo", "--screenshot=" + prefix.filePath("shot.png")}, env);
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     EXPECT_TRUE(QFileInfo(prefix.filePath("shot.png")).size() > 0) << "resources found";
-    EXPECT_TRUE(r.errors.contains("macros (macro.xml) cannot be saved in " + prefix.filePath("data-is-a-file/kbdconf: ") + prefix.filePath("data-is-a-file") + " is a file"))
+    EXPECT_TRUE(r.errors.contains("macros (macro.xml) cannot be saved in " +
+                                  prefix.filePath("data-is-a-file/kbdconf: ") +
+                                  prefix.filePath("data-is-a-file") + " is a file"))
         << r.errors.toStdString();
     EXPECT_FALSE(r.errors.contains("settings (store.xml)")) << "~/.config can be made";
-    EXPECT_EQ(QDir(prefix.filePath("bin")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+    EXPECT_EQ(QDir(prefix.filePath("bin"))
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{"kbdconf"})
         << "nothing beside the executable";
 }

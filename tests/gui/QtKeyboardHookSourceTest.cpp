@@ -1,4 +1,4 @@
-#include "desktop/QtKeyboardHookSource.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include "desktop/QtKeyboardHookSource.h"
 
 namespace {
 
@@ -78,14 +78,14 @@ TEST_F(QtKeyboardHookSourceTest, SwallowedKeysReachNoWidget) {
 
 TEST_F(QtKeyboardHookSourceTest, LeftAndRightModifiersAndAltHeldKeysAsSystemKeys) {
     Install();
-    Key(QEvent::KeyPress, Qt::Key_Control, 97);   // right Ctrl
+    Key(QEvent::KeyPress, Qt::Key_Control, 97);  // right Ctrl
     Key(QEvent::KeyRelease, Qt::Key_Control, 97);
-    Key(QEvent::KeyPress, Qt::Key_Alt, 56);       // left Alt
+    Key(QEvent::KeyPress, Qt::Key_Alt, 56);  // left Alt
     Key(QEvent::KeyPress, Qt::Key_A, 30, "a", Qt::AltModifier);
     Key(QEvent::KeyRelease, Qt::Key_A, 30, "a", Qt::AltModifier);
     Key(QEvent::KeyRelease, Qt::Key_Alt, 56, {}, Qt::AltModifier);
     const std::vector<std::pair<uint32_t, uint32_t>> expected = {
-        {kMsgKeyDown, 0xA3}, {kMsgKeyUp, 0xA3}, {kMsgSysKeyDown, 0xA4},
+        {kMsgKeyDown, 0xA3},    {kMsgKeyUp, 0xA3},    {kMsgSysKeyDown, 0xA4},
         {kMsgSysKeyDown, 0x41}, {kMsgSysKeyUp, 0x41}, {kMsgKeyUp, 0xA4}};
     ASSERT_EQ(listener.seen.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {

@@ -43,8 +43,9 @@ TEST(StartOptions, ValuesFlagsAndTheArgumentNamedInAnError) {
         EXPECT_EQ(Parse(c.args).error.toStdString(), c.error) << joined;
     }
 
-    const StartOptions all = Parse({"--demo", "--lang=cn", "--led-mode=3", "--screenshot=/tmp/a=b.png", "--verbose",
-                                    "--udev-rule", "--version", "--exit-after-first-paint"});
+    const StartOptions all =
+        Parse({"--demo", "--lang=cn", "--led-mode=3", "--screenshot=/tmp/a=b.png", "--verbose",
+               "--udev-rule", "--version", "--exit-after-first-paint"});
     EXPECT_TRUE(all.error.isEmpty()) << all.error.toStdString();
     EXPECT_TRUE(all.demo && all.verbose && all.udevRule && all.version && all.exitAfterFirstPaint);
     EXPECT_FALSE(all.help);

@@ -1,4 +1,4 @@
-#include "toolkit/TemplateListView.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QHeaderView>
@@ -7,8 +7,8 @@
 #include <QListView>
 #include <QTest>
 #include <QTreeView>
-#include <gtest/gtest.h>
 
+#include "toolkit/TemplateListView.h"
 #include "toolkit/UiLoader.h"
 #include "toolkit/UiResources.h"
 #include "toolkit/WidgetTree.h"
@@ -51,7 +51,8 @@ struct RowsAdapter : ListAdapterBase {
             ++built;
         }
         item.SetUserValue(position);
-        if (auto* edit = qobject_cast<QLineEdit*>(item.FindChild("row_edit", "edit"))) edit->setText(QString::number(position));
+        if (auto* edit = qobject_cast<QLineEdit*>(item.FindChild("row_edit", "edit")))
+            edit->setText(QString::number(position));
     }
 };
 
@@ -59,7 +60,8 @@ struct ColumnsAdapter : McListAdapterBase {
     int GetCount() override { return 2; }
     void GetView(int position, ItemPanel& item) override {
         item.CreateChildren();
-        if (auto* a = qobject_cast<QLabel*>(item.FindChild("cell_a", "text"))) a->setText(QString("a%1").arg(position));
+        if (auto* a = qobject_cast<QLabel*>(item.FindChild("cell_a", "text")))
+            a->setText(QString("a%1").arg(position));
     }
     QString GetColumnName(int column) const override { return QString("col%1").arg(column + 1); }
     bool OnSort(int column, SortMark* marks, int count) override {
@@ -74,7 +76,8 @@ TEST(TemplateListView, BuildsOnlyNewRowsAndKeepsTheSelection) {
     QListView view;
     view.resize(200, 300);
     view.show();
-    auto* list = new TemplateListView(&view, ItemTemplate::FromLayout(kLayout, "row_item", Builder()));
+    auto* list =
+        new TemplateListView(&view, ItemTemplate::FromLayout(kLayout, "row_item", Builder()));
     auto adapter = std::make_shared<RowsAdapter>();
     adapter->count = 3;
     list->SetAdapter(adapter);
@@ -106,12 +109,14 @@ TEST(TemplateListView, AClickIntoAnEditInsideARowSelectsAndReportsTheRow) {
     QListView view;
     view.resize(200, 300);
     view.show();
-    auto* list = new TemplateListView(&view, ItemTemplate::FromLayout(kLayout, "row_item", Builder()));
+    auto* list =
+        new TemplateListView(&view, ItemTemplate::FromLayout(kLayout, "row_item", Builder()));
     auto adapter = std::make_shared<RowsAdapter>();
     adapter->count = 3;
     list->SetAdapter(adapter);
     int clicked = -1;
-    QObject::connect(&view, &QAbstractItemView::clicked, [&](const QModelIndex& i) { clicked = i.row(); });
+    QObject::connect(&view, &QAbstractItemView::clicked,
+                     [&](const QModelIndex& i) { clicked = i.row(); });
     QWidget* edit = list->Row(2)->FindChild("row_edit", "edit");
     QTest::mouseClick(edit, Qt::LeftButton);
     EXPECT_EQ(list->SelectedRow(), 2);
@@ -124,7 +129,8 @@ TEST(TemplateListView, ColumnsTakeTheirChildrenAndSortMarksNeverReorder) {
     view.setProperty("headers", "First;Second");
     view.resize(300, 200);
     view.show();
-    auto* list = new TemplateListView(&view, ItemTemplate::FromLayout(kLayout, "mc_item", Builder()));
+    auto* list =
+        new TemplateListView(&view, ItemTemplate::FromLayout(kLayout, "mc_item", Builder()));
     list->SetAdapter(std::make_shared<ColumnsAdapter>());
     ASSERT_EQ(view.model()->columnCount(), 2);
     EXPECT_EQ(view.model()->headerData(1, Qt::Horizontal).toString(), "Second");

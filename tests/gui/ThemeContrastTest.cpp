@@ -27,7 +27,8 @@ double Contrast(const QColor& a, const QColor& b) {
 // A see-through colour as it shows over what lies below.
 QColor Over(const QColor& top, const QColor& below) {
     const double a = top.alphaF();
-    return QColor::fromRgbF(top.redF() * a + below.redF() * (1 - a), top.greenF() * a + below.greenF() * (1 - a),
+    return QColor::fromRgbF(top.redF() * a + below.redF() * (1 - a),
+                            top.greenF() * a + below.greenF() * (1 - a),
                             top.blueF() * a + below.blueF() * (1 - a));
 }
 
@@ -50,14 +51,16 @@ struct Theme {
         pugi::xml_document skin;
         EXPECT_TRUE(skin.load_file(KBDCONF_SOURCE_DIR "/res/uires/values/skin.xml"));
         QString css = QString::fromUtf8(skin.child("skin").child("style").text().get());
-        css.remove(QRegularExpression("/\\*.*?\\*/", QRegularExpression::DotMatchesEverythingOption));
+        css.remove(
+            QRegularExpression("/\\*.*?\\*/", QRegularExpression::DotMatchesEverythingOption));
         static const QRegularExpression block("([^{}]+)\\{([^}]*)\\}");
         for (auto m = block.globalMatch(css); m.hasNext();) {
             const auto match = m.next();
             Rule rule{match.captured(1).simplified(), {}};
             for (const QString& decl : match.captured(2).split(';', Qt::SkipEmptyParts)) {
                 const int colon = decl.indexOf(':');
-                if (colon > 0) rule.props[decl.left(colon).trimmed()] = decl.mid(colon + 1).trimmed();
+                if (colon > 0)
+                    rule.props[decl.left(colon).trimmed()] = decl.mid(colon + 1).trimmed();
             }
             rules.push_back(rule);
         }
@@ -92,8 +95,9 @@ TEST(ThemeContrast, TextMeetsAaOnTheSurfaceItIsDrawnOn) {
         // Disabled controls are exempt, as WCAG exempts inactive components.
         if (rule.selector.contains(":disabled")) continue;
         if (rule.selector.contains("divider")) continue;  // its colour draws a line, not text
-        for (const auto& [fgProp, bgProp] : {std::pair{"color", "background"},
-                                             std::pair{"selection-color", "selection-background-color"}}) {
+        for (const auto& [fgProp, bgProp] :
+             {std::pair{"color", "background"},
+              std::pair{"selection-color", "selection-background-color"}}) {
             const auto fg = rule.props.find(fgProp);
             if (fg == rule.props.end() || !theme.Value(fg->second).isValid()) continue;
             const QColor text = theme.Value(fg->second);
@@ -106,8 +110,9 @@ TEST(ThemeContrast, TextMeetsAaOnTheSurfaceItIsDrawnOn) {
             }
             for (const QColor& b : backgrounds) {
                 ++checked;
-                EXPECT_GE(Contrast(text, b), 4.5) << rule.selector.toStdString() << ": " << fg->second.toStdString()
-                                                  << " on " << b.name().toStdString();
+                EXPECT_GE(Contrast(text, b), 4.5)
+                    << rule.selector.toStdString() << ": " << fg->second.toStdString() << " on "
+                    << b.name().toStdString();
             }
         }
     }
@@ -132,7 +137,8 @@ TEST(ThemeContrast, FocusMarksStandOutFromWhatTheyReplace) {
         // What the pixels show without focus: the base rule's colour, else every surface and the
         // plain field border.
         auto unfocused = [&](QColor baseColour) {
-            if (baseColour.isValid() && baseColour.alpha() > 0) return std::vector<QColor>{Over(baseColour, card)};
+            if (baseColour.isValid() && baseColour.alpha() > 0)
+                return std::vector<QColor>{Over(baseColour, card)};
             std::vector<QColor> all{theme.palette.at("field_border")};
             for (const QString& s : Surfaces()) all.push_back(theme.palette.at(s));
             return all;
@@ -141,17 +147,22 @@ TEST(ThemeContrast, FocusMarksStandOutFromWhatTheyReplace) {
         if (ring.isValid()) {
             ++marks;
             for (const QColor& before : unfocused(base ? theme.Border(*base) : QColor()))
-                EXPECT_GE(Contrast(ring, before), 3.0) << where << " ring against " << before.name().toStdString();
+                EXPECT_GE(Contrast(ring, before), 3.0)
+                    << where << " ring against " << before.name().toStdString();
             QString width = rule.props.count("border") ? rule.props.at("border") : QString();
-            if (width.isEmpty() && base && base->props.count("border")) width = base->props.at("border");
+            if (width.isEmpty() && base && base->props.count("border"))
+                width = base->props.at("border");
             EXPECT_GE(QRegularExpression("(\\d+)px").match(width).captured(1).toInt(), 2) << where;
         }
         if (!ring.isValid() && rule.props.count("background")) {  // a fill is the mark
             ++marks;
             const QColor fill = theme.Value(rule.props.at("background"));
-            const QColor before = base && base->props.count("background") ? theme.Value(base->props.at("background")) : QColor();
+            const QColor before = base && base->props.count("background")
+                                      ? theme.Value(base->props.at("background"))
+                                      : QColor();
             for (const QColor& b : unfocused(before))
-                EXPECT_GE(Contrast(Over(fill, card), b), 3.0) << where << " fill against " << b.name().toStdString();
+                EXPECT_GE(Contrast(Over(fill, card), b), 3.0)
+                    << where << " fill against " << b.name().toStdString();
         }
     }
     EXPECT_GE(marks, 10);

@@ -18,8 +18,8 @@
 
 namespace {
 
-QWidget* Build(const char* ui, QWidget* parent, QString* error = nullptr, const QDir& dir = QDir::current(),
-               UiBuilder::CustomFactory custom = {}) {
+QWidget* Build(const char* ui, QWidget* parent, QString* error = nullptr,
+               const QDir& dir = QDir::current(), UiBuilder::CustomFactory custom = {}) {
     pugi::xml_document doc;
     if (!doc.load_string(ui)) return nullptr;
     UiBuilder builder(std::move(custom), dir);
@@ -115,7 +115,8 @@ TEST(UiBuilder, BuildsWidgetsLayoutsAndEveryKindOfValueTheLayoutsUse) {
     EXPECT_EQ(box->stretch(1), 2);
     ASSERT_EQ(box->count(), 5);
     EXPECT_TRUE(box->itemAt(4)->spacerItem());
-    EXPECT_EQ(box->itemAt(4)->spacerItem()->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    EXPECT_EQ(box->itemAt(4)->spacerItem()->sizePolicy().horizontalPolicy(),
+              QSizePolicy::Expanding);
 
     auto* caption = form->findChild<QLabel*>("caption");
     auto* slider = form->findChild<QSlider*>("slider");
@@ -223,15 +224,17 @@ TEST(UiBuilder, TheProgramsClassesComeFirstAndAnUnknownClassIsAnError) {
     QWidget parent;
     QString error;
     int made = 0;
-    QWidget* form = Build(custom, &parent, &error, QDir::current(), [&made](const QString& className, QWidget* p) -> QWidget* {
-        if (className != "picture") return nullptr;
-        ++made;
-        return new QPushButton(p);
-    });
+    QWidget* form = Build(custom, &parent, &error, QDir::current(),
+                          [&made](const QString& className, QWidget* p) -> QWidget* {
+                              if (className != "picture") return nullptr;
+                              ++made;
+                              return new QPushButton(p);
+                          });
     ASSERT_TRUE(form) << error.toStdString();
     EXPECT_EQ(made, 1);
     EXPECT_TRUE(qobject_cast<QPushButton*>(form->findChild<QWidget*>("mine")));
-    EXPECT_TRUE(qobject_cast<QLabel*>(form->findChild<QWidget*>("stand_in")));  // as the class it extends
+    EXPECT_TRUE(
+        qobject_cast<QLabel*>(form->findChild<QWidget*>("stand_in")));  // as the class it extends
 
     const struct {
         const char* ui;
@@ -262,14 +265,16 @@ TEST(UiBuilder, TheProgramsClassesComeFirstAndAnUnknownClassIsAnError) {
         QString why;
         EXPECT_EQ(Build(c.ui, &holder, &why), nullptr) << c.error;
         EXPECT_TRUE(why.contains(c.error)) << why.toStdString();
-        EXPECT_TRUE(holder.findChildren<QWidget*>().isEmpty()) << c.error;  // nothing half-built is left
+        EXPECT_TRUE(holder.findChildren<QWidget*>().isEmpty())
+            << c.error;  // nothing half-built is left
     }
 }
 
 TEST(UiLoader, ADamagedLayoutSaysWhereAndLeavesNothing) {
     QTemporaryDir dir;
     WriteMinimalFolder(dir.path(), "<LAYOUT><file name='cut' path='cut.ui'/></LAYOUT>");
-    WriteFile(dir.path(), "cut.ui", "<ui version='4.0'><class>cut</class><widget class='QWidget' name='cut'><layout");
+    WriteFile(dir.path(), "cut.ui",
+              "<ui version='4.0'><class>cut</class><widget class='QWidget' name='cut'><layout");
     UiResources r;
     ASSERT_TRUE(r.Load(dir.path()));
     UiLoader loader(r);

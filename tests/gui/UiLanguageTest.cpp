@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <string>
-#include <string_view>
-
 #include <QComboBox>
 #include <QLabel>
+#include <cctype>
 #include <pugixml.hpp>
+#include <string>
+#include <string_view>
 
 #include "GuiTestSupport.h"
 #include "protocol/AssignmentCommands.h"
@@ -21,7 +20,8 @@ TEST(UiLanguage, SwitchingRetranslatesLayoutsAndCodeTextsAtOnce) {
     QWidget window;
     QWidget* led = loader.LoadLayout("ledmode", &window);
     ASSERT_TRUE(led);
-    auto* label = qobject_cast<QLabel*>(WidgetTree::FindByName(led, "bar_speed_parent_label", "text"));
+    auto* label =
+        qobject_cast<QLabel*>(WidgetTree::FindByName(led, "bar_speed_parent_label", "text"));
     auto* modes = qobject_cast<QComboBox*>(WidgetTree::FindByName(led, "cmb_led_mode", "combobox"));
     ASSERT_TRUE(label && modes);
     QLabel status(&window);
@@ -50,21 +50,28 @@ TEST(UiLanguage, EveryTextOfTheLayoutsAndMenusHasAChineseTranslation) {
     XmlTranslator cn;
     ASSERT_TRUE(cn.LoadFrom(doc.child("language")));
     // Texts the code shows.
-    for (const char* text : {"Connected", "Disconnected", "Warning", "Failed to open USB",
-                             "Failed to start the upgrade exe", kFactoryResetQuestion, kNoSlotMessage})
+    for (const char* text :
+         {"Connected", "Disconnected", "Warning", "Failed to open USB",
+          "Failed to start the upgrade exe", kFactoryResetQuestion, kNoSlotMessage})
         EXPECT_FALSE(cn.translate("kbdconf", text).isEmpty()) << text;
-    const char* resources[] = {"LAYOUT:XML_MAINWND", "LAYOUT:ledmode", "LAYOUT:ledcolours", "LAYOUT:macro", "LAYOUT:SYS_XML_MSGBOX", "SMENUEX:menu_more",
+    const char* resources[] = {"LAYOUT:XML_MAINWND", "LAYOUT:ledmode",        "LAYOUT:ledcolours",
+                               "LAYOUT:macro",       "LAYOUT:SYS_XML_MSGBOX", "SMENUEX:menu_more",
                                "SMENU:menu_tray"};
     for (const char* name : resources) {
         pugi::xml_document file;
         ASSERT_TRUE(SourceResources().LoadXml(name, file)) << name;
         // Layout strings not marked notr, and menu item texts; language names stay as written.
         // Layout properties for the code (stdset="0") are all notr.
-        for (const pugi::xpath_node& n : file.select_nodes("//string[not(@notr='true')] | //item[not(@name)] | //menu[@text]")) {
+        for (const pugi::xpath_node& n : file.select_nodes(
+                 "//string[not(@notr='true')] | //item[not(@name)] | //menu[@text]")) {
             const pugi::xml_node node = n.node();
-            std::string text = std::string_view(node.name()) == "menu" ? node.attribute("text").value() : node.text().get();
-            while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
-            while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.erase(0, 1);
+            std::string text = std::string_view(node.name()) == "menu"
+                                   ? node.attribute("text").value()
+                                   : node.text().get();
+            while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+                text.pop_back();
+            while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+                text.erase(0, 1);
             if (text.empty()) continue;
             EXPECT_FALSE(cn.translate("", text.c_str()).isEmpty()) << name << ": " << text;
         }

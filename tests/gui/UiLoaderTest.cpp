@@ -12,36 +12,43 @@
 
 TEST(UiLoader, BuildsRegisteredClassesNestedLayoutsAndRunsAttributeHooksOnce) {
     QTemporaryDir dir;
-    WriteMinimalFolder(dir.path(),
-                       "<LAYOUT><file name='outer' path='outer.ui'/><file name='inner' path='inner.ui'/>"
-                       "<file name='loop' path='loop.ui'/></LAYOUT>");
-    WriteFile(dir.path(), "outer.ui",
-              "<ui version='4.0'><class>outer</class><widget class='QWidget' name='outer'>"
-              "<layout class='QVBoxLayout' name='l'><item><widget class='QWidget' name='holder'>"
-              "<property name='include' stdset='0'><string>LAYOUT:inner</string></property></widget></item>"
-              "<item><widget class='testpicture' name='img_keyboard'><property name='crdxml' stdset='0'>"
-              "<string>keys.xml</string></property></widget></item></layout></widget>"
-              "<customwidgets><customwidget><class>testpicture</class><extends>QWidget</extends></customwidget>"
-              "</customwidgets></ui>");
+    WriteMinimalFolder(
+        dir.path(),
+        "<LAYOUT><file name='outer' path='outer.ui'/><file name='inner' path='inner.ui'/>"
+        "<file name='loop' path='loop.ui'/></LAYOUT>");
+    WriteFile(
+        dir.path(), "outer.ui",
+        "<ui version='4.0'><class>outer</class><widget class='QWidget' name='outer'>"
+        "<layout class='QVBoxLayout' name='l'><item><widget class='QWidget' name='holder'>"
+        "<property name='include' "
+        "stdset='0'><string>LAYOUT:inner</string></property></widget></item>"
+        "<item><widget class='testpicture' name='img_keyboard'><property name='crdxml' stdset='0'>"
+        "<string>keys.xml</string></property></widget></item></layout></widget>"
+        "<customwidgets><customwidget><class>testpicture</class><extends>QWidget</extends></"
+        "customwidget>"
+        "</customwidgets></ui>");
     WriteFile(dir.path(), "inner.ui",
               "<ui version='4.0'><class>inner</class><widget class='QWidget' name='inner'>"
-              "<layout class='QVBoxLayout' name='l2'><item><widget class='QSlider' name='bar_speed'/></item>"
+              "<layout class='QVBoxLayout' name='l2'><item><widget class='QSlider' "
+              "name='bar_speed'/></item>"
               "</layout></widget></ui>");
     WriteFile(dir.path(), "loop.ui",
               "<ui version='4.0'><class>loop</class><widget class='QWidget' name='loop'>"
               "<layout class='QVBoxLayout' name='l3'><item><widget class='QWidget' name='again'>"
-              "<property name='include' stdset='0'><string>LAYOUT:loop</string></property></widget></item>"
+              "<property name='include' "
+              "stdset='0'><string>LAYOUT:loop</string></property></widget></item>"
               "</layout></widget></ui>");
     UiResources r;
     ASSERT_TRUE(r.Load(dir.path()));
 
     static int hookRuns = 0;
     static QString seenFile;
-    UiLoader::RegisterClass("TestPicture", [](QWidget* p) { return new QLabel(p); },
-                            [](QWidget* w, const UiResources&) {
-                                ++hookRuns;
-                                seenFile = w->property("crdxml").toString();
-                            });
+    UiLoader::RegisterClass(
+        "TestPicture", [](QWidget* p) { return new QLabel(p); },
+        [](QWidget* w, const UiResources&) {
+            ++hookRuns;
+            seenFile = w->property("crdxml").toString();
+        });
     EXPECT_FALSE(UiLoader::RegisterClass("testpicture", [](QWidget* p) { return new QWidget(p); }));
 
     UiLoader loader(r);
@@ -66,7 +73,8 @@ TEST(UiLoader, BuildsRegisteredClassesNestedLayoutsAndRunsAttributeHooksOnce) {
 TEST(UiHost, ADeferredIncludeIsLoadedWhenAskedWithIdsAndEvents) {
     QTemporaryDir dir;
     WriteMinimalFolder(dir.path(),
-                       "<LAYOUT><file name='outer' path='outer.ui'/><file name='inner' path='inner.ui'/></LAYOUT>");
+                       "<LAYOUT><file name='outer' path='outer.ui'/><file name='inner' "
+                       "path='inner.ui'/></LAYOUT>");
     WriteFile(dir.path(), "outer.ui",
               "<ui version='4.0'><class>outer</class><widget class='QWidget' name='outer'>"
               "<layout class='QVBoxLayout' name='l'><item><widget class='QWidget' name='holder'>"
@@ -75,7 +83,8 @@ TEST(UiHost, ADeferredIncludeIsLoadedWhenAskedWithIdsAndEvents) {
               "</layout></widget></ui>");
     WriteFile(dir.path(), "inner.ui",
               "<ui version='4.0'><class>inner</class><widget class='QWidget' name='inner'>"
-              "<layout class='QVBoxLayout' name='l2'><item><widget class='QRadioButton' name='bar_color3'/></item>"
+              "<layout class='QVBoxLayout' name='l2'><item><widget class='QRadioButton' "
+              "name='bar_color3'/></item>"
               "</layout></widget></ui>");
     UiResources r;
     ASSERT_TRUE(r.Load(dir.path()));

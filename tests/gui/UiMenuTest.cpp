@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <vector>
-
 #include <QAction>
 #include <QMenu>
+#include <functional>
+#include <vector>
 
 #include "GuiTestSupport.h"
 #include "toolkit/UiEventHub.h"
@@ -19,13 +18,16 @@ TEST(UiMenu, NamedItemsRaiseCommandsAndNumberedItemsReportTheirId) {
         return true;
     });
     std::vector<int> ids;
-    QMenu* menu = UiMenu::Load(SourceResources(), "smenuex:menu_more", &owner, [&](int id) { ids.push_back(id); }, &hub);
+    QMenu* menu = UiMenu::Load(
+        SourceResources(), "smenuex:menu_more", &owner, [&](int id) { ids.push_back(id); }, &hub);
     ASSERT_TRUE(menu);
     std::vector<QAction*> all;
     std::function<void(QMenu*)> collect = [&](QMenu* m) {
         for (QAction* a : m->actions()) {
-            if (a->menu()) collect(a->menu());
-            else if (!a->isSeparator()) all.push_back(a);
+            if (a->menu())
+                collect(a->menu());
+            else if (!a->isSeparator())
+                all.push_back(a);
         }
     };
     collect(menu);
@@ -34,5 +36,6 @@ TEST(UiMenu, NamedItemsRaiseCommandsAndNumberedItemsReportTheirId) {
     EXPECT_EQ(ids, (std::vector<int>{1, 6}));
 
     EXPECT_EQ(UiMenu::Load(SourceResources(), "smenuex:absent", &owner, {}, &hub), nullptr);
-    EXPECT_EQ(UiMenu::Load(SourceResources(), "values:color", &owner, {}, &hub), nullptr);  // not a menu
+    EXPECT_EQ(UiMenu::Load(SourceResources(), "values:color", &owner, {}, &hub),
+              nullptr);  // not a menu
 }

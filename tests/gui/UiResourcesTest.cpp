@@ -65,7 +65,8 @@ TEST(UiResources, StringEntryZeroIsTheNameThatSortsFirst) {
     WriteMinimalFolder(dir.path(), "");
     UiResources r;
     ASSERT_TRUE(r.Load(dir.path()));
-    EXPECT_EQ(r.InstanceName(), "first");  // "Alpha" sorts before "zeta" (ordinal: upper case first)
+    EXPECT_EQ(r.InstanceName(),
+              "first");  // "Alpha" sorts before "zeta" (ordinal: upper case first)
     EXPECT_EQ(r.ExpandString("@string/zeta"), "z");
     EXPECT_EQ(r.ExpandString("plain.xml"), "plain.xml");
 }
@@ -74,20 +75,25 @@ TEST(UiResources, StringEntryZeroIsTheNameThatSortsFirst) {
 // alpha is written as rgba(), an unknown name is left as it is.
 TEST(UiResources, TheStyleSheetResolvesColourNamesAndResourceReferences) {
     QTemporaryDir dir;
-    WriteMinimalFolder(dir.path(),
-                       "<values><file name='color' path='color.xml'/><file name='skin' path='skin.xml'/></values>"
-                       "<main><file name='arrow_png' path='arrow.svg'/></main>");
+    WriteMinimalFolder(
+        dir.path(),
+        "<values><file name='color' path='color.xml'/><file name='skin' path='skin.xml'/></values>"
+        "<main><file name='arrow_png' path='arrow.svg'/></main>");
     WriteFile(dir.path(), "init.xml",
-              "<uidef><string src='values:string'/><color src='values:color'/><skin src='values:skin'/></uidef>");
+              "<uidef><string src='values:string'/><color src='values:color'/><skin "
+              "src='values:skin'/></uidef>");
     WriteFile(dir.path(), "color.xml",
-              "<color><accent value='#102030'/><accent_dark value='#405060'/><glow value='#80ff0000'/></color>");
+              "<color><accent value='#102030'/><accent_dark value='#405060'/><glow "
+              "value='#80ff0000'/></color>");
     WriteFile(dir.path(), "skin.xml",
               "<skin><style>a { color: @accent_dark; border: 1px solid @accent; background: @glow; "
               "x: @unknown; image: res(main:arrow_png); } b:hover{color:@accent}</style></skin>");
     UiResources r;
     ASSERT_TRUE(r.Load(dir.path()));
-    EXPECT_EQ(r.StyleSheet(), "a { color: #405060; border: 1px solid #102030; background: rgba(255, 0, 0, 128); "
-                              "x: @unknown; image: url(" + r.Path("main:arrow_png") + "); } b:hover{color:#102030}");
+    EXPECT_EQ(r.StyleSheet(),
+              "a { color: #405060; border: 1px solid #102030; background: rgba(255, 0, 0, 128); "
+              "x: @unknown; image: url(" +
+                  r.Path("main:arrow_png") + "); } b:hover{color:#102030}");
 }
 
 TEST(UiResources, ABrokenFolderSaysWhatIsWrong) {
@@ -100,9 +106,11 @@ TEST(UiResources, ABrokenFolderSaysWhatIsWrong) {
     const Case cases[] = {
         {"no index", "", "", "missing"},
         {"damaged index", "<resource><UIDEF>", "", "damaged"},
-        {"no definition", "<resource><LAYOUT><file name='a' path='a.ui'/></LAYOUT></resource>", "", "uidef"},
+        {"no definition", "<resource><LAYOUT><file name='a' path='a.ui'/></LAYOUT></resource>", "",
+         "uidef"},
         {"empty string table",
-         "<resource><UIDEF><file name='XML_INIT' path='init.xml'/></UIDEF><values><file name='string' "
+         "<resource><UIDEF><file name='XML_INIT' path='init.xml'/></UIDEF><values><file "
+         "name='string' "
          "path='string.xml'/></values></resource>",
          "<string/>", "first entry"},
     };
@@ -114,7 +122,8 @@ TEST(UiResources, ABrokenFolderSaysWhatIsWrong) {
         UiResources r;
         QString error;
         EXPECT_FALSE(r.Load(dir.path(), &error)) << c.what;
-        EXPECT_TRUE(error.contains(c.expected, Qt::CaseInsensitive)) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(c.expected, Qt::CaseInsensitive))
+            << c.what << ": " << error.toStdString();
         EXPECT_FALSE(r.IsLoaded());
     }
 }

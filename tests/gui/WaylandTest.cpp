@@ -10,9 +10,11 @@ namespace {
 class OnWaylandTest : public AssignmentFlowTest {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("KBDCONF_WAYLAND_TEST")) GTEST_SKIP() << "run by the Wayland stage only";
+        if (qEnvironmentVariableIsEmpty("KBDCONF_WAYLAND_TEST"))
+            GTEST_SKIP() << "run by the Wayland stage only";
         // Qt must not have fallen back to another platform (XWayland, offscreen).
-        ASSERT_TRUE(QGuiApplication::platformName().startsWith("wayland")) << QGuiApplication::platformName().toStdString();
+        ASSERT_TRUE(QGuiApplication::platformName().startsWith("wayland"))
+            << QGuiApplication::platformName().toStdString();
         AssignmentFlowTest::SetUp();
     }
 };

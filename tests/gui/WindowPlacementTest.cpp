@@ -33,33 +33,63 @@ TEST(WindowPlacement, AtStartTheWindowIsWhollyOnAScreen) {
         QRect expected;
     } cases[] = {
         {"first start: natural size, centred", std::nullopt, {kFullHd}, QRect(360, 135, 1200, 770)},
-        {"first start at scale 2: as large as the screen", std::nullopt, {kFullHdAt2}, QRect(0, 0, 960, 520)},
+        {"first start at scale 2: as large as the screen",
+         std::nullopt,
+         {kFullHdAt2},
+         QRect(0, 0, 960, 520)},
         {"small screen", std::nullopt, {kLaptop}, QRect(83, 0, 1200, 728)},
-        {"as left", Stored{QSize(1300, 800), QPoint(100, 50), 1}, {kFullHd}, QRect(100, 50, 1300, 800)},
-        {"as left, of an earlier version (no scale)", Stored{QSize(1300, 800), QPoint(100, 50), 0}, {kFullHd},
+        {"as left",
+         Stored{QSize(1300, 800), QPoint(100, 50), 1},
+         {kFullHd},
          QRect(100, 50, 1300, 800)},
-        {"no place stored (Wayland): centred", Stored{QSize(1300, 800), std::nullopt, 1}, {kFullHd},
+        {"as left, of an earlier version (no scale)",
+         Stored{QSize(1300, 800), QPoint(100, 50), 0},
+         {kFullHd},
+         QRect(100, 50, 1300, 800)},
+        {"no place stored (Wayland): centred",
+         Stored{QSize(1300, 800), std::nullopt, 1},
+         {kFullHd},
          QRect(310, 120, 1300, 800)},
-        {"larger than the screen: clamped, moved in", Stored{QSize(5000, 5000), QPoint(-300, -200), 1}, {kFullHd},
+        {"larger than the screen: clamped, moved in",
+         Stored{QSize(5000, 5000), QPoint(-300, -200), 1},
+         {kFullHd},
          QRect(0, 0, 1920, 1040)},
-        {"partly below the screen: moved up", Stored{QSize(1300, 800), QPoint(500, 600), 1}, {kFullHd},
+        {"partly below the screen: moved up",
+         Stored{QSize(1300, 800), QPoint(500, 600), 1},
+         {kFullHd},
          QRect(500, 240, 1300, 800)},
-        {"smaller than the layout holds", Stored{QSize(300, 200), QPoint(10, 10), 1}, {kFullHd},
+        {"smaller than the layout holds",
+         Stored{QSize(300, 200), QPoint(10, 10), 1},
+         {kFullHd},
          QRect(10, 10, 1161, 688)},
-        {"on the second screen", Stored{QSize(1200, 800), QPoint(2000, 100), 1}, {kFullHd, kRightOfFullHd},
+        {"on the second screen",
+         Stored{QSize(1200, 800), QPoint(2000, 100), 1},
+         {kFullHd, kRightOfFullHd},
          QRect(2000, 100, 1200, 800)},
-        {"across both screens, wholly visible", Stored{QSize(1200, 800), QPoint(1500, 100), 1},
-         {kFullHd, kRightOfFullHd}, QRect(1500, 100, 1200, 800)},
-        {"on a screen since unplugged: centred on the primary one", Stored{QSize(1200, 800), QPoint(2000, 100), 1},
-         {kFullHd}, QRect(360, 120, 1200, 800)},
-        {"half on a screen since unplugged: moved onto the other", Stored{QSize(1200, 800), QPoint(1500, 100), 1},
-         {kFullHd}, QRect(720, 100, 1200, 800)},
-        {"from the larger screen onto a laptop", Stored{QSize(1800, 1000), QPoint(60, 20), 1}, {kLaptop},
+        {"across both screens, wholly visible",
+         Stored{QSize(1200, 800), QPoint(1500, 100), 1},
+         {kFullHd, kRightOfFullHd},
+         QRect(1500, 100, 1200, 800)},
+        {"on a screen since unplugged: centred on the primary one",
+         Stored{QSize(1200, 800), QPoint(2000, 100), 1},
+         {kFullHd},
+         QRect(360, 120, 1200, 800)},
+        {"half on a screen since unplugged: moved onto the other",
+         Stored{QSize(1200, 800), QPoint(1500, 100), 1},
+         {kFullHd},
+         QRect(720, 100, 1200, 800)},
+        {"from the larger screen onto a laptop",
+         Stored{QSize(1800, 1000), QPoint(60, 20), 1},
+         {kLaptop},
          QRect(0, 0, 1366, 728)},
         // The next start at another scale opens at the natural size, not at a size of other pixels.
-        {"stored at scale 2, started at 1", Stored{QSize(960, 520), QPoint(0, 0), 2}, {kFullHd},
+        {"stored at scale 2, started at 1",
+         Stored{QSize(960, 520), QPoint(0, 0), 2},
+         {kFullHd},
          QRect(360, 135, 1200, 770)},
-        {"stored at scale 1, started at 2", Stored{QSize(1800, 1000), QPoint(60, 20), 1}, {kFullHdAt2},
+        {"stored at scale 1, started at 2",
+         Stored{QSize(1800, 1000), QPoint(60, 20), 1},
+         {kFullHdAt2},
          QRect(0, 0, 960, 520)},
     };
     for (const auto& c : cases) {
@@ -76,17 +106,34 @@ TEST(WindowPlacement, AfterAScreenChangeTheTitleBarIsBroughtBack) {
         QList<Screen> screens;
         QRect expected;
     } cases[] = {
-        {"title bar on the screen: left alone", QRect(300, 400, 1200, 770), {kFullHd}, QRect(300, 400, 1200, 770)},
-        {"title bar across two screens: left alone", QRect(1500, 100, 1200, 800), {kFullHd, kRightOfFullHd},
+        {"title bar on the screen: left alone",
+         QRect(300, 400, 1200, 770),
+         {kFullHd},
+         QRect(300, 400, 1200, 770)},
+        {"title bar across two screens: left alone",
+         QRect(1500, 100, 1200, 800),
+         {kFullHd, kRightOfFullHd},
          QRect(1500, 100, 1200, 800)},
         // As the window opened at scale 2 on 1920 x 1080 before: title bar, Menu and Close off screen.
-        {"scale 2, window larger than the screen", QRect(-101, -76, 1161, 677), {kFullHdAt2}, QRect(0, 0, 960, 520)},
-        {"its screen unplugged", QRect(2000, 100, 1200, 800), {kFullHd}, QRect(720, 100, 1200, 800)},
-        {"title bar above the screen", QRect(300, -30, 1200, 770), {kFullHd}, QRect(300, 0, 1200, 770)},
-        {"title bar in the gap beside a shorter screen", QRect(1800, 1030, 1000, 600),
-         {kFullHd, kRightOfFullHd}, QRect(920, 440, 1000, 600)},
+        {"scale 2, window larger than the screen",
+         QRect(-101, -76, 1161, 677),
+         {kFullHdAt2},
+         QRect(0, 0, 960, 520)},
+        {"its screen unplugged",
+         QRect(2000, 100, 1200, 800),
+         {kFullHd},
+         QRect(720, 100, 1200, 800)},
+        {"title bar above the screen",
+         QRect(300, -30, 1200, 770),
+         {kFullHd},
+         QRect(300, 0, 1200, 770)},
+        {"title bar in the gap beside a shorter screen",
+         QRect(1800, 1030, 1000, 600),
+         {kFullHd, kRightOfFullHd},
+         QRect(920, 440, 1000, 600)},
     };
-    for (const auto& c : cases) EXPECT_EQ(WindowPlacement::Kept(c.now, title, c.screens), c.expected) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowPlacement::Kept(c.now, title, c.screens), c.expected) << c.what;
 }
 
 // The real window on this run's screen.
@@ -172,7 +219,8 @@ TEST_F(WindowOnScreenTest, TheScrollingBodyKeepsTheTabOrder) {
     Start();
     const auto order = [this] {
         QStringList names;
-        for (QWidget* w = window->nextInFocusChain(); w && w != window.get(); w = w->nextInFocusChain())
+        for (QWidget* w = window->nextInFocusChain(); w && w != window.get();
+             w = w->nextInFocusChain())
             if (w->focusPolicy() & Qt::TabFocus) names << w->objectName();
         return names;
     };

@@ -1,12 +1,13 @@
 // The main window on small and scaled screens: it can be made small enough for a 1366 x 768
 // laptop with a taskbar, keeps its size whatever the LED mode, and comes back at the size the
 // user left it.
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
-#include <unistd.h>
 
 #include "MainWindowFixture.h"
 #include "mainwnd/WindowSizeFile.h"
@@ -40,7 +41,8 @@ TEST_F(MainWindowTest, TheMinimumFitsALaptopAndModesNeverResize) {
             // Everything stays inside: the lighting card ends above the footer.
             QWidget* card = Widget("lighting_card");
             QWidget* footer = Widget("footer");
-            EXPECT_LE(card->mapTo(window.get(), QPoint(0, card->height())).y(), footer->mapTo(window.get(), QPoint()).y())
+            EXPECT_LE(card->mapTo(window.get(), QPoint(0, card->height())).y(),
+                      footer->mapTo(window.get(), QPoint()).y())
                 << "LED mode " << mode;
         }
     }
@@ -131,7 +133,8 @@ TEST_F(MainWindowTest, AStaleFitIsMeasuredAgainAndKept) {
         other.version = version;
         ASSERT_TRUE(WindowSizeFile(fitPath).Save({900, 600}, other));
         Build();
-        EXPECT_TRUE(window->lighting().colorPanel()) << language << " " << version;  // made and measured at once
+        EXPECT_TRUE(window->lighting().colorPanel())
+            << language << " " << version;  // made and measured at once
         EXPECT_EQ(window->minimumSize(), QSize(measured.width, measured.height));
     }
 }
@@ -148,7 +151,8 @@ TEST_F(MainWindowTest, LightingSentBeforeTheColoursExistKeepsTheirValues) {
     ASSERT_FALSE(window->lighting().colorPanel());
     const LightingRecord before = window->state().lightingModes_[0];
     ASSERT_NE(before[0] & 7, 0);
-    Widget<QSlider>("bar_brightness", "sliderbar")->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    Widget<QSlider>("bar_brightness", "sliderbar")
+        ->triggerAction(QAbstractSlider::SliderSingleStepSub);
     Settle();
     const LightingRecord after = window->state().lightingModes_[0];
     EXPECT_EQ(after[0], before[0]);
@@ -166,7 +170,8 @@ TEST_F(MainWindowTest, LightingSentBeforeTheColoursExistKeepsTheirValues) {
     Settle();
     EXPECT_TRUE(window->lighting().colorPanel()->isVisibleTo(window.get()));
     const int shown = (window->state().lightingModes_[1][0] & 7) - 1;
-    EXPECT_TRUE(Widget<QAbstractButton>(("bar_color" + std::to_string(shown + 1)).c_str())->isChecked());
+    EXPECT_TRUE(
+        Widget<QAbstractButton>(("bar_color" + std::to_string(shown + 1)).c_str())->isChecked());
 }
 
 TEST(WindowSizeFile, KeepsOnlySizesItCouldHaveWritten) {
@@ -231,15 +236,13 @@ TEST(WindowSizeFile, KeepsThePlaceAndScaleItCouldHaveWritten) {
         bool position;
         double scale;
     } cases[] = {
-        {"x='10' y='20' scale='2'", true, 2},
-        {"x='10'", false, 0},
-        {"x='10px' y='20' scale='two'", false, 0},
-        {"x='99999999' y='0' scale='0'", false, 0},
-        {"x='' y='0' scale='-1'", false, 0},
-        {"x='0' y='0' scale='1e9'", true, 0},
+        {"x='10' y='20' scale='2'", true, 2},      {"x='10'", false, 0},
+        {"x='10px' y='20' scale='two'", false, 0}, {"x='99999999' y='0' scale='0'", false, 0},
+        {"x='' y='0' scale='-1'", false, 0},       {"x='0' y='0' scale='1e9'", true, 0},
     };
     for (const auto& c : cases) {
-        WriteFile(dir.path(), "window.xml", QString("<window width='1100' height='690' %1/>").arg(c.attributes).toUtf8());
+        WriteFile(dir.path(), "window.xml",
+                  QString("<window width='1100' height='690' %1/>").arg(c.attributes).toUtf8());
         const auto size = WindowSizeFile(path).Load();
         ASSERT_TRUE(size) << c.attributes;
         EXPECT_EQ(size->width, 1100) << c.attributes;
@@ -273,7 +276,8 @@ TEST(WindowSizeFile, KeepsOnlyFitsItCouldHaveWritten) {
         "<fit language='cn' version='1.0.0' width='x' height='688' lighting='215'/>",
     };
     for (const char* node : bad) {
-        WriteFile(dir.path(), "window.xml", QString("<window width='1100' height='690'>%1</window>").arg(node).toUtf8());
+        WriteFile(dir.path(), "window.xml",
+                  QString("<window width='1100' height='690'>%1</window>").arg(node).toUtf8());
         EXPECT_FALSE(WindowSizeFile(path).LoadFit()) << node;
         EXPECT_TRUE(WindowSizeFile(path).Load()) << node;  // the size is still good
     }

@@ -1,8 +1,9 @@
 // The one entry point of the window tests: a QApplication on the offscreen platform, and modal
 // questions answered by the tests instead of a person.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "toolkit/ModalSeam.h"
 
@@ -11,7 +12,8 @@ int main(int argc, char** argv) {
     // window): runs that name another screen or platform keep theirs.
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform.isEmpty() || platform == "offscreen")
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" KBDCONF_TEST_DATA "/screen-1920x1080.json");
+        qputenv("QT_QPA_PLATFORM",
+                "offscreen:configfile=" KBDCONF_TEST_DATA "/screen-1920x1080.json");
     // A runtime folder of our own: the window's sequence lock must not be held up by a kbdctl or
     // another test process of the same user, nor hold them up.
     QTemporaryDir runtime;

@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "MainWindowFixture.h"
+#include "assign/MacroRecordDlg.h"
 #include "macro/AssignmentDialogState.h"
 #include "macro/MacroLibrary.h"
-#include "assign/MacroRecordDlg.h"
 
 class AssignmentFlowTest : public MainWindowTest {
 protected:
@@ -16,7 +16,8 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         ModalSeam::SetScripted(true);
-        AssignmentDialogState::instance() = AssignmentDialogState(dir.filePath("store.xml").toStdString());
+        AssignmentDialogState::instance() =
+            AssignmentDialogState(dir.filePath("store.xml").toStdString());
         // The dialog's library is macro.xml beside the program.
         QFile::remove(QString::fromStdString(MacroLibrary::DefaultPath()));
     }

@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLayout>
 #include <QString>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <QLayout>
 
 #include "toolkit/UiResources.h"
 
@@ -43,7 +43,8 @@ inline void WriteFile(const QString& dir, const QString& relative, const QByteAr
 inline void WriteMinimalFolder(const QString& dir, const QByteArray& extraIndex) {
     WriteFile(dir, "uires.idx",
               "<resource><UIDEF><file name='XML_INIT' path='init.xml'/></UIDEF>"
-              "<values><file name='string' path='string.xml'/></values>" + extraIndex + "</resource>");
+              "<values><file name='string' path='string.xml'/></values>" +
+                  extraIndex + "</resource>");
     WriteFile(dir, "init.xml", "<uidef><string src='values:string'/></uidef>");
     WriteFile(dir, "string.xml", "<string><zeta value='z'/><Alpha value='first'/></string>");
 }

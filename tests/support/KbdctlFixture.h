@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "TestFiles.h"
 #include "Kbdctl.h"
+#include "TestFiles.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "emulator/EmulatorMemory.h"
 

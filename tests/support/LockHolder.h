@@ -11,7 +11,8 @@
 // which). A child still running when this ends is killed.
 class LockHolder {
 public:
-    explicit LockHolder(const std::function<bool()>& take, const std::function<void()>& hold = [] { pause(); }) {
+    explicit LockHolder(
+        const std::function<bool()>& take, const std::function<void()>& hold = [] { pause(); }) {
         int ready[2];
         if (pipe(ready) != 0) return;
         pid_ = fork();

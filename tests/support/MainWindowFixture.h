@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
-#include "config/AppConfig.h"
 #include "app/ProgramClasses.h"
+#include "config/AppConfig.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "mainwnd/CMainDlg.h"
 #include "mainwnd/WriteAnnouncer.h"
@@ -57,7 +57,8 @@ private:
 // Reports, opens and pauses made on the window's (the application's) thread: there must be none.
 inline std::atomic<int> g_keyboardWorkOnWindowThread{0};
 inline void CountIfOnWindowThread() {
-    if (QThread::currentThread() == QCoreApplication::instance()->thread()) ++g_keyboardWorkOnWindowThread;
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        ++g_keyboardWorkOnWindowThread;
 }
 
 class TranscriptBackend : public HidBackend {
@@ -79,7 +80,8 @@ public:
 private:
     class Handle : public HidHandle {
     public:
-        Handle(std::unique_ptr<HidHandle> inner, Transcript& log) : inner_(std::move(inner)), log_(log) {}
+        Handle(std::unique_ptr<HidHandle> inner, Transcript& log)
+            : inner_(std::move(inner)), log_(log) {}
         int SendFeatureReport(const uint8_t* data, size_t length) override {
             CountIfOnWindowThread();
             std::string line = "set";
@@ -128,8 +130,12 @@ public:
 
 // The reports and pauses of one read-back.
 inline Transcript ReadBackLines() {
-    return {"sleep 50", "set 07 FB 01 00 00 00 00 00", "sleep 10", "sleep 10", "get", "sleep 10", "get",
-            "sleep 10", "get", "sleep 10", "get"};
+    return {"sleep 50", "set 07 FB 01 00 00 00 00 00",
+            "sleep 10", "sleep 10",
+            "get",      "sleep 10",
+            "get",      "sleep 10",
+            "get",      "sleep 10",
+            "get"};
 }
 inline Transcript Join(std::initializer_list<Transcript> parts) {
     Transcript all;
@@ -144,8 +150,9 @@ protected:
         UiResources::SetCurrent(&SourceResources());
         RegisterProgramClasses();
         // The picture reads its coordinate file relative to the program's folder.
-        CoordButtonImage::SetStringResolver(
-            [](const QString& text) { return text == "keyboard.xml" ? QStringLiteral("../bin/keyboard.xml") : text; });
+        CoordButtonImage::SetStringResolver([](const QString& text) {
+            return text == "keyboard.xml" ? QStringLiteral("../bin/keyboard.xml") : text;
+        });
         SourceResources().ApplyLook(*qApp);
     }
 
@@ -156,7 +163,8 @@ protected:
     }
     void TearDown() override {
         if (window) Settle();
-        EXPECT_EQ(g_keyboardWorkOnWindowThread.load(), 0) << "the window's thread transferred or paused";
+        EXPECT_EQ(g_keyboardWorkOnWindowThread.load(), 0)
+            << "the window's thread transferred or paused";
     }
 
     // Waits, handling the window's events, until the keyboard worker is idle and what it handed
@@ -182,8 +190,9 @@ protected:
 
     // Builds and initialises the window, not shown yet.
     void Build() {
-        window = std::make_unique<CMainDlg>(SourceResources(), backendInUse ? *backendInUse : backend,
-                                            gateInUse ? *gateInUse : gate, pacer);
+        window =
+            std::make_unique<CMainDlg>(SourceResources(), backendInUse ? *backendInUse : backend,
+                                       gateInUse ? *gateInUse : gate, pacer);
         if (!recordPath.empty()) window->UseRecord(recordPath);
         if (!fitPath.empty()) window->RememberFitFrom(fitPath);
         QString error;
@@ -226,7 +235,7 @@ protected:
     EmulatedKeyboard keyboard{EmulatorLog()};
     TranscriptBackend backend{keyboard, log};
     OpenGate gate;
-    DeviceGate* gateInUse = nullptr;  // another gate for the window, set before Start()
+    DeviceGate* gateInUse = nullptr;     // another gate for the window, set before Start()
     HidBackend* backendInUse = nullptr;  // another backend for the window, set before Start()
     std::string recordPath;              // the keyboard record's file; "" keeps it in memory
     std::string fitPath;                 // a window.xml whose fit the window starts at; "" none

@@ -33,16 +33,20 @@ inline std::string Hex(const uint8_t* data, size_t size) {
 class RecordingBackend : public HidBackend {
 public:
     Transcript& log;
-    int failSets = 0;          // this many sets fail next (-1: every set fails)
-    int setResult = 8;         // bytes a successful set reports as moved
+    int failSets = 0;   // this many sets fail next (-1: every set fails)
+    int setResult = 8;  // bytes a successful set reports as moved
     std::deque<std::vector<uint8_t>> answers;
     bool garbageOnFailedGet = false;
     bool failGets = false;
 
     explicit RecordingBackend(Transcript& t) : log(t) {}
 
-    std::vector<HidInterfaceInfo> Enumerate() override { return {{"hid#vid_1a2c&pid_9c01&mi_01&col03", "/dev/rec", {}, {}}}; }
-    std::unique_ptr<HidHandle> OpenPath(const std::string&) override { return std::make_unique<Handle>(*this); }
+    std::vector<HidInterfaceInfo> Enumerate() override {
+        return {{"hid#vid_1a2c&pid_9c01&mi_01&col03", "/dev/rec", {}, {}}};
+    }
+    std::unique_ptr<HidHandle> OpenPath(const std::string&) override {
+        return std::make_unique<Handle>(*this);
+    }
 
 private:
     class Handle : public HidHandle {
@@ -161,11 +165,13 @@ struct Rig {
     FakePrompt prompt{log};
     FakeCombo profileCombo, ledModeCombo;
     FakeLighting lighting;
-    ProtocolContext ctx{device, pacer, state, picture, prompt, profileCombo, ledModeCombo, lighting};
+    ProtocolContext ctx{device, pacer,        state,        picture,
+                        prompt, profileCombo, ledModeCombo, lighting};
 
     explicit Rig(RecordingBackend& backend, bool open = true) : Rig(backend, backend.log, open) {}
     explicit Rig(HidBackend& backend, bool open = true) : Rig(backend, ownLog, open) {}
-    Rig(HidBackend& backend, Transcript& transcript, bool open) : log(transcript), device(backend, gate, diagnostics) {
+    Rig(HidBackend& backend, Transcript& transcript, bool open)
+        : log(transcript), device(backend, gate, diagnostics) {
         if (open) device.Open(DeviceIdentity{0x1A2C, 0x9C01, -1, 3});
     }
     // Only the entries that start with one of the prefixes.
@@ -186,8 +192,9 @@ inline constexpr const char* kGet = "get 07 00 00 00 00 00 00 00";
 // A read-back whose answer checks the given owners (in slot order, macro table first).
 inline Transcript ReadBackTranscript(const std::vector<uint8_t>& macroOwners = {},
                                      const std::vector<uint8_t>& remapOwners = {}) {
-    Transcript t{"sleep 50", "uncheck all", "set 07 FB 01 00 00 00 00 00", "sleep 10",
-                 "sleep 10", kGet,          "sleep 10",                    kGet};
+    Transcript t{"sleep 50", "uncheck all", "set 07 FB 01 00 00 00 00 00",
+                 "sleep 10", "sleep 10",    kGet,
+                 "sleep 10", kGet};
     for (uint8_t c : macroOwners)
         if (c) t.push_back("check " + std::to_string(c));
     t.insert(t.end(), {"sleep 10", kGet, "sleep 10", kGet});

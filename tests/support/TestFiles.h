@@ -4,15 +4,15 @@
 #include <dirent.h>
 #include <ftw.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,8 +27,10 @@ public:
     ~TempFolder() {
         if (path_.empty()) return;
         chmod(path_.c_str(), 0700);
-        nftw(path_.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); }, 16,
-             FTW_DEPTH | FTW_PHYS);
+        nftw(
+            path_.c_str(),
+            [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); }, 16,
+            FTW_DEPTH | FTW_PHYS);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -52,7 +54,7 @@ inline std::string ReadTextFile(const std::string& path) {
 }
 
 inline bool FileExists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return lstat(path.c_str(), &st) == 0;
 }
 
@@ -61,7 +63,8 @@ inline std::vector<std::string> FolderEntries(const std::string& folder) {
     std::vector<std::string> names;
     if (DIR* d = opendir(folder.c_str())) {
         while (const dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
         closedir(d);
     }
     std::sort(names.begin(), names.end());
@@ -85,9 +88,9 @@ inline int InChild(const std::function<int()>& body) {
 // cuts a write short), tried in a child so the limit stays there.
 inline bool FailsUnderFileSizeLimit(const std::function<bool()>& save, rlim_t maxBytes) {
     return InChild([&] {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{maxBytes, maxBytes};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        return save() ? 1 : 0;
-    }) == 0;
+               signal(SIGXFSZ, SIG_IGN);
+               const rlimit limit{maxBytes, maxBytes};
+               setrlimit(RLIMIT_FSIZE, &limit);
+               return save() ? 1 : 0;
+           }) == 0;
 }

@@ -33,7 +33,8 @@ inline std::string UdevTags(const std::string& output) {
 
 // udevadm test exits with 0 even when a rule file does not parse: the errors are lines that name
 // the file and line ("/etc/udev/rules.d/x.rules:1 Invalid operator for KERNEL.").
-inline std::vector<std::string> UdevParseErrors(const std::string& output, const std::string& ruleFile) {
+inline std::vector<std::string> UdevParseErrors(const std::string& output,
+                                                const std::string& ruleFile) {
     std::vector<std::string> errors;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)

@@ -16,19 +16,18 @@ namespace {
 
 // Interface 0: the boot keyboard's report (no report id).
 const uint8_t kBootKeyboard[] = {
-    0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x19, 0xE0, 0x29, 0xE7, 0x15, 0x00, 0x25, 0x01,
-    0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0x95, 0x01, 0x75, 0x08, 0x81, 0x01, 0x95, 0x06, 0x75, 0x08,
-    0x15, 0x00, 0x26, 0xFF, 0x00, 0x19, 0x00, 0x2A, 0xFF, 0x00, 0x81, 0x00, 0xC0,
+    0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x19, 0xE0, 0x29, 0xE7, 0x15, 0x00, 0x25,
+    0x01, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0x95, 0x01, 0x75, 0x08, 0x81, 0x01, 0x95, 0x06,
+    0x75, 0x08, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x19, 0x00, 0x2A, 0xFF, 0x00, 0x81, 0x00, 0xC0,
 };
 // Interface 1: media keys (report 2), system keys (report 3), the vendor command channel
 // (feature report 7, seven data bytes).
 const uint8_t kVendorInterface[] = {
-    0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x02, 0x15, 0x00, 0x26, 0xFF, 0x03, 0x19, 0x00, 0x2A,
-    0xFF, 0x03, 0x75, 0x10, 0x95, 0x01, 0x81, 0x00, 0xC0,
-    0x05, 0x01, 0x09, 0x80, 0xA1, 0x01, 0x85, 0x03, 0x19, 0x81, 0x29, 0x83, 0x15, 0x00, 0x25, 0x01,
-    0x75, 0x01, 0x95, 0x03, 0x81, 0x02, 0x95, 0x05, 0x81, 0x01, 0xC0,
-    0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x07, 0x09, 0x02, 0x15, 0x00, 0x26, 0xFF, 0x00,
-    0x75, 0x08, 0x95, 0x07, 0xB1, 0x02, 0xC0,
+    0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x02, 0x15, 0x00, 0x26, 0xFF, 0x03, 0x19, 0x00,
+    0x2A, 0xFF, 0x03, 0x75, 0x10, 0x95, 0x01, 0x81, 0x00, 0xC0, 0x05, 0x01, 0x09, 0x80, 0xA1,
+    0x01, 0x85, 0x03, 0x19, 0x81, 0x29, 0x83, 0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x03,
+    0x81, 0x02, 0x95, 0x05, 0x81, 0x01, 0xC0, 0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85,
+    0x07, 0x09, 0x02, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x07, 0xB1, 0x02, 0xC0,
 };
 
 constexpr uint8_t kGetDescriptor = 0x06, kGetReport = 0x01, kSetReport = 0x09;
@@ -57,21 +56,34 @@ struct __attribute__((packed)) Descriptors {
 
 HidInterface Interface(uint8_t number, bool boot, uint16_t reportLength, uint8_t interval) {
     HidInterface i{};
-    i.intf = {USB_DT_INTERFACE_SIZE, USB_DT_INTERFACE, number, 0, 1, USB_CLASS_HID,
-              static_cast<uint8_t>(boot ? 1 : 0), static_cast<uint8_t>(boot ? 1 : 0), 0};
+    i.intf = {USB_DT_INTERFACE_SIZE,
+              USB_DT_INTERFACE,
+              number,
+              0,
+              1,
+              USB_CLASS_HID,
+              static_cast<uint8_t>(boot ? 1 : 0),
+              static_cast<uint8_t>(boot ? 1 : 0),
+              0};
     i.hid.wReportLength = reportLength;
-    i.ep = {USB_DT_ENDPOINT_SIZE, USB_DT_ENDPOINT, static_cast<uint8_t>((number + 1) | USB_DIR_IN),
-            USB_ENDPOINT_XFER_INT, 8, interval};
+    i.ep = {USB_DT_ENDPOINT_SIZE,
+            USB_DT_ENDPOINT,
+            static_cast<uint8_t>((number + 1) | USB_DIR_IN),
+            USB_ENDPOINT_XFER_INT,
+            8,
+            interval};
     return i;
 }
 
 OneSpeed Speed(uint8_t interval) {
-    return {Interface(0, true, sizeof kBootKeyboard, interval), Interface(1, false, sizeof kVendorInterface, interval)};
+    return {Interface(0, true, sizeof kBootKeyboard, interval),
+            Interface(1, false, sizeof kVendorInterface, interval)};
 }
 
 }  // namespace
 
-UsbGadgetKeyboard::UsbGadgetKeyboard(HidHandle& commandInterface, std::string serial, int controller)
+UsbGadgetKeyboard::UsbGadgetKeyboard(HidHandle& commandInterface, std::string serial,
+                                     int controller)
     : commandInterface_(commandInterface),
       serial_(std::move(serial)),
       name_("kbd" + std::to_string(controller)),
@@ -104,9 +116,11 @@ bool UsbGadgetKeyboard::WriteFile(const std::string& path, const std::string& te
 std::string UsbGadgetKeyboard::Create() {
     if (mount("none", "/sys/kernel/config", "configfs", 0, nullptr) != 0 && errno != EBUSY)
         return std::string("mount configfs: ") + std::strerror(errno);
-    for (const std::string& dir : {gadget_, gadget_ + "/strings/0x409", gadget_ + "/configs/c.1",
-                                   gadget_ + "/configs/c.1/strings/0x409", gadget_ + "/functions/" + function_})
-        if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return "mkdir " + dir + ": " + std::strerror(errno);
+    for (const std::string& dir :
+         {gadget_, gadget_ + "/strings/0x409", gadget_ + "/configs/c.1",
+          gadget_ + "/configs/c.1/strings/0x409", gadget_ + "/functions/" + function_})
+        if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST)
+            return "mkdir " + dir + ": " + std::strerror(errno);
     const std::pair<std::string, std::string> files[] = {
         {"idVendor", "0x1a2c"},
         {"idProduct", "0x9c01"},
@@ -121,7 +135,8 @@ std::string UsbGadgetKeyboard::Create() {
     for (const auto& [name, value] : files)
         if (!WriteFile(gadget_ + "/" + name, value)) return "write " + name;
     const std::string link = gadget_ + "/configs/c.1/" + function_;
-    if (symlink((gadget_ + "/functions/" + function_).c_str(), link.c_str()) != 0 && errno != EEXIST)
+    if (symlink((gadget_ + "/functions/" + function_).c_str(), link.c_str()) != 0 &&
+        errno != EEXIST)
         return std::string("link the function: ") + std::strerror(errno);
     mkdir(mountPoint_.c_str(), 0755);
     if (mount(name_.c_str(), mountPoint_.c_str(), "functionfs", 0, nullptr) != 0)
@@ -130,7 +145,8 @@ std::string UsbGadgetKeyboard::Create() {
     if (ep0_ < 0) return std::string("open ep0: ") + std::strerror(errno);
 
     Descriptors d{};
-    d.head = {FUNCTIONFS_DESCRIPTORS_MAGIC_V2, sizeof d, FUNCTIONFS_HAS_FS_DESC | FUNCTIONFS_HAS_HS_DESC};
+    d.head = {FUNCTIONFS_DESCRIPTORS_MAGIC_V2, sizeof d,
+              FUNCTIONFS_HAS_FS_DESC | FUNCTIONFS_HAS_HS_DESC};
     d.fsCount = d.hsCount = 6;
     d.fs = Speed(10);
     d.hs = Speed(4);
@@ -176,8 +192,8 @@ void UsbGadgetKeyboard::Answer() {
             if (events[e].type != FUNCTIONFS_SETUP) continue;
             const usb_ctrlrequest& r = events[e].u.setup;
             const uint16_t value = r.wValue, index = r.wIndex, length = r.wLength;
-            if (r.bRequestType == (USB_DIR_IN | USB_RECIP_INTERFACE) && r.bRequest == kGetDescriptor &&
-                (value >> 8) == 0x22) {
+            if (r.bRequestType == (USB_DIR_IN | USB_RECIP_INTERFACE) &&
+                r.bRequest == kGetDescriptor && (value >> 8) == 0x22) {
                 const uint8_t* desc = index == 0 ? kBootKeyboard : kVendorInterface;
                 const size_t size = index == 0 ? sizeof kBootKeyboard : sizeof kVendorInterface;
                 (void)!write(ep0_, desc, std::min<size_t>(size, length));
@@ -195,7 +211,8 @@ void UsbGadgetKeyboard::Answer() {
                         continue;
                     }
                     // The data stage first; its status goes back only once the firmware has taken it.
-                    if (read(ep0_, data, kFeatureSize) != static_cast<ssize_t>(kFeatureSize)) continue;
+                    if (read(ep0_, data, kFeatureSize) != static_cast<ssize_t>(kFeatureSize))
+                        continue;
                     std::lock_guard<std::mutex> lock(mutex_);
                     commandInterface_.SendFeatureReport(data, kFeatureSize);
                 } else if (length <= sizeof data) {
@@ -203,8 +220,8 @@ void UsbGadgetKeyboard::Answer() {
                 } else {
                     stall(r);
                 }
-            } else if (r.bRequestType == 0xA1 && r.bRequest == kGetReport && index == 1 && value == kFeature7 &&
-                       length >= kFeatureSize) {
+            } else if (r.bRequestType == 0xA1 && r.bRequest == kGetReport && index == 1 &&
+                       value == kFeature7 && length >= kFeatureSize) {
                 uint8_t data[kFeatureSize] = {7};
                 int got;
                 {

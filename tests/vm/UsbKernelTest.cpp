@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "FakeWindow.h"
+#include "Kbdctl.h"
 #include "Udevadm.h"
 #include "UsbGadgetKeyboard.h"
 #include "VmKbdctlEnvironment.h"
 #include "config/AppConfig.h"
-#include "Kbdctl.h"
 #include "device/DeviceChangeHandler.h"
 #include "device/HidDevice.h"
 #include "device/KeyboardInterface.h"
@@ -92,7 +92,8 @@ protected:
         delete emulated;
     }
     void SetUp() override {
-        ASSERT_EQ(problem, "") << "the gadget could not be made (modules configfs, libcomposite, usb_f_fs, dummy_hcd)";
+        ASSERT_EQ(problem, "")
+            << "the gadget could not be made (modules configfs, libcomposite, usb_f_fs, dummy_hcd)";
         identity = ShippedIdentity();
         if (!Present()) PlugAndWait();
     }
@@ -102,9 +103,9 @@ protected:
     double PlugAndWait() {
         const Clock::time_point start = Clock::now();
         EXPECT_TRUE(gadget->Plug());
-        while (!Present() && Clock::now() - start < std::chrono::seconds(10))
-            poll(nullptr, 0, 20);
-        EXPECT_TRUE(Present()) << "usbhid made no hidraw node with the command collection within 10 s";
+        while (!Present() && Clock::now() - start < std::chrono::seconds(10)) poll(nullptr, 0, 20);
+        EXPECT_TRUE(Present())
+            << "usbhid made no hidraw node with the command collection within 10 s";
         return Seconds(Clock::now() - start);
     }
     int FirmwareActiveProfile() {
@@ -156,10 +157,13 @@ TEST_F(UsbKeyboard, EnumerationPicksTheCommandCollectionFromRealUsbData) {
         const char* pathStart;  // "" when nothing is to be found
     };
     const Case cases[] = {
-        {"shipped: any interface, collection 3", -1, 3, "\\\\?\\hid#vid_1a2c&pid_9c01&mi_01&col03#"},
+        {"shipped: any interface, collection 3", -1, 3,
+         "\\\\?\\hid#vid_1a2c&pid_9c01&mi_01&col03#"},
         {"fixed interface 1, collection 3", 1, 3, "\\\\?\\hid#vid_1a2c&pid_9c01&mi_01&col03#"},
-        {"interface 1, collection 1 (media keys)", 1, 1, "\\\\?\\hid#vid_1a2c&pid_9c01&mi_01&col01#"},
-        {"interface 0: the boot keyboard, one collection", 0, -1, "\\\\?\\hid#vid_1a2c&pid_9c01&mi_00#"},
+        {"interface 1, collection 1 (media keys)", 1, 1,
+         "\\\\?\\hid#vid_1a2c&pid_9c01&mi_01&col01#"},
+        {"interface 0: the boot keyboard, one collection", 0, -1,
+         "\\\\?\\hid#vid_1a2c&pid_9c01&mi_00#"},
         {"interface 0 has no collection 3", 0, 3, ""},
         {"no interface 2", 2, -1, ""},
     };
@@ -176,21 +180,25 @@ TEST_F(UsbKeyboard, EnumerationPicksTheCommandCollectionFromRealUsbData) {
         ASSERT_EQ(found.size(), 1u) << "one keyboard, whatever its interfaces";
         EXPECT_EQ(found[0].serial, kSerial) << "the USB serial number";
         EXPECT_EQ(found[0].devices, 1);
-        EXPECT_EQ(found[0].chosen().pathText.rfind(c.pathStart, 0), 0u) << found[0].chosen().pathText;
-        EXPECT_NE(found[0].chosen().device.find("/usb"), std::string::npos) << "the USB device above the node";
+        EXPECT_EQ(found[0].chosen().pathText.rfind(c.pathStart, 0), 0u)
+            << found[0].chosen().pathText;
+        EXPECT_NE(found[0].chosen().device.find("/usb"), std::string::npos)
+            << "the USB device above the node";
     }
     // Both interfaces' nodes belong to one USB device.
     DeviceIdentity any = identity;
     any.interface = any.subdevice = -1;
     const std::vector<FoundKeyboard> all = FindKeyboards(backend, any, quiet);
     ASSERT_EQ(all.size(), 1u);
-    EXPECT_EQ(all[0].interfaces.size(), 4u) << "interface 0, and the three collections of interface 1";
+    EXPECT_EQ(all[0].interfaces.size(), 4u)
+        << "interface 0, and the three collections of interface 1";
 }
 
 TEST_F(UsbKeyboard, KbdctlDrivesTheKeyboardThroughUsbhid) {
     Kbdctl run;
     ASSERT_EQ(run({"list"}), 0) << run.err.str();
-    EXPECT_NE(run.out.str().find(std::string("1a2c:9c01  ") + kSerial + "  /dev/hidraw"), std::string::npos)
+    EXPECT_NE(run.out.str().find(std::string("1a2c:9c01  ") + kSerial + "  /dev/hidraw"),
+              std::string::npos)
         << run.out.str();
     EXPECT_NE(run.out.str().find("&mi_01&col03#/dev/hidraw"), std::string::npos) << run.out.str();
     ASSERT_EQ(run({"--device", kSerial, "profile", "2"}), 0) << run.err.str();
@@ -204,8 +212,10 @@ TEST_F(UsbKeyboard, KbdctlDrivesTheKeyboardThroughUsbhid) {
     ASSERT_EQ(run({"assign", "F1", "chord", "1"}), 0) << run.err.str();
     const double took = Seconds(Clock::now() - start);
     EXPECT_EQ(FirmwareProfile(1).macros[0].owner, 0x3A);
-    std::printf("  figure: assign F1 chord (28-report upload) over usbhid: %.2f s, pauses %.2f s, ratio %.2f\n", took,
-                run.pacer.paused / 1000.0, took / (run.pacer.paused / 1000.0));
+    std::printf(
+        "  figure: assign F1 chord (28-report upload) over usbhid: %.2f s, pauses %.2f s, ratio "
+        "%.2f\n",
+        took, run.pacer.paused / 1000.0, took / (run.pacer.paused / 1000.0));
 
     EXPECT_EQ(run({"light", "4", "--colour", "5"}), 0) << run.err.str();
     {
@@ -217,7 +227,8 @@ TEST_F(UsbKeyboard, KbdctlDrivesTheKeyboardThroughUsbhid) {
     EXPECT_NE(run.out.str().find("\"key\":\"F1\""), std::string::npos) << run.out.str();
     RecordFile record(run.env.recordPath);
     record.Load();
-    EXPECT_TRUE(record.Find({identity.vid, identity.pid, kSerial})) << "the record is keyed by the serial number";
+    EXPECT_TRUE(record.Find({identity.vid, identity.pid, kSerial}))
+        << "the record is keyed by the serial number";
     EXPECT_EQ(run({"reset", "--yes"}), 0) << run.err.str();
     EXPECT_EQ(FirmwareActiveProfile(), 0);
     EXPECT_EQ(FirmwareProfile(1).macros[0].owner, 0);
@@ -249,7 +260,8 @@ TEST_F(UsbKeyboard, UnplugDuringAnUploadLeavesNothingHalfWritten) {
         while (Present() && Clock::now() - start < std::chrono::seconds(5)) {
             pollfd p{watcher.fd(), POLLIN, 0};
             if (poll(&p, 1, 50) > 0)
-                for (const DeviceChange& c : watcher.Drain()) removed.push_back(c.action + " " + c.devnode);
+                for (const DeviceChange& c : watcher.Drain())
+                    removed.push_back(c.action + " " + c.devnode);
         }
         EXPECT_FALSE(Present());
         EXPECT_EQ(run({"slots"}), 3) << "unplugged: no keyboard";
@@ -271,7 +283,8 @@ TEST_F(UsbKeyboard, UnplugDuringAnUploadLeavesNothingHalfWritten) {
 // HID devices (bus, vendor, product), which sit under the USB interfaces, so every node of the
 // keyboard is tagged, the boot keyboard's included: the rule says nothing of interfaces.
 TEST_F(UsbKeyboard, TheRuleTagsTheKeyboardsUsbNodes) {
-    if (access("./udevadm", X_OK) != 0) GTEST_SKIP() << "no udevadm in the guest (the udev package on the host)";
+    if (access("./udevadm", X_OK) != 0)
+        GTEST_SKIP() << "no udevadm in the guest (the udev package on the host)";
     const std::string ours = InstallUdevRule(identity);
     DeviceIdentity any = identity;
     any.interface = any.subdevice = -1;
@@ -303,7 +316,8 @@ public:
     WorkerPacer(UdevDeviceWatcher& watcher, std::function<bool()> present)
         : watcher_(watcher), present_(std::move(present)) {}
     void Sleep(uint32_t ms) override {
-        if (ended) throw CommandEnded{};  // once ended, every later pause of the command ends it too
+        if (ended)
+            throw CommandEnded{};  // once ended, every later pause of the command ends it too
         real_.Sleep(ms);
         pollfd p{watcher_.fd(), POLLIN, 0};
         if (poll(&p, 1, 0) <= 0 || watcher_.Drain().empty()) return;
@@ -351,7 +365,8 @@ TEST_F(UsbKeyboard, TheWindowsRulesHoldThroughARealUnplug) {
     EXPECT_TRUE(pacer.ended) << "the command ran to its end on a keyboard that was gone";
     pacer.ended = false;
     ASSERT_TRUE(WaitUntil([this] { return !Present(); }));
-    EXPECT_EQ(handler.OnDeviceChange(), DeviceChangeOutcome::Absent) << "the window says Disconnected";
+    EXPECT_EQ(handler.OnDeviceChange(), DeviceChangeOutcome::Absent)
+        << "the window says Disconnected";
 
     gadget->UnplugAtSet(-1);
     PlugAndWait();
@@ -389,10 +404,11 @@ TEST_F(UsbKeyboard, FaultsAtTheUsbLevelLeaveNothingHalfWrittenAndTheRecordUntouc
     // The profile switch and its read-back come first (two sets), then the image's 28 reports.
     const Fault faults[] = {
         {"GET_REPORT answered with half a report", [] { gadget->AnswerGetsShort(true); },
-         [] { gadget->AnswerGetsShort(false); }, 1, "did not answer when its assignments were read"},
+         [] { gadget->AnswerGetsShort(false); }, 1,
+         "did not answer when its assignments were read"},
         {"SET_REPORT stalled from the image's tenth report",
-         [] { gadget->StallSetsFrom(gadget->setCount() + 12); }, [] { gadget->StallSetsFrom(-1); }, 1,
-         "transfers failed"},
+         [] { gadget->StallSetsFrom(gadget->setCount() + 12); }, [] { gadget->StallSetsFrom(-1); },
+         1, "transfers failed"},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.what);
@@ -405,7 +421,8 @@ TEST_F(UsbKeyboard, FaultsAtTheUsbLevelLeaveNothingHalfWrittenAndTheRecordUntouc
         // The record claims nothing for the key: at most that a write of it was not confirmed.
         RecordFile file(run.env.recordPath);
         file.Load();
-        const RecordedSlot* f4 = file.Find({identity.vid, identity.pid, kSerial})->SlotOfKey(1, 0x3D);
+        const RecordedSlot* f4 =
+            file.Find({identity.vid, identity.pid, kSerial})->SlotOfKey(1, 0x3D);
         EXPECT_TRUE(!f4 || f4->writing) << FileText(run.env.recordPath);
         // Once the keyboard answers again, its read-back leaves the record as it was.
         ASSERT_EQ(run({"slots"}), 0) << run.err.str();
@@ -446,12 +463,14 @@ TEST_F(UsbKeyboard, FaultsAtTheUsbLevelLeaveNothingHalfWrittenAndTheRecordUntouc
 TEST_F(UsbKeyboard, TwoKeyboardsAreToldApartByTheirSerialNumbers) {
     constexpr const char* kSecond = "KBD-USB-0002";
     EmulatedKeyboard secondFirmware{EmulatorLog{}};
-    const std::unique_ptr<HidHandle> secondCommand = secondFirmware.OpenPath(EmulatedKeyboard::kCommandNode);
+    const std::unique_ptr<HidHandle> secondCommand =
+        secondFirmware.OpenPath(EmulatedKeyboard::kCommandNode);
     UsbGadgetKeyboard second(*secondCommand, kSecond, 1);
     ASSERT_EQ(second.Create(), "") << "a second gadget on dummy_udc.1 (dummy_hcd num=2)";
     const auto keyboards = [this] { return FindKeyboards(backend, identity, quiet); };
     ASSERT_TRUE(second.Plug());
-    ASSERT_TRUE(WaitUntil([&] { return keyboards().size() == 2; })) << "the second keyboard's nodes";
+    ASSERT_TRUE(WaitUntil([&] { return keyboards().size() == 2; }))
+        << "the second keyboard's nodes";
     const auto secondActive = [&] {
         std::lock_guard<std::mutex> lock(second.mutex());
         return secondFirmware.firmware().activeProfile();
@@ -460,7 +479,8 @@ TEST_F(UsbKeyboard, TwoKeyboardsAreToldApartByTheirSerialNumbers) {
     Kbdctl run;
     ASSERT_EQ(run({"list"}), 0) << run.err.str();
     for (const char* serial : {kSerial, kSecond})
-        EXPECT_NE(run.out.str().find(std::string("1a2c:9c01  ") + serial + "  /dev/hidraw"), std::string::npos)
+        EXPECT_NE(run.out.str().find(std::string("1a2c:9c01  ") + serial + "  /dev/hidraw"),
+                  std::string::npos)
             << run.out.str();
     EXPECT_EQ(run({"profile", "2"}), 2) << "which one?";
     EXPECT_NE(run.err.str().find("2 keyboards are connected"), std::string::npos) << run.err.str();
@@ -470,7 +490,8 @@ TEST_F(UsbKeyboard, TwoKeyboardsAreToldApartByTheirSerialNumbers) {
     ASSERT_EQ(run({"--device", kSecond, "profile", "3"}), 0) << run.err.str();
     EXPECT_EQ(secondActive(), 2);
     EXPECT_EQ(FirmwareActiveProfile(), 0) << "the first keyboard is left alone";
-    const std::string firstNode = FindKeyboardInterface(backend, identity, quiet, kSerial)->openPath;
+    const std::string firstNode =
+        FindKeyboardInterface(backend, identity, quiet, kSerial)->openPath;
     ASSERT_EQ(run({"--device", firstNode, "profile", "2"}), 0) << run.err.str();
     EXPECT_EQ(FirmwareActiveProfile(), 1);
     EXPECT_EQ(secondActive(), 2);
@@ -489,14 +510,17 @@ TEST_F(UsbKeyboard, TwoKeyboardsAreToldApartByTheirSerialNumbers) {
         return found.size() == 1 && found[0].devices == 2;
     })) << "one keyboard of two devices";
     ASSERT_EQ(run({"--verbose", "list"}), 0) << run.err.str();
-    EXPECT_NE((run.out.str() + run.err.str()).find(std::string("2 keyboards report the serial number ") + kSerial),
+    EXPECT_NE((run.out.str() + run.err.str())
+                  .find(std::string("2 keyboards report the serial number ") + kSerial),
               std::string::npos)
         << run.out.str() << run.err.str();
     ASSERT_EQ(run({"--verbose", "profile", "3"}), 0) << "no choice to make: " << run.err.str();
-    EXPECT_NE(run.err.str().find("treated as one keyboard, with one record"), std::string::npos) << run.err.str();
+    EXPECT_NE(run.err.str().find("treated as one keyboard, with one record"), std::string::npos)
+        << run.err.str();
     RecordFile after(run.env.recordPath);
     after.Load();
-    EXPECT_EQ(after.Find({identity.vid, identity.pid, kSerial})->activeProfile, 2) << "one record for both";
+    EXPECT_EQ(after.Find({identity.vid, identity.pid, kSerial})->activeProfile, 2)
+        << "one record for both";
     ASSERT_TRUE(second.Unplug());
     ASSERT_TRUE(WaitUntil([&] { return keyboards().size() == 1 && keyboards()[0].devices == 1; }));
 }

@@ -8,7 +8,8 @@
 #include "device/hidapi/HidapiBackend.h"
 
 // kbdctl in the guest: the real backend, the shipped config.xml, its other files in `dir`.
-inline KbdctlEnvironment VmKbdctlEnvironment(const std::string& dir, std::ostream& out, std::ostream& err) {
+inline KbdctlEnvironment VmKbdctlEnvironment(const std::string& dir, std::ostream& out,
+                                             std::ostream& err) {
     KbdctlEnvironment env;
     env.out = &out;
     env.err = &err;

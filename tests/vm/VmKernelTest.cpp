@@ -17,16 +17,16 @@
 #include <vector>
 
 #include "FakeWindow.h"
+#include "Kbdctl.h"
 #include "ProtocolFakes.h"
 #include "Udevadm.h"
 #include "UhidKeyboard.h"
 #include "VmKbdctlEnvironment.h"
 #include "config/AppConfig.h"
-#include "Kbdctl.h"
 #include "device/DeviceChangeHandler.h"
-#include "device/UdevRule.h"
 #include "device/HidDevice.h"
 #include "device/KeyboardInterface.h"
+#include "device/UdevRule.h"
 #include "device/hidapi/HidapiBackend.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "platform/linux/FlockDeviceGate.h"
@@ -49,7 +49,8 @@ DeviceIdentity ShippedIdentity() {
 }
 
 // Waits (bounded) for the watcher to announce `action`; returns its node, "" on time-out.
-std::string AwaitChange(UdevDeviceWatcher& watcher, const std::string& action, std::vector<std::string>& seen) {
+std::string AwaitChange(UdevDeviceWatcher& watcher, const std::string& action,
+                        std::vector<std::string>& seen) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < deadline) {
         pollfd p{watcher.fd(), POLLIN, 0};
@@ -76,7 +77,8 @@ private:
         __user_cap_data_struct data[2] = {};
         if (syscall(SYS_capget, &header, data) != 0) return false;
         const uint32_t bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
-        data[0].effective = on ? data[0].effective | (data[0].permitted & bits) : data[0].effective & ~bits;
+        data[0].effective =
+            on ? data[0].effective | (data[0].permitted & bits) : data[0].effective & ~bits;
         return syscall(SYS_capset, &header, data) == 0;
     }
     bool ok_;
@@ -146,17 +148,20 @@ TEST_F(RealKernel, EnumerationWritesOnePathPerCollectionAndPicksTheVendorOne) {
     };
     EXPECT_EQ(texts, expected) << "no &mi_: a uhid device has no USB interface";
 
-    const std::optional<HidInterfaceInfo> found = FindKeyboardInterface(backend, identity, diagnostics);
+    const std::optional<HidInterfaceInfo> found =
+        FindKeyboardInterface(backend, identity, diagnostics);
     ASSERT_TRUE(found) << "the shipped identity finds nothing";
     EXPECT_EQ(found->pathText, expected[2]);
     EXPECT_EQ(found->openPath, node);
     DeviceIdentity typingKeys = identity;
     typingKeys.subdevice = 1;
-    const std::optional<HidInterfaceInfo> typing = FindKeyboardInterface(backend, typingKeys, diagnostics);
+    const std::optional<HidInterfaceInfo> typing =
+        FindKeyboardInterface(backend, typingKeys, diagnostics);
     ASSERT_TRUE(typing);
     EXPECT_EQ(typing->pathText, expected[0]);
     typingKeys.interface = 0;
-    EXPECT_FALSE(FindKeyboardInterface(backend, typingKeys, diagnostics)) << "interface 0 is not 'none'";
+    EXPECT_FALSE(FindKeyboardInterface(backend, typingKeys, diagnostics))
+        << "interface 0 is not 'none'";
 }
 
 TEST_F(RealKernel, FeatureReportsCrossTheKernelWhole) {
@@ -175,7 +180,8 @@ TEST_F(RealKernel, FeatureReportsCrossTheKernelWhole) {
     ASSERT_TRUE(device.SetFeature({7, 0xFB, 1}));
     HidDevice::Report answer{7};
     ASSERT_TRUE(device.GetFeature(answer));
-    EXPECT_EQ(answer, (HidDevice::Report{7, 0, 0x3A, 0, 0, 0, 0, 0})) << "first part of the slot answer";
+    EXPECT_EQ(answer, (HidDevice::Report{7, 0, 0x3A, 0, 0, 0, 0, 0}))
+        << "first part of the slot answer";
     EXPECT_EQ(keyboard->GetReportCount(), 1);
 }
 
@@ -204,7 +210,8 @@ TEST_F(RealKernel, ProfileSwitchReadsBackTheSlotOwners) {
     SwitchProfile(ctx);
     EXPECT_EQ(FirmwareActiveProfile(), 1);
     EXPECT_EQ(state.macroKeyCodes_, (std::array<uint8_t, 12>{0, 0, 0x29}));
-    EXPECT_EQ(state.remapKeyCodes_, (std::array<uint8_t, 12>{0, 0, 0, 0, 0x04, 0, 0, 0, 0, 0, 0, 0xE0}));
+    EXPECT_EQ(state.remapKeyCodes_,
+              (std::array<uint8_t, 12>{0, 0, 0, 0, 0x04, 0, 0, 0, 0, 0, 0, 0xE0}));
     EXPECT_EQ(picture.checked, (std::vector<uint8_t>{0x29, 0x04, 0xE0}));
 }
 
@@ -228,7 +235,8 @@ TEST_F(RealKernel, RemapMacroUploadAndFactoryResetReachTheFirmware) {
     KeyAssignment macro;
     macro[3] = 2;
     for (size_t k = 0; k < KeyAssignment::kMaxSteps; ++k)
-        macro.SetStep(k, {static_cast<uint8_t>(4 + k / 2), static_cast<uint8_t>((k % 2 ? 0x80 : 0) | 0x21)});
+        macro.SetStep(
+            k, {static_cast<uint8_t>(4 + k / 2), static_cast<uint8_t>((k % 2 ? 0x80 : 0) | 0x21)});
     const size_t setsBefore = keyboard->SetReports().size();
     emulated.RefuseNextSets(1);
     const uint8_t macroKey[] = {0x3A};
@@ -242,8 +250,8 @@ TEST_F(RealKernel, RemapMacroUploadAndFactoryResetReachTheFirmware) {
     const size_t uploadReports = 28 + 1;  // one refused and sent again
     ASSERT_GE(sets.size(), setsBefore + uploadReports);
     EXPECT_EQ(sets[setsBefore][1], 0xF1);
-    EXPECT_EQ(sets[setsBefore + uploadReports - 1],
-              (Bytes{7, 0, macro[162], macro[163], macro[164], macro[165], macro[166], macro[167]}));
+    EXPECT_EQ(sets[setsBefore + uploadReports - 1], (Bytes{7, 0, macro[162], macro[163], macro[164],
+                                                           macro[165], macro[166], macro[167]}));
     EXPECT_EQ(state.macroKeyCodes_[0], 0x3A);
     EXPECT_EQ(picture.checked, (std::vector<uint8_t>{0x3A, 0x29}));
 
@@ -279,7 +287,8 @@ TEST_F(RealKernel, APresentKeyboardThatCannotBeOpenedIsOpenFailed) {
         WithoutFileAccessOverride user;
         ASSERT_TRUE(user.ok());
         EXPECT_EQ(handler.OnDeviceChange(), DeviceChangeOutcome::OpenFailed);
-        EXPECT_EQ(device.lastOpenError(), OpenError::NoPermission) << "the kernel's EACCES, as the window tells it";
+        EXPECT_EQ(device.lastOpenError(), OpenError::NoPermission)
+            << "the kernel's EACCES, as the window tells it";
         EXPECT_FALSE(device.IsOpen()) << "the old handle was dropped before the open was tried";
         EXPECT_EQ(handler.OnDeviceChange(), DeviceChangeOutcome::OpenFailed) << "on every message";
     }
@@ -304,7 +313,8 @@ TEST_F(RealKernel, KbdctlDrivesTheKeyboardThroughHidraw) {
     };
 
     EXPECT_EQ(run({"--json", "list"}), 0) << err.str();
-    EXPECT_NE(out.str().find("\"node\":\"" + node + "\",\"access\":\"ok\""), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\"node\":\"" + node + "\",\"access\":\"ok\""), std::string::npos)
+        << out.str();
     EXPECT_EQ(run({"profile", "3"}), 0) << err.str();
     EXPECT_EQ(FirmwareActiveProfile(), 2);
     EXPECT_EQ(run({"assign", "esc", "key", "b"}), 0) << err.str();
@@ -376,7 +386,8 @@ TEST_F(RealKernel, UnplugAndReplugAreSeenAndTheChannelReopens) {
 // ---- the access rule, as udev itself reads it
 
 TEST_F(RealKernel, TheRuleGivesTheSeatAccessToTheKeyboardOnly) {
-    if (access("./udevadm", X_OK) != 0) GTEST_SKIP() << "no udevadm in the guest (the udev package on the host)";
+    if (access("./udevadm", X_OK) != 0)
+        GTEST_SKIP() << "no udevadm in the guest (the udev package on the host)";
     const std::string ours = InstallUdevRule(identity);
 
     const std::string keyboardRun = UdevadmTest(node);

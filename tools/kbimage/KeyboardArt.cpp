@@ -25,7 +25,9 @@ QLinearGradient Vertical(const QRectF& r, const QColor& top, const QColor& botto
 QLinearGradient Spectrum(const QPointF& from, const QPointF& to, int alpha) {
     QLinearGradient g(from, to);
     const int stops = 7;
-    for (int i = 0; i < stops; ++i) g.setColorAt(qreal(i) / (stops - 1), QColor::fromHsv((i * 300 / (stops - 1)) % 360, 230, 255, alpha));
+    for (int i = 0; i < stops; ++i)
+        g.setColorAt(qreal(i) / (stops - 1),
+                     QColor::fromHsv((i * 300 / (stops - 1)) % 360, 230, 255, alpha));
     return g;
 }
 
@@ -46,19 +48,18 @@ struct CapColors {
 CapColors ColorsFor(KeyboardArt::Layer layer) {
     switch (layer) {
         case KeyboardArt::Layer::Floating:
-            return {QColor(0x33, 0x45, 0x57), QColor(0x1f, 0x2a, 0x36), QColor(0x5a, 0x6f, 0x86), QColor(0x44, 0x55, 0x69),
-                    QColor(0x2e, 0xd6, 0xff)};
+            return {QColor(0x33, 0x45, 0x57), QColor(0x1f, 0x2a, 0x36), QColor(0x5a, 0x6f, 0x86),
+                    QColor(0x44, 0x55, 0x69), QColor(0x2e, 0xd6, 0xff)};
         case KeyboardArt::Layer::Checked:
-            return {QColor(0xb8, 0x4a, 0x00), QColor(0x7a, 0x2c, 0x00), QColor(0xff, 0x93, 0x24), QColor(0xf0, 0x6a, 0x00),
-                    QColor(0xff, 0xc0, 0x70)};
+            return {QColor(0xb8, 0x4a, 0x00), QColor(0x7a, 0x2c, 0x00), QColor(0xff, 0x93, 0x24),
+                    QColor(0xf0, 0x6a, 0x00), QColor(0xff, 0xc0, 0x70)};
         case KeyboardArt::Layer::Pressed:
-            return {QColor(0x22, 0x25, 0x2b), QColor(0x18, 0x1a, 0x1f), QColor(0x2a, 0x2e, 0x35), QColor(0x25, 0x28, 0x2e),
-                    QColor(0x2e, 0xd6, 0xff)};
-        case KeyboardArt::Layer::Normal:
-            break;
+            return {QColor(0x22, 0x25, 0x2b), QColor(0x18, 0x1a, 0x1f), QColor(0x2a, 0x2e, 0x35),
+                    QColor(0x25, 0x28, 0x2e), QColor(0x2e, 0xd6, 0xff)};
+        case KeyboardArt::Layer::Normal: break;
     }
-    return {QColor(0x31, 0x34, 0x3b), QColor(0x1f, 0x21, 0x26), QColor(0x40, 0x44, 0x4d), QColor(0x33, 0x36, 0x3e),
-            QColor(0, 0, 0, 0)};
+    return {QColor(0x31, 0x34, 0x3b), QColor(0x1f, 0x21, 0x26), QColor(0x40, 0x44, 0x4d),
+            QColor(0x33, 0x36, 0x3e), QColor(0, 0, 0, 0)};
 }
 
 }  // namespace
@@ -131,7 +132,8 @@ void KeyboardArt::DrawCase(QPainter& p) const {
     for (int glow = 4; glow >= 1; --glow) {
         p.setPen(Qt::NoPen);
         p.setBrush(Spectrum(bar.topLeft(), bar.topRight(), 18 * (5 - glow)));
-        p.drawRoundedRect(bar.adjusted(-glow * 1.5, -glow * 1.5, glow * 1.5, glow * 1.5), 4 + glow, 4 + glow);
+        p.drawRoundedRect(bar.adjusted(-glow * 1.5, -glow * 1.5, glow * 1.5, glow * 1.5), 4 + glow,
+                          4 + glow);
     }
     p.setBrush(Spectrum(bar.topLeft(), bar.topRight(), 255));
     p.drawRoundedRect(bar, 2, 2);
@@ -147,12 +149,14 @@ void KeyboardArt::DrawCase(QPainter& p) const {
             topRowRight = std::max<qreal>(topRowRight, key.right);
             topRowBottom = std::max<qreal>(topRowBottom, key.bottom);
         }
-    const QRectF corner(topRowRight + 20, keysBounds.top(), keysBounds.right() - topRowRight - 20, topRowBottom - keysBounds.top());
+    const QRectF corner(topRowRight + 20, keysBounds.top(), keysBounds.right() - topRowRight - 20,
+                        topRowBottom - keysBounds.top());
     if (corner.width() >= 90) {
         p.setFont(LegendFont(6.5, true));
         const char* labels[] = {"NUM", "CAPS", "SCROLL"};
         for (int i = 0; i < 3; ++i) {
-            const QPointF centre(corner.left() + corner.width() * (2 * i + 1) / 6.0, corner.top() + corner.height() * 0.38);
+            const QPointF centre(corner.left() + corner.width() * (2 * i + 1) / 6.0,
+                                 corner.top() + corner.height() * 0.38);
             QRadialGradient led(centre, 3.5);
             led.setColorAt(0, QColor(0x3c, 0x6e, 0x48));
             led.setColorAt(1, QColor(0x12, 0x26, 0x17));
@@ -160,7 +164,8 @@ void KeyboardArt::DrawCase(QPainter& p) const {
             p.setBrush(led);
             p.drawEllipse(centre, 3.2, 3.2);
             p.setPen(QColor(0x80, 0x86, 0x90));
-            p.drawText(QRectF(centre.x() - 30, centre.y() + 5, 60, 10), Qt::AlignCenter, QString::fromLatin1(labels[i]));
+            p.drawText(QRectF(centre.x() - 30, centre.y() + 5, 60, 10), Qt::AlignCenter,
+                       QString::fromLatin1(labels[i]));
         }
     }
 }
@@ -179,7 +184,8 @@ void KeyboardArt::DrawCap(QPainter& p, const CoordKey& key, Layer layer) const {
     p.setBrush(Vertical(face, c.faceTop, c.faceBottom));
     p.drawRoundedRect(face, 3, 3);
     p.setPen(QPen(QColor(255, 255, 255, pressed ? 14 : 34), 0.8));
-    p.drawLine(QPointF(face.left() + 2.5, face.top() + 0.6), QPointF(face.right() - 2.5, face.top() + 0.6));
+    p.drawLine(QPointF(face.left() + 2.5, face.top() + 0.6),
+               QPointF(face.right() - 2.5, face.top() + 0.6));
 
     if (c.rim.alpha() > 0) {
         p.setBrush(Qt::NoBrush);

@@ -16,7 +16,8 @@ struct KeyLegend;
 class KeyboardArt {
 public:
     enum class Layer { Normal, Floating, Checked, Pressed };
-    static constexpr Layer kLayers[] = {Layer::Normal, Layer::Floating, Layer::Checked, Layer::Pressed};
+    static constexpr Layer kLayers[] = {Layer::Normal, Layer::Floating, Layer::Checked,
+                                        Layer::Pressed};
 
     KeyboardArt(std::vector<CoordKey> keys, QSize logicalSize, int scale);
 

@@ -31,8 +31,9 @@ bool WriteUnfilteredPng(const QImage& image, const QString& path) {
     png_init_io(png, file.get());
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(rgba.width()), static_cast<png_uint_32>(rgba.height()), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(rgba.width()),
+                 static_cast<png_uint_32>(rgba.height()), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     // The picture tells 2x artwork from 1x by this resolution.
     png_set_pHYs(png, info, static_cast<png_uint_32>(rgba.dotsPerMeterX()),
                  static_cast<png_uint_32>(rgba.dotsPerMeterY()), PNG_RESOLUTION_METER);

@@ -1,6 +1,6 @@
 #pragma once
-#include <QImage>
 #include <QFile>
+#include <QImage>
 #include <QString>
 
 // Writes an image as an 8-bit RGBA PNG with its resolution (pHYs) and without row filters.

@@ -28,7 +28,9 @@ int main(int argc, char** argv) {
         }
     }
     if (files.size() != 2 || size.isEmpty() || scale < 1 || scale > 4) {
-        std::fprintf(stderr, "usage: kbimage <keyboard.xml> <output folder> [--size WIDTHxHEIGHT] [--scale 1..4]\n");
+        std::fprintf(
+            stderr,
+            "usage: kbimage <keyboard.xml> <output folder> [--size WIDTHxHEIGHT] [--scale 1..4]\n");
         return 2;
     }
     std::vector<CoordKey> keys = CoordinateFile::Load(files[0].toStdString());
@@ -42,7 +44,8 @@ int main(int argc, char** argv) {
     }
     const KeyboardArt art(std::move(keys), size, scale);
     for (KeyboardArt::Layer layer : KeyboardArt::kLayers) {
-        const QString path = QDir(files[1]).filePath(QString::fromLatin1(KeyboardArt::FileName(layer)));
+        const QString path =
+            QDir(files[1]).filePath(QString::fromLatin1(KeyboardArt::FileName(layer)));
         if (!WriteUnfilteredPng(art.Render(layer), path)) {
             std::fprintf(stderr, "kbimage: cannot write %s\n", qPrintable(path));
             return 1;

@@ -1,8 +1,8 @@
 #include "commands/CommandArguments.h"
 
-#include "base/KeyCodeTable.h"
 #include "KeyNames.h"
 #include "NameMatch.h"
+#include "base/KeyCodeTable.h"
 
 namespace {
 

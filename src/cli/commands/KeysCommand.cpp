@@ -1,5 +1,5 @@
-#include "base/KeyCodeTable.h"
 #include "KeyNames.h"
+#include "base/KeyCodeTable.h"
 #include "commands/Commands.h"
 
 void KeysCommand(CommandRun& run, CliSession&) {

@@ -27,15 +27,9 @@ void ListCommand(CommandRun& run, CliSession& session) {
                 access = "busy";
             } else if (!backend->OpenPath(info.openPath)) {
                 switch (OpenErrorFromErrno(backend->LastOpenErrno())) {
-                    case OpenError::NoPermission:
-                        access = "no permission";
-                        break;
-                    case OpenError::Busy:
-                        access = "busy";
-                        break;
-                    default:
-                        access = "failed";
-                        break;
+                    case OpenError::NoPermission: access = "no permission"; break;
+                    case OpenError::Busy: access = "busy"; break;
+                    default: access = "failed"; break;
                 }
             }
             char identity[16];

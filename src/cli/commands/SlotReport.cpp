@@ -50,8 +50,7 @@ std::string DescribeSlot(CommandRun& run, const RecordedSlot* slot) {
                 j.Member("name", slot->name).Member("targetCode", static_cast<int>(slot->target));
                 words = run.msg.Text("media key \"%1\"", {slot->name});
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     j.EndObject();

@@ -17,5 +17,7 @@ struct CoordKey {
     int32_t bottom = 0;
     uint32_t color = 0xFFFFFFFF;
 
-    bool Contains(int32_t x, int32_t y) const { return left <= x && x < right && top <= y && y < bottom; }
+    bool Contains(int32_t x, int32_t y) const {
+        return left <= x && x < right && top <= y && y < bottom;
+    }
 };

@@ -156,7 +156,8 @@ constexpr bool LessOrdinal(const NamedIdRow& a, const NamedIdRow& b) {
 constexpr std::array<NamedIdRow, kNamedIdCount> BuildTable() {
     std::array<NamedIdRow, kNamedIdCount> rows{};
     for (int r = 0; r < kNamedIdCount; ++r) {
-        for (int i = 0; kNames[r].name[i] != 0; ++i) rows[r].name[i] = static_cast<char16_t>(kNames[r].name[i]);
+        for (int i = 0; kNames[r].name[i] != 0; ++i)
+            rows[r].name[i] = static_cast<char16_t>(kNames[r].name[i]);
         rows[r].id = kNames[r].id;
     }
     std::sort(rows.begin(), rows.end(), LessOrdinal);

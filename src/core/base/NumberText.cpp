@@ -8,9 +8,12 @@ bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 int DigitValue(char c, int base) {
     int v = -1;
-    if (c >= '0' && c <= '9') v = c - '0';
-    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        v = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        v = c - 'A' + 10;
     return v < base ? v : -1;
 }
 
@@ -31,8 +34,8 @@ Scanned Scan(std::string_view text, int base) {
         ++i;
     }
     // "0x" counts as a prefix only when a hex digit follows; otherwise the "0" alone is the number.
-    if (base == 16 && i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
-        DigitValue(text[i + 2], 16) >= 0) {
+    if (base == 16 && i + 2 < text.size() && text[i] == '0' &&
+        (text[i + 1] == 'x' || text[i + 1] == 'X') && DigitValue(text[i + 2], 16) >= 0) {
         i += 2;
     }
     // Accumulate in 64 bits and stop growing once past the 32-bit range: the result only clamps.
@@ -62,7 +65,8 @@ int32_t ParseDecimal32(std::string_view text) { return ParseClamped(text, 10); }
 std::optional<uint32_t> ParseHexU32(std::string_view text) {
     const Scanned s = Scan(text, 16);
     if (!s.anyDigit) return std::nullopt;
-    if (s.magnitude > std::numeric_limits<uint32_t>::max()) return std::numeric_limits<uint32_t>::max();
+    if (s.magnitude > std::numeric_limits<uint32_t>::max())
+        return std::numeric_limits<uint32_t>::max();
     const auto value = static_cast<uint32_t>(s.magnitude);
     return s.negative ? static_cast<uint32_t>(0u - value) : value;
 }

@@ -4,7 +4,9 @@ namespace {
 
 struct StringWriter : pugi::xml_writer {
     std::string text;
-    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+    void write(const void* data, size_t size) override {
+        text.append(static_cast<const char*>(data), size);
+    }
 };
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include "config/AppConfig.h"
 
-#include <pugixml.hpp>
-
 #include <sys/stat.h>
 
 #include <memory>
+#include <pugixml.hpp>
 
 #include "base/NumberText.h"
 #include "platform/AppPaths.h"
@@ -29,7 +28,9 @@ void ReadKeyList(const pugi::xml_node& list, std::vector<KeyListEntry>& out) {
             while (start <= text.size()) {
                 size_t comma = text.find(',', start);
                 if (comma == std::string::npos) comma = text.size();
-                if (comma > start) entry.codes.push_back(ParseDecimal32(std::string_view(text).substr(start, comma - start)));
+                if (comma > start)
+                    entry.codes.push_back(
+                        ParseDecimal32(std::string_view(text).substr(start, comma - start)));
                 start = comma + 1;
             }
         }
@@ -54,8 +55,9 @@ AppConfig FromDocument(const pugi::xml_document& doc) {
 }  // namespace
 
 AppConfig AppConfig::Load(const std::string& path) {
-    struct stat st{};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxConfigBytes) return AppConfig{};
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxConfigBytes)
+        return AppConfig{};
     pugi::xml_document doc;
     if (!doc.load_file(path.c_str())) return AppConfig{};
     return FromDocument(doc);
@@ -79,7 +81,7 @@ std::string AppConfig::PathOf(const std::string& fileName) {
     // The user's own copy wins when there is one, even a broken one (which then gives the defaults,
     // as a broken shipped file would).
     const std::string user = UserConfigFolder() + "/" + fileName;
-    struct stat st{};
+    struct stat st {};
     if (!IsPortableMode() && lstat(user.c_str(), &st) == 0) return user;
     return ResourceFolder() + "/" + fileName;
 }

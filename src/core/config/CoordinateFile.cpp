@@ -1,10 +1,10 @@
 #include "config/CoordinateFile.h"
 
-#include <pugixml.hpp>
 #include <sys/stat.h>
 
 #include <array>
 #include <limits>
+#include <pugixml.hpp>
 
 #include "base/NumberText.h"
 
@@ -56,8 +56,10 @@ std::vector<CoordKey> FromDocument(const pugi::xml_document& doc, uint32_t defau
         if (pugi::xml_attribute id = child.attribute("id")) key.id = ParseDecimal32(id.value());
         key.name = child.attribute("name").value();
         key.color = defaultColor;
-        if (pugi::xml_attribute color = child.attribute("color")) key.color = CoordinateFile::ReadColor(color.value(), defaultColor);
-        if (pugi::xml_attribute rect = child.attribute("rect")) CoordinateFile::ReadRect(rect.value(), key);
+        if (pugi::xml_attribute color = child.attribute("color"))
+            key.color = CoordinateFile::ReadColor(color.value(), defaultColor);
+        if (pugi::xml_attribute rect = child.attribute("rect"))
+            CoordinateFile::ReadRect(rect.value(), key);
         keys.push_back(std::move(key));
     }
     return keys;
@@ -88,8 +90,9 @@ uint32_t CoordinateFile::ReadColor(std::string_view text, uint32_t defaultColor)
 }
 
 std::vector<CoordKey> CoordinateFile::Load(const std::string& path, uint32_t defaultColor) {
-    struct stat st{};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) return {};
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes)
+        return {};
     pugi::xml_document doc;
     if (!doc.load_file(path.c_str())) return {};
     return FromDocument(doc, defaultColor);
@@ -97,11 +100,14 @@ std::vector<CoordKey> CoordinateFile::Load(const std::string& path, uint32_t def
 
 std::vector<CoordKey> CoordinateFile::Parse(const void* data, size_t size, uint32_t defaultColor) {
     pugi::xml_document doc;
-    if (data == nullptr || size > static_cast<size_t>(kMaxFileBytes) || !doc.load_buffer(data, size)) return {};
+    if (data == nullptr || size > static_cast<size_t>(kMaxFileBytes) ||
+        !doc.load_buffer(data, size))
+        return {};
     return FromDocument(doc, defaultColor);
 }
 
-std::string CoordinateFile::PathFor(const std::string& applicationFolder, const std::string& crdxml) {
+std::string CoordinateFile::PathFor(const std::string& applicationFolder,
+                                    const std::string& crdxml) {
     // Layouts may carry Windows separators; on this system they can only mean folders.
     std::string relative = crdxml;
     for (char& c : relative)

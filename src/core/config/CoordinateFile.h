@@ -15,8 +15,10 @@ class CoordinateFile {
 public:
     static constexpr uint32_t kDefaultColor = 0xFFFFFFFF;
 
-    static std::vector<CoordKey> Load(const std::string& path, uint32_t defaultColor = kDefaultColor);
-    static std::vector<CoordKey> Parse(const void* data, size_t size, uint32_t defaultColor = kDefaultColor);
+    static std::vector<CoordKey> Load(const std::string& path,
+                                      uint32_t defaultColor = kDefaultColor);
+    static std::vector<CoordKey> Parse(const void* data, size_t size,
+                                       uint32_t defaultColor = kDefaultColor);
 
     // Where the file named by a layout lives: the application folder, a separator, the value;
     // a value that already begins with a separator is appended as it is.

@@ -22,5 +22,6 @@ std::optional<bool> RememberedLanguage::Load() const {
 
 bool RememberedLanguage::Save(bool chinese) const {
     if (path_.empty()) return true;
-    return EnsureFolderFor(path_) && WriteFileAtomically(path_, chinese ? "cn\n" : "en\n", FileRole::Own);
+    return EnsureFolderFor(path_) &&
+           WriteFileAtomically(path_, chinese ? "cn\n" : "en\n", FileRole::Own);
 }

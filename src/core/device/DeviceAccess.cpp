@@ -9,13 +9,16 @@ std::vector<std::string> UdevRuleFolders() {
     return {"/etc/udev/rules.d", "/run/udev/rules.d", "/usr/lib/udev/rules.d", "/lib/udev/rules.d"};
 }
 
-UdevRuleStatus FindUdevRule(const DeviceIdentity& identity, const std::vector<std::string>& folders) {
+UdevRuleStatus FindUdevRule(const DeviceIdentity& identity,
+                            const std::vector<std::string>& folders) {
     for (const std::string& folder : folders) {
         std::string text;
-        const FileReadResult read = ReadFileBounded(folder + "/" + kUdevRuleFileName, 64 * 1024, text);
+        const FileReadResult read =
+            ReadFileBounded(folder + "/" + kUdevRuleFileName, 64 * 1024, text);
         if (read == FileReadResult::Missing) continue;
-        return read == FileReadResult::Ok && text == UdevRuleText(identity) ? UdevRuleStatus::Installed
-                                                                              : UdevRuleStatus::Different;
+        return read == FileReadResult::Ok && text == UdevRuleText(identity)
+                   ? UdevRuleStatus::Installed
+                   : UdevRuleStatus::Different;
     }
     return UdevRuleStatus::Missing;
 }
@@ -38,7 +41,8 @@ DeviceAccess DeviceAccessOf(bool connected, OpenError error, UdevRuleStatus rule
     return DeviceAccess::NoKeyboard;
 }
 
-std::vector<std::string> GrantAccessCommand(const std::string& helperPath, const DeviceIdentity& identity) {
+std::vector<std::string> GrantAccessCommand(const std::string& helperPath,
+                                            const DeviceIdentity& identity) {
     char vid[8], pid[8];
     std::snprintf(vid, sizeof vid, "%04x", static_cast<unsigned>(identity.vid) & 0xFFFF);
     std::snprintf(pid, sizeof pid, "%04x", static_cast<unsigned>(identity.pid) & 0xFFFF);

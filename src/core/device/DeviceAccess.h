@@ -15,7 +15,8 @@ enum class UdevRuleStatus {
 // The folders udev reads rules from, the one that wins first.
 std::vector<std::string> UdevRuleFolders();
 // The first 70-kbdconf.rules of the folders decides, as udev lets /etc override /usr/lib.
-UdevRuleStatus FindUdevRule(const DeviceIdentity& identity, const std::vector<std::string>& folders = UdevRuleFolders());
+UdevRuleStatus FindUdevRule(const DeviceIdentity& identity,
+                            const std::vector<std::string>& folders = UdevRuleFolders());
 
 // What the window says about the keyboard.
 enum class DeviceAccess {
@@ -38,7 +39,8 @@ inline bool CanGrantAccess(DeviceAccess access) {
 
 // Granting access: one pkexec call of the helper that installs the rule into /etc/udev/rules.d,
 // reloads the rules and re-triggers the hidraw nodes. The helper writes the rule for vid and pid.
-std::vector<std::string> GrantAccessCommand(const std::string& helperPath, const DeviceIdentity& identity);
+std::vector<std::string> GrantAccessCommand(const std::string& helperPath,
+                                            const DeviceIdentity& identity);
 
 enum class GrantResult { Granted, NoPkexec, Cancelled, Failed };
 // started: whether pkexec could be run at all. pkexec exits with 126 when the user dismissed the

@@ -11,7 +11,8 @@ DeviceChangeOutcome DeviceChangeHandler::OnDeviceChange() {
         device_.NoteAbsent();
         return DeviceChangeOutcome::Absent;
     }
-    return device_.Open(identity_) ? DeviceChangeOutcome::Connected : DeviceChangeOutcome::OpenFailed;
+    return device_.Open(identity_) ? DeviceChangeOutcome::Connected
+                                   : DeviceChangeOutcome::OpenFailed;
 }
 
 const char* DeviceChangeOutcomeName(DeviceChangeOutcome outcome) {

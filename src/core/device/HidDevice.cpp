@@ -32,7 +32,8 @@ bool HidDevice::Open(const DeviceIdentity& identity) {
     const std::vector<FoundKeyboard> keyboards = FindKeyboards(backend_, identity, diagnostics_);
     // Without a choice, a reopen stays with the keyboard opened before while it is there: a second
     // keyboard plugged in meanwhile does not take its place.
-    const FoundKeyboard* found = ChooseKeyboard(keyboards, choice_.empty() ? opened_.serial : choice_);
+    const FoundKeyboard* found =
+        ChooseKeyboard(keyboards, choice_.empty() ? opened_.serial : choice_);
     if (!found && choice_.empty()) found = ChooseKeyboard(keyboards, {});
     if (!found) {
         lastOpenError_ = OpenError::Absent;
@@ -46,7 +47,8 @@ bool HidDevice::Open(const DeviceIdentity& identity) {
         keyboardsFound_ = static_cast<int>(keyboards.size());
     }
     char line[32];
-    std::snprintf(line, sizeof line, "open dev: %08x\n", handle_ ? handle_->DiagnosticValue() : 0xFFFFFFFFu);
+    std::snprintf(line, sizeof line, "open dev: %08x\n",
+                  handle_ ? handle_->DiagnosticValue() : 0xFFFFFFFFu);
     diagnostics_ << line << std::flush;
     return handle_ != nullptr;
 }
@@ -59,7 +61,8 @@ void HidDevice::Close() {
 
 bool HidDevice::SetFeature(const Report& report) {
     if (!WaitForDeviceMutex() || !handle_) return false;
-    return handle_->SendFeatureReport(report.data(), report.size()) == static_cast<int>(kReportSize);
+    return handle_->SendFeatureReport(report.data(), report.size()) ==
+           static_cast<int>(kReportSize);
 }
 
 bool HidDevice::GetFeature(Report& buffer) {

@@ -24,7 +24,8 @@ public:
     static constexpr size_t kReportSize = 8;
     using Report = std::array<uint8_t, kReportSize>;
 
-    HidDevice(HidBackend& backend, DeviceGate& gate, std::ostream& diagnostics = DeviceDiagnostics());
+    HidDevice(HidBackend& backend, DeviceGate& gate,
+              std::ostream& diagnostics = DeviceDiagnostics());
     ~HidDevice();
     HidDevice(const HidDevice&) = delete;
     HidDevice& operator=(const HidDevice&) = delete;

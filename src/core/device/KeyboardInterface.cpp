@@ -15,14 +15,16 @@ std::string GroupKey(const HidInterfaceInfo& info) {
 }
 }  // namespace
 
-std::vector<FoundKeyboard> FindKeyboards(HidBackend& backend, const DeviceIdentity& identity, std::ostream& diagnostics) {
+std::vector<FoundKeyboard> FindKeyboards(HidBackend& backend, const DeviceIdentity& identity,
+                                         std::ostream& diagnostics) {
     diagnostics << "got classs: guid={" << kHidClassGuidText << "}\n";
     std::vector<FoundKeyboard> keyboards;
     std::vector<std::string> keys;
     std::vector<std::set<std::string>> devices;
     int index = 0;
     for (HidInterfaceInfo& info : backend.Enumerate()) {
-        diagnostics << "enum interface: guid={" << kHidClassGuidText << "} index=" << index++ << "\n";
+        diagnostics << "enum interface: guid={" << kHidClassGuidText << "} index=" << index++
+                    << "\n";
         const std::optional<HidInterfaceId> id = ParseHidPath(info.pathText);
         if (!id || !IdentityMatches(identity, *id)) continue;
         const std::string key = GroupKey(info);
@@ -42,7 +44,8 @@ std::vector<FoundKeyboard> FindKeyboards(HidBackend& backend, const DeviceIdenti
     return keyboards;
 }
 
-const FoundKeyboard* ChooseKeyboard(const std::vector<FoundKeyboard>& keyboards, const std::string& device) {
+const FoundKeyboard* ChooseKeyboard(const std::vector<FoundKeyboard>& keyboards,
+                                    const std::string& device) {
     if (device.empty()) return keyboards.empty() ? nullptr : &keyboards.front();
     for (const FoundKeyboard& k : keyboards)
         if (k.serial == device) return &k;
@@ -52,8 +55,10 @@ const FoundKeyboard* ChooseKeyboard(const std::vector<FoundKeyboard>& keyboards,
     return nullptr;
 }
 
-std::optional<HidInterfaceInfo> FindKeyboardInterface(HidBackend& backend, const DeviceIdentity& identity,
-                                                      std::ostream& diagnostics, const std::string& device) {
+std::optional<HidInterfaceInfo> FindKeyboardInterface(HidBackend& backend,
+                                                      const DeviceIdentity& identity,
+                                                      std::ostream& diagnostics,
+                                                      const std::string& device) {
     const std::vector<FoundKeyboard> keyboards = FindKeyboards(backend, identity, diagnostics);
     const FoundKeyboard* k = ChooseKeyboard(keyboards, device);
     if (!k) return std::nullopt;

@@ -26,12 +26,16 @@ struct FoundKeyboard {
 
 // The keyboards that match the identity, in the order their first interface was enumerated.
 // Writes the enumeration's diagnostic lines to `diagnostics`.
-std::vector<FoundKeyboard> FindKeyboards(HidBackend& backend, const DeviceIdentity& identity, std::ostream& diagnostics);
+std::vector<FoundKeyboard> FindKeyboards(HidBackend& backend, const DeviceIdentity& identity,
+                                         std::ostream& diagnostics);
 
 // The keyboard `device` names by its serial number, one of its nodes or one of its path texts;
 // an empty `device` chooses the first. nullptr when there is none.
-const FoundKeyboard* ChooseKeyboard(const std::vector<FoundKeyboard>& keyboards, const std::string& device);
+const FoundKeyboard* ChooseKeyboard(const std::vector<FoundKeyboard>& keyboards,
+                                    const std::string& device);
 
 // The interface the program talks to on the keyboard `device` names (the first when empty).
-std::optional<HidInterfaceInfo> FindKeyboardInterface(HidBackend& backend, const DeviceIdentity& identity,
-                                                      std::ostream& diagnostics, const std::string& device = {});
+std::optional<HidInterfaceInfo> FindKeyboardInterface(HidBackend& backend,
+                                                      const DeviceIdentity& identity,
+                                                      std::ostream& diagnostics,
+                                                      const std::string& device = {});

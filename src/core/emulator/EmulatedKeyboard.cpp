@@ -16,8 +16,12 @@
 
 class EmulatedKeyboard::Handle : public HidHandle {
 public:
-    Handle(std::shared_ptr<EmulatedKeyboard*> keyboard, uint32_t generation, bool commandNode, uint32_t value)
-        : keyboard_(std::move(keyboard)), generation_(generation), commandNode_(commandNode), value_(value) {}
+    Handle(std::shared_ptr<EmulatedKeyboard*> keyboard, uint32_t generation, bool commandNode,
+           uint32_t value)
+        : keyboard_(std::move(keyboard)),
+          generation_(generation),
+          commandNode_(commandNode),
+          value_(value) {}
 
     int SendFeatureReport(const uint8_t* data, size_t length) override {
         EmulatedKeyboard* k = *keyboard_;
@@ -40,7 +44,9 @@ EmulatedKeyboard::EmulatedKeyboard()
     : EmulatedKeyboard(EmulatorLog::FromEnvironment(), EmulatorMemory::PathFromEnvironment()) {}
 
 EmulatedKeyboard::EmulatedKeyboard(EmulatorLog log, std::string memoryPath)
-    : log_(std::move(log)), memoryPath_(std::move(memoryPath)), self_(std::make_shared<EmulatedKeyboard*>(this)) {
+    : log_(std::move(log)),
+      memoryPath_(std::move(memoryPath)),
+      self_(std::make_shared<EmulatedKeyboard*>(this)) {
     if (memoryPath_.empty()) return;
     UnlockMemory(LockMemory());
 }
@@ -54,8 +60,10 @@ int EmulatedKeyboard::LockMemory() {
         while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
         }
     } else {
-        std::fprintf(stderr, "emulated keyboard: cannot lock %s (%s); this report is handled without the lock\n",
-                     lockPath.c_str(), SystemReasonText(errno));
+        std::fprintf(
+            stderr,
+            "emulated keyboard: cannot lock %s (%s); this report is handled without the lock\n",
+            lockPath.c_str(), SystemReasonText(errno));
     }
     const std::string version = FileVersion(memoryPath_);
     if (version != memoryVersion_ || version.empty()) {
@@ -70,7 +78,8 @@ void EmulatedKeyboard::UnlockMemory(int lockFd) {
     if (!memoryPath_.empty() && firmware_.stateChanges() != savedChanges_) {
         savedChanges_ = firmware_.stateChanges();
         if (!EmulatorMemory::Save(memoryPath_, firmware_))
-            std::fprintf(stderr, "emulated keyboard: cannot save its memory to %s\n", memoryPath_.c_str());
+            std::fprintf(stderr, "emulated keyboard: cannot save its memory to %s\n",
+                         memoryPath_.c_str());
         memoryVersion_ = FileVersion(memoryPath_);
     }
     if (lockFd >= 0) close(lockFd);
@@ -105,7 +114,8 @@ std::unique_ptr<HidHandle> EmulatedKeyboard::OpenPath(const std::string& openPat
 }
 
 int EmulatedKeyboard::SetFrom(uint32_t generation, const uint8_t* data, size_t length) {
-    if (!plugged_ || generation != generation_ || length != KeyboardFirmware::kReportSize) return -1;
+    if (!plugged_ || generation != generation_ || length != KeyboardFirmware::kReportSize)
+        return -1;
     const bool refused = refuseSets_ > 0;
     if (refused) --refuseSets_;
     const int lock = LockMemory();
@@ -116,7 +126,8 @@ int EmulatedKeyboard::SetFrom(uint32_t generation, const uint8_t* data, size_t l
 }
 
 int EmulatedKeyboard::GetInto(uint32_t generation, uint8_t* data, size_t length) {
-    if (!plugged_ || generation != generation_ || length != KeyboardFirmware::kReportSize) return -1;
+    if (!plugged_ || generation != generation_ || length != KeyboardFirmware::kReportSize)
+        return -1;
     if (data[0] != 0x07) return -1;  // only the command report exists
     if (failGets_ > 0) {
         --failGets_;

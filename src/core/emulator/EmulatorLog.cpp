@@ -21,8 +21,9 @@ EmulatorLog::EmulatorLog(EmulatorLog&& other) noexcept : file_(other.file_), sta
 
 void EmulatorLog::Write(const char* direction, const uint8_t* report, size_t size, bool refused) {
     if (!file_) return;
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start_)
+                        .count();
     std::fprintf(file_, "%lld %s", static_cast<long long>(ms), direction);
     for (size_t i = 0; i < size; ++i) std::fprintf(file_, " %02X", report[i]);
     std::fputs(refused ? " refused\n" : "\n", file_);

@@ -42,7 +42,9 @@ void ReadLine(std::string_view line, KeyboardFirmware& f) {
     const std::string_view word = line.substr(0, space);
     std::vector<int> n;
     if (!Numbers(line.substr(space + 1), word == "profile" ? 10 : 16, n)) return;
-    const auto validSlot = [&] { return n[0] >= 1 && n[0] <= kProfileCount && n[1] >= 1 && n[1] <= kSlotCount; };
+    const auto validSlot = [&] {
+        return n[0] >= 1 && n[0] <= kProfileCount && n[1] >= 1 && n[1] <= kSlotCount;
+    };
     if (word == "profile" && n.size() == 1 && n[0] >= 1 && n[0] <= kProfileCount) {
         f.setActiveProfile(n[0] - 1);
     } else if (word == "lighting" && n.size() == 6 && n[0] < kLedModeCount) {
@@ -59,12 +61,14 @@ void ReadLine(std::string_view line, KeyboardFirmware& f) {
     } else if (word == "image" && n.size() == 1 + KeyAssignment::kSize) {
         KeyboardFirmware::Pending p = f.pending();
         p.imageBytes = static_cast<size_t>(n[0]);
-        for (size_t i = 0; i < KeyAssignment::kSize; ++i) p.image[i] = static_cast<uint8_t>(n[1 + i]);
+        for (size_t i = 0; i < KeyAssignment::kSize; ++i)
+            p.image[i] = static_cast<uint8_t>(n[1 + i]);
         f.setPending(p);
     } else if (word == "macro" && n.size() == 3 + KeyAssignment::kSize && validSlot()) {
         KeyboardFirmware::MacroSlot& s = f.profile(n[0] - 1).macros[static_cast<size_t>(n[1] - 1)];
         s.owner = static_cast<uint8_t>(n[2]);
-        for (size_t i = 0; i < KeyAssignment::kSize; ++i) s.image[i] = s.owner ? static_cast<uint8_t>(n[3 + i]) : 0;
+        for (size_t i = 0; i < KeyAssignment::kSize; ++i)
+            s.image[i] = s.owner ? static_cast<uint8_t>(n[3 + i]) : 0;
     }
 }
 
@@ -85,7 +89,8 @@ std::string EmulatorMemory::Serialize(const KeyboardFirmware& f) {
             const KeyboardFirmware::RemapSlot& r = profile.remaps[static_cast<size_t>(s)];
             if (r.owner == 0) continue;
             out += "remap";
-            for (int v : {p + 1, s + 1, int{r.owner}, int{r.target}}) AppendHex(out, static_cast<uint8_t>(v));
+            for (int v : {p + 1, s + 1, int{r.owner}, int{r.target}})
+                AppendHex(out, static_cast<uint8_t>(v));
             out += '\n';
         }
         for (int s = 0; s < kSlotCount; ++s) {

@@ -101,8 +101,7 @@ bool KeyboardFirmware::Set(const uint8_t (&r)[kReportSize]) {
         case FeatureCommand::kFactoryReset:
             if (payload[0] == FeatureCommand::kFactoryResetMagic) FactoryReset();
             break;
-        default:
-            break;
+        default: break;
     }
     return true;
 }

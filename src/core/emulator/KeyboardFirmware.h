@@ -69,7 +69,9 @@ public:
     Profile& profile(int index) { return profiles_.at(index); }
     const LightingRecord& lighting(int mode) const { return lighting_.at(mode); }
     LightingRecord& lighting(int mode) { return lighting_.at(mode); }
-    void setActiveProfile(int index) { activeProfile_ = index >= 0 && index < kProfileCount ? index : 0; }
+    void setActiveProfile(int index) {
+        activeProfile_ = index >= 0 && index < kProfileCount ? index : 0;
+    }
     // Factory settings, as after F0 AA.
     void Forget() { FactoryReset(); }
     // Factory settings of what the keyboard keeps (slots, active profile, lighting), leaving an

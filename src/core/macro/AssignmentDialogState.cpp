@@ -38,11 +38,14 @@ AssignmentDialogState AssignmentDialogState::Parse(std::string text) {
 
 void AssignmentDialogState::ReadText(std::string text) {
     pugi::xml_document doc;
-    if (!doc.load_buffer_inplace(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto)) return;
+    if (!doc.load_buffer_inplace(text.data(), text.size(), pugi::parse_default,
+                                 pugi::encoding_auto))
+        return;
     const pugi::xml_node macro = doc.child("macro");
     if (!macro) return;
     // An absent attribute reads as empty text, which is 0.
-    for (const Field& f : kFields) this->*f.member = ParseDecimal32(macro.attribute(f.name).value());
+    for (const Field& f : kFields)
+        this->*f.member = ParseDecimal32(macro.attribute(f.name).value());
 }
 
 AssignmentDialogState& AssignmentDialogState::instance() {
@@ -60,7 +63,9 @@ std::string AssignmentDialogState::Serialize() const {
     return XmlText(doc);
 }
 
-bool AssignmentDialogState::Save() const { return EnsureFolderFor(path) && WriteFileAtomically(path, Serialize(), FileRole::Own); }
+bool AssignmentDialogState::Save() const {
+    return EnsureFolderFor(path) && WriteFileAtomically(path, Serialize(), FileRole::Own);
+}
 
 bool AssignmentDialogState::NormalizeDelayMode() {
     if (dlymode < 3) return false;

@@ -15,14 +15,17 @@ int MacroEventEditor::GroupRow() const {
     return -1;
 }
 
-bool MacroEventEditor::Step(const char* label, const std::function<bool()>& change, const std::string& mergeKey) {
+bool MacroEventEditor::Step(const char* label, const std::function<bool()>& change,
+                            const std::string& mergeKey) {
     return history_ ? history_->Edit(label, GroupRow(), change, mergeKey) : change();
 }
 
 bool MacroEventEditor::AddEvent(int code, int state, const std::string& keyName, int delay,
                                 const std::string& recording) {
     if (!group_) return false;
-    return Step("Record", [&] { return group_->AddEvent(code, state, keyName, delay) && Save(); }, recording);
+    return Step(
+        "Record", [&] { return group_->AddEvent(code, state, keyName, delay) && Save(); },
+        recording);
 }
 
 bool MacroEventEditor::MoveUp(int index) { return Move(index, index - 1); }
@@ -62,7 +65,8 @@ int MacroEventEditor::UpButton(int selectedRow) {
 int MacroEventEditor::DownButton(int selectedRow) {
     // Moving the last row "down" succeeds without changing anything; the list then ignores the
     // request to select the row past the end.
-    if (selectedRow < EventCount() && MoveDown(selectedRow) && selectedRow + 1 < EventCount()) return selectedRow + 1;
+    if (selectedRow < EventCount() && MoveDown(selectedRow) && selectedRow + 1 < EventCount())
+        return selectedRow + 1;
     return selectedRow;
 }
 
@@ -83,10 +87,13 @@ MacroEventEditor::DelayEdit MacroEventEditor::EditDelay(int index, const std::st
     if (event->delay == text) return DelayEdit::Unchanged;
     if (!IsDelayText(text)) return DelayEdit::Rejected;
     // The keystrokes in one cell are one step.
-    Step("Delay", [&] {
-        event->delay = text;
-        return Save();
-    }, "delay " + std::to_string(GroupRow()) + ":" + std::to_string(index));
+    Step(
+        "Delay",
+        [&] {
+            event->delay = text;
+            return Save();
+        },
+        "delay " + std::to_string(GroupRow()) + ":" + std::to_string(index));
     return DelayEdit::Stored;
 }
 

@@ -32,7 +32,8 @@ public:
 
     // AddEvent on the shown group; a code of 0 does nothing at all (false, no save). Events added
     // with the same recording key are one undo step.
-    bool AddEvent(int code, int state, const std::string& keyName, int delay, const std::string& recording = {});
+    bool AddEvent(int code, int state, const std::string& keyName, int delay,
+                  const std::string& recording = {});
     // MoveEvent (index, index − 1) / (index, index + 1). The library is saved even when the move
     // is refused; the return value is whether the move was made.
     bool MoveUp(int index);
@@ -60,7 +61,8 @@ public:
 
 private:
     bool Save();
-    bool Step(const char* label, const std::function<bool()>& change, const std::string& mergeKey = {});
+    bool Step(const char* label, const std::function<bool()>& change,
+              const std::string& mergeKey = {});
     int GroupRow() const;
 
     MacroLibrary& library_;

@@ -2,7 +2,8 @@
 
 bool MacroGroup::AddEvent(int code, int state, const std::string& keyName, int delay) {
     if (code == 0) return false;
-    events.push_back(MacroEvent{std::to_string(code), keyName, std::to_string(state), std::to_string(delay)});
+    events.push_back(
+        MacroEvent{std::to_string(code), keyName, std::to_string(state), std::to_string(delay)});
     return true;
 }
 
@@ -17,8 +18,10 @@ bool MacroGroup::MoveEvent(int from, int to) {
     if (from < 0 || from >= EventCount() || from == to) return false;
     MacroEvent moved = std::move(events[static_cast<size_t>(from)]);
     events.erase(events.begin() + from);
-    if (to < 0 || to >= EventCount()) events.push_back(std::move(moved));
-    else events.insert(events.begin() + to, std::move(moved));
+    if (to < 0 || to >= EventCount())
+        events.push_back(std::move(moved));
+    else
+        events.insert(events.begin() + to, std::move(moved));
     return true;
 }
 

@@ -36,11 +36,14 @@ bool MacroGroupEditor::Rename(int index, const std::string& text) {
     MacroGroup* group = library_.Group(index);
     if (!group || group->name == text || library_.HasName(text, index)) return false;
     // The keystrokes of one name are one step.
-    return Step("Rename group", index, [&] {
-        group->name = text;
-        Save();
-        return true;
-    }, "rename " + std::to_string(index));
+    return Step(
+        "Rename group", index,
+        [&] {
+            group->name = text;
+            Save();
+            return true;
+        },
+        "rename " + std::to_string(index));
 }
 
 int MacroGroupEditor::AddButton(int) {

@@ -37,12 +37,12 @@ public:
     // returns the row to select afterwards in the same way.
     int DeleteButton(int selectedRow);
 
-
 private:
     // The library remembers whether it could be written (MacroLibrary::lastSaveOk).
     void Save() { library_.Save(); }
     // Runs change as one undo step when there is a history.
-    bool Step(const char* label, int row, const std::function<bool()>& change, const std::string& mergeKey = {});
+    bool Step(const char* label, int row, const std::function<bool()>& change,
+              const std::string& mergeKey = {});
 
     MacroLibrary& library_;
     MacroLibraryHistory* history_ = nullptr;

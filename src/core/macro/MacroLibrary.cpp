@@ -1,9 +1,8 @@
 #include "macro/MacroLibrary.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cerrno>
+#include <pugixml.hpp>
 
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
@@ -29,11 +28,15 @@ void AppendAttribute(std::string& out, const char* lead, const std::string& valu
         out.append(run, p);
         run = p + 1;
         if (c == 0) break;
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '"') out += "&quot;";
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '"')
+            out += "&quot;";
         else {
-            const char ref[] = {'&', '#', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), ';'};
+            const char ref[] = {'&', '#', static_cast<char>('0' + c / 10),
+                                static_cast<char>('0' + c % 10), ';'};
             out.append(ref, sizeof ref);
         }
     }
@@ -46,12 +49,15 @@ void AppendAttribute(std::string& out, const char* lead, const std::string& valu
 std::string MacroLibrary::DefaultPath() { return UserDataFolder() + "/macro.xml"; }
 
 bool MacroLibrary::LoadMacroText(std::string text) {
-    if (text.size() > kMaxFileBytes || static_cast<size_t>(std::count(text.begin(), text.end(), '<')) > kMaxMarkup)
+    if (text.size() > kMaxFileBytes ||
+        static_cast<size_t>(std::count(text.begin(), text.end(), '<')) > kMaxMarkup)
         return false;
     // The walk below is iterative and only two levels deep, and nodes are never removed one by
     // one (that recurses in pugixml), so however deep the file nests nothing here recurses.
     pugi::xml_document doc;
-    if (!doc.load_buffer_inplace(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8)) return false;
+    if (!doc.load_buffer_inplace(text.data(), text.size(), pugi::parse_default,
+                                 pugi::encoding_utf8))
+        return false;
     std::vector<MacroGroup> loaded;
     const pugi::xml_node root = doc.child("group");
     for (pugi::xml_node g = root.first_child(); g; g = g.next_sibling()) {
@@ -61,12 +67,14 @@ bool MacroLibrary::LoadMacroText(std::string text) {
         MacroGroup& group = loaded.emplace_back();
         group.name = name.value();
         size_t count = 0;
-        for (pugi::xml_node e = g.first_child(); e; e = e.next_sibling()) count += e.type() == pugi::node_element;
+        for (pugi::xml_node e = g.first_child(); e; e = e.next_sibling())
+            count += e.type() == pugi::node_element;
         group.events.reserve(count);
         for (pugi::xml_node e = g.first_child(); e; e = e.next_sibling()) {
             if (e.type() != pugi::node_element) continue;
-            group.events.push_back(MacroEvent{AttributeOr(e, "code", "0"), AttributeOr(e, "name", ""),
-                                              AttributeOr(e, "state", "0"), AttributeOr(e, "delay", "0")});
+            group.events.push_back(
+                MacroEvent{AttributeOr(e, "code", "0"), AttributeOr(e, "name", ""),
+                           AttributeOr(e, "state", "0"), AttributeOr(e, "delay", "0")});
         }
     }
     groups = std::move(loaded);
@@ -91,7 +99,8 @@ std::string MacroLibrary::Serialize() const {
     for (const MacroGroup& group : groups) {
         size += 32 + group.name.size();
         for (const MacroEvent& event : group.events)
-            size += 48 + event.code.size() + event.name.size() + event.state.size() + event.delay.size();
+            size += 48 + event.code.size() + event.name.size() + event.state.size() +
+                    event.delay.size();
     }
     std::string out;
     out.reserve(size);
@@ -143,7 +152,8 @@ bool MacroLibrary::SaveMacroFile(const std::string& filePath, FileRole role) {
 size_t MacroLibrary::MarkupCount() const {
     // Values never hold a literal '<'; count the tags: declaration, root, groups, events.
     size_t count = groups.empty() ? 2 : 3;
-    for (const MacroGroup& group : groups) count += group.events.empty() ? 1 : 2 + group.events.size();
+    for (const MacroGroup& group : groups)
+        count += group.events.empty() ? 1 : 2 + group.events.size();
     return count;
 }
 

@@ -12,8 +12,8 @@ bool IsUp(uint32_t message) { return message == kMsgKeyUp || message == kMsgSysK
 
 }  // namespace
 
-MacroRecorder::MacroRecorder(MacroEventEditor& events, AssignmentDialogState& state, const ProgramClock& clock,
-                             IMacroRecorderView& view)
+MacroRecorder::MacroRecorder(MacroEventEditor& events, AssignmentDialogState& state,
+                             const ProgramClock& clock, IMacroRecorderView& view)
     : events_(events), state_(state), clock_(clock), view_(view) {}
 
 void MacroRecorder::Reset() {
@@ -85,7 +85,8 @@ bool MacroRecorder::OnMacroPage(uint32_t message, uint8_t vk) {
     }
     if (const std::optional<uint8_t> usage = UsageForVirtualKey(vk)) {
         const char* name = NameForUsage(*usage);
-        if (events_.AddEvent(*usage, state, name ? name : "", 0, "record " + std::to_string(recording_)))
+        if (events_.AddEvent(*usage, state, name ? name : "", 0,
+                             "record " + std::to_string(recording_)))
             addedThisRecording_ = true;
     }
     view_.RefreshEvents();
@@ -99,8 +100,10 @@ void MacroRecorder::StampLastEvent() {
     MacroEvent* last = group ? group->Event(group->EventCount() - 1) : nullptr;
     if (!last) return;
     int64_t delay = 0;
-    if (state_.dlymode == DelayModeReal) delay = clock_.NowMs() - lastEventTime_;
-    else if (state_.dlymode == DelayModeFixed) delay = state_.delay;
+    if (state_.dlymode == DelayModeReal)
+        delay = clock_.NowMs() - lastEventTime_;
+    else if (state_.dlymode == DelayModeFixed)
+        delay = state_.delay;
     // Reaches the file with the next save, the one of the event that follows.
     last->delay = std::to_string(delay);
 }

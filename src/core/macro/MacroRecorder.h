@@ -5,8 +5,8 @@
 
 #include "macro/AssignmentDialogState.h"
 #include "macro/IMacroRecorderView.h"
-#include "macro/MacroLimits.h"
 #include "macro/MacroEventEditor.h"
+#include "macro/MacroLimits.h"
 #include "macro/ProgramClock.h"
 
 // Turns key events from the keyboard hook into macro events of the shown group (macro tab, while
@@ -21,7 +21,8 @@
 class MacroRecorder {
 public:
     static constexpr int kMaxEvents = kRecordEvents;
-    static constexpr const char* kLimitText = "Recording stopped: a macro holds up to 41 key presses.";
+    static constexpr const char* kLimitText =
+        "Recording stopped: a macro holds up to 41 key presses.";
     static_assert(kRecordKeys == 41, "kLimitText names the limit");
     static constexpr const char* kLimitCaption = "Warning";
 
@@ -53,7 +54,7 @@ private:
     IMacroRecorderView& view_;
     int64_t lastEventTime_ = -1;
     bool warningShown_ = false;
-    int recording_ = 0;             // counts recordings, for one undo step each
+    int recording_ = 0;  // counts recordings, for one undo step each
     bool addedThisRecording_ = false;
-    std::bitset<256> pressed_;      // keys pressed in this recording and not yet released
+    std::bitset<256> pressed_;  // keys pressed in this recording and not yet released
 };

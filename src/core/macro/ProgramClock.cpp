@@ -7,7 +7,8 @@ namespace {
 class SteadyClock final : public ProgramClock {
 public:
     int64_t NowMs() const override {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - start_)
             .count();
     }
 

@@ -11,10 +11,13 @@
 // installed executable.
 // Decided once, at the first call.
 bool IsPortableMode();
-std::string ResourceFolder();    // portable: exe folder; installed: <exe>/../share/kbdconf
-std::string UserConfigFolder();  // portable: exe folder; installed: $XDG_CONFIG_HOME/kbdconf (unset/relative -> ~/.config/kbdconf)
-std::string UserDataFolder();    // portable: exe folder; installed: $XDG_DATA_HOME/kbdconf  (-> ~/.local/share/kbdconf)
-std::string UserStateFolder();   // portable: exe folder; installed: $XDG_STATE_HOME/kbdconf (-> ~/.local/state/kbdconf)
+// Portable: the executable's folder, for all four. Installed: <exe>/../share/kbdconf;
+// $XDG_CONFIG_HOME/kbdconf (unset or relative: ~/.config/kbdconf); $XDG_DATA_HOME/kbdconf
+// (~/.local/share/kbdconf); $XDG_STATE_HOME/kbdconf (~/.local/state/kbdconf).
+std::string ResourceFolder();
+std::string UserConfigFolder();
+std::string UserDataFolder();
+std::string UserStateFolder();
 
 // Creates the folder (and its missing parents) with mode 0700; true when it is a folder then.
 // errno tells why when false.

@@ -25,8 +25,8 @@ uint8_t MacroProfileByte(const KeyboardState& state) {
 
 FeatureReport RemapReport(int profile, int slot, uint8_t key, uint8_t target) {
     return MakeFeatureReport(FeatureCommand::kWriteRemapSlot,
-                             {static_cast<uint8_t>(profile + 1), static_cast<uint8_t>(slot + 1), key, kRemapFlag,
-                              target, kRemapFlag});
+                             {static_cast<uint8_t>(profile + 1), static_cast<uint8_t>(slot + 1),
+                              key, kRemapFlag, target, kRemapFlag});
 }
 
 enum class KeyOutcome { Next, Stop };

@@ -9,10 +9,12 @@
 // Writing a confirmed assignment into the active profile's slots, and clearing a key's slot.
 // `keys` are the codes of the selected-key set in the set's order.
 
-inline constexpr const char* kNoSlotMessage = "Insufficient space, please delete the record button first.";
+inline constexpr const char* kNoSlotMessage =
+    "Insufficient space, please delete the record button first.";
 inline constexpr const char* kWarningCaption = "Warning";
 inline constexpr const char* kSlotsUnknownMessage =
-    "The keyboard did not answer when its assignments were read, so nothing was written. Check the connection "
+    "The keyboard did not answer when its assignments were read, so nothing was written. Check the "
+    "connection "
     "and try again.";
 
 // The slot the key owns in the table, else the first free one, else nothing.

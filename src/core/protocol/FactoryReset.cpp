@@ -12,8 +12,8 @@ constexpr uint32_t kResetSettleMs = 800;
 void RestoreFactorySettings(ProtocolContext& ctx) {
     if (!ctx.prompt.AskOkCancel(kFactoryResetQuestion, kWarningCaption)) return;
     ctx.pacer.Sleep(kBeforeResetMs);
-    const bool sent =
-        ctx.device.SetFeature(MakeFeatureReport(FeatureCommand::kFactoryReset, {FeatureCommand::kFactoryResetMagic}));
+    const bool sent = ctx.device.SetFeature(
+        MakeFeatureReport(FeatureCommand::kFactoryReset, {FeatureCommand::kFactoryResetMagic}));
     if (sent && ctx.observer) ctx.observer->FactoryResetSent();
     ctx.state.profileIndex_ = 0;
     ctx.state.lightingModes_ = InitialLightingModes();

@@ -27,7 +27,8 @@ inline constexpr int kProfileCount = 3;
 inline constexpr int kSlotCount = 12;
 
 // 07, the command, then up to six payload bytes; the rest stays 0.
-inline FeatureReport MakeFeatureReport(uint8_t command, std::initializer_list<uint8_t> payload = {}) {
+inline FeatureReport MakeFeatureReport(uint8_t command,
+                                       std::initializer_list<uint8_t> payload = {}) {
     FeatureReport report{FeatureCommand::kReportId, command};
     size_t i = 2;
     for (uint8_t b : payload) {

@@ -35,7 +35,9 @@ struct KeyAssignment {
         bytes[kStepOffset + 2 * k] = step.code;
         bytes[kStepOffset + 2 * k + 1] = step.timing;
     }
-    MacroStep Step(size_t k) const { return {bytes[kStepOffset + 2 * k], bytes[kStepOffset + 2 * k + 1]}; }
+    MacroStep Step(size_t k) const {
+        return {bytes[kStepOffset + 2 * k], bytes[kStepOffset + 2 * k + 1]};
+    }
 
     bool operator==(const KeyAssignment&) const = default;
 };

@@ -49,12 +49,16 @@ uint32_t PlayedDelayMs(uint32_t delayMs) {
 
 MacroStep EncodeMacroStep(std::string_view code, std::string_view state, std::string_view delay) {
     const auto delayMs = static_cast<uint32_t>(ParseDecimal32(delay));
-    return {static_cast<uint8_t>(ParseDecimal32(code) & 0xFF), EncodeStepTiming(ParseDecimal32(state) != 0, delayMs)};
+    return {static_cast<uint8_t>(ParseDecimal32(code) & 0xFF),
+            EncodeStepTiming(ParseDecimal32(state) != 0, delayMs)};
 }
 
-MacroStep EncodeMacroStep(const MacroStepText& event) { return EncodeMacroStep(event.code, event.state, event.delay); }
+MacroStep EncodeMacroStep(const MacroStepText& event) {
+    return EncodeMacroStep(event.code, event.state, event.delay);
+}
 
-FillResult FillMacroPage(KeyAssignment& image, std::optional<uint8_t> firstSelectedKey, int32_t repeat,
+FillResult FillMacroPage(KeyAssignment& image, std::optional<uint8_t> firstSelectedKey,
+                         int32_t repeat,
                          std::optional<std::span<const MacroStepText>> groupEvents) {
     if (!firstSelectedKey) return {};
     image[2] = *firstSelectedKey;
@@ -66,13 +70,15 @@ FillResult FillMacroPage(KeyAssignment& image, std::optional<uint8_t> firstSelec
     return {groupEvents->size() - kept};
 }
 
-void FillSingleKeyPage(KeyAssignment& image, std::optional<uint8_t> firstSelectedKey, uint8_t capturedUsage) {
+void FillSingleKeyPage(KeyAssignment& image, std::optional<uint8_t> firstSelectedKey,
+                       uint8_t capturedUsage) {
     if (!firstSelectedKey) return;
     image[2] = capturedUsage;
     if (capturedUsage != 0) ClearRemapHeader(image);
 }
 
-void FillMediaKeyPage(KeyAssignment& image, std::optional<uint8_t> firstSelectedKey, const KeyListEntry* chosen) {
+void FillMediaKeyPage(KeyAssignment& image, std::optional<uint8_t> firstSelectedKey,
+                      const KeyListEntry* chosen) {
     if (!firstSelectedKey || !chosen || chosen->codes.empty()) return;
     image[2] = static_cast<uint8_t>(chosen->codes.front() & 0xFF);
     if (image[2] != 0) ClearRemapHeader(image);

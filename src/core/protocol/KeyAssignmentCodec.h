@@ -35,15 +35,17 @@ struct FillResult {
 
 // Macro page. `groupEvents` is nothing when no group row is selected. More than 82 events: the
 // first 82 are kept (the recorder stops at 80, so only hand-made files get here).
-FillResult FillMacroPage(KeyAssignment& image, std::optional<uint8_t> firstSelectedKey, int32_t repeat,
-                         std::optional<std::span<const MacroStepText>> groupEvents);
+FillResult FillMacroPage(KeyAssignment& image, std::optional<uint8_t> firstSelectedKey,
+                         int32_t repeat, std::optional<std::span<const MacroStepText>> groupEvents);
 
 // Single-key page: the usage captured in the dialog (0 when none was captured).
-void FillSingleKeyPage(KeyAssignment& image, std::optional<uint8_t> firstSelectedKey, uint8_t capturedUsage);
+void FillSingleKeyPage(KeyAssignment& image, std::optional<uint8_t> firstSelectedKey,
+                       uint8_t capturedUsage);
 
 // Media-key page: `chosen` is the config entry at the combo's row, nullptr when the row is not an
 // index into the list.
-void FillMediaKeyPage(KeyAssignment& image, std::optional<uint8_t> firstSelectedKey, const KeyListEntry* chosen);
+void FillMediaKeyPage(KeyAssignment& image, std::optional<uint8_t> firstSelectedKey,
+                      const KeyListEntry* chosen);
 
 // Windows-function page: all keys pressed in order, then released in reverse-of-first order
 // (c1 … cn-1, then c0). An entry of more than 41 codes keeps its first 41, so that every key

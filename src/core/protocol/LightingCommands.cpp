@@ -36,8 +36,8 @@ bool SendLightingMode(ProtocolContext& ctx, int mode) {
     if (mode < 0 || mode >= kLedModeCount) return false;
     const LightingRecord& r = ctx.state.lightingModes_[static_cast<size_t>(mode)];
     ctx.pacer.Sleep(kBeforeSetLightingMs);
-    const bool sent = ctx.device.SetFeature(
-        MakeFeatureReport(FeatureCommand::kSetLighting, {static_cast<uint8_t>(mode), r[0], r[1], r[2], r[3], r[4]}));
+    const bool sent = ctx.device.SetFeature(MakeFeatureReport(
+        FeatureCommand::kSetLighting, {static_cast<uint8_t>(mode), r[0], r[1], r[2], r[3], r[4]}));
     if (sent && ctx.observer) ctx.observer->LightingSent(mode);
     return sent;
 }

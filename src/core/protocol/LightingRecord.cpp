@@ -46,7 +46,8 @@ void ShowRecordInControls(int mode, const LightingRecord& r, LightingControlValu
     }
     controls.speed = r.speed();
     const int color = r.colourCode();
-    if (color != 0) (mode == kSecondColorRowMode ? controls.colorRow2 : controls.colorRow1) = color - 1;
+    if (color != 0)
+        (mode == kSecondColorRowMode ? controls.colorRow2 : controls.colorRow1) = color - 1;
     controls.direction = r.directionRight() ? 1 : 0;
 }
 

@@ -35,7 +35,8 @@ struct LightingRecord {
     // Area 0-5's value in mode 8: areas 0, 2, 4 in the high nibble of bytes 0, 1, 2; 1, 3, 5 in the low.
     int areaValue(int area) const { return (bytes[AreaByte(area)] >> AreaShift(area)) & 0xF; }
     void setAreaValue(int area, int value) {
-        SetField(AreaByte(area), static_cast<uint8_t>(0xF << AreaShift(area)), (value & 0xF) << AreaShift(area));
+        SetField(AreaByte(area), static_cast<uint8_t>(0xF << AreaShift(area)),
+                 (value & 0xF) << AreaShift(area));
     }
 
 private:

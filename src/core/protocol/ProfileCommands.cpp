@@ -23,7 +23,8 @@ bool ReadHalfAnswer(ProtocolContext& ctx, uint8_t (&half)[14]) {
     return answered;
 }
 
-void StoreOwners(ProtocolContext& ctx, std::array<uint8_t, kSlotCount>& table, const uint8_t* owners) {
+void StoreOwners(ProtocolContext& ctx, std::array<uint8_t, kSlotCount>& table,
+                 const uint8_t* owners) {
     for (int i = 0; i < kSlotCount; ++i) {
         table[i] = owners[i];
         if (table[i] != 0) ctx.picture.CheckKey(table[i]);
@@ -35,7 +36,8 @@ void StoreOwners(ProtocolContext& ctx, std::array<uint8_t, kSlotCount>& table, c
 void SwitchProfile(ProtocolContext& ctx) {
     const int32_t index = ctx.state.profileIndex_;
     if (index < 0 || index >= kProfileCount) return;
-    const bool sent = ctx.device.SetFeature(MakeFeatureReport(FeatureCommand::kSelectProfile, {static_cast<uint8_t>(index + 1)}));
+    const bool sent = ctx.device.SetFeature(
+        MakeFeatureReport(FeatureCommand::kSelectProfile, {static_cast<uint8_t>(index + 1)}));
     if (sent && ctx.observer) ctx.observer->ProfileSelected(index);
     ctx.pacer.Sleep(kSelectProfilePauseMs);
     ReadBack(ctx);

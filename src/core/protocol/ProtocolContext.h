@@ -1,8 +1,8 @@
 #pragma once
 #include "device/HidDevice.h"
 #include "protocol/IComboSelector.h"
-#include "protocol/IKeyboardObserver.h"
 #include "protocol/IKeyPicture.h"
+#include "protocol/IKeyboardObserver.h"
 #include "protocol/ILightingControls.h"
 #include "protocol/IUserPrompt.h"
 #include "protocol/KeyboardState.h"

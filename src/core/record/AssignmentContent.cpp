@@ -14,7 +14,8 @@ RecordedSlot ContentOfAssignment(const KeyAssignment& image, const ConfirmedChoi
                 slot.name = choice.entry->name;
                 // Only the codes that fit the image were sent.
                 const size_t n = std::min(choice.entry->codes.size(), KeyAssignment::kMaxSteps / 2);
-                slot.codes.assign(choice.entry->codes.begin(), choice.entry->codes.begin() + static_cast<ptrdiff_t>(n));
+                slot.codes.assign(choice.entry->codes.begin(),
+                                  choice.entry->codes.begin() + static_cast<ptrdiff_t>(n));
             }
             return slot;
         }
@@ -23,7 +24,8 @@ RecordedSlot ContentOfAssignment(const KeyAssignment& image, const ConfirmedChoi
         if (choice.group) {
             slot.name = choice.group->name;
             const size_t n = std::min(choice.group->events.size(), KeyAssignment::kMaxSteps);
-            slot.events.assign(choice.group->events.begin(), choice.group->events.begin() + static_cast<ptrdiff_t>(n));
+            slot.events.assign(choice.group->events.begin(),
+                               choice.group->events.begin() + static_cast<ptrdiff_t>(n));
         }
         return slot;
     }
@@ -36,21 +38,22 @@ RecordedSlot ContentOfAssignment(const KeyAssignment& image, const ConfirmedChoi
 KeyAssignment ImageOfContent(const RecordedSlot& content) {
     KeyAssignment image;
     switch (content.kind) {
-    case SlotKind::Macro: {
-        std::vector<MacroStepText> steps;
-        steps.reserve(content.events.size());
-        for (const MacroEvent& e : content.events) steps.push_back({e.code, e.state, e.delay});
-        FillMacroPage(image, content.owner, content.repeat, std::span<const MacroStepText>(steps));
-        break;
-    }
-    case SlotKind::Chord: {
-        const KeyListEntry entry{content.name, content.codes};
-        FillFunctionKeyPage(image, content.owner, &entry);
-        break;
-    }
-    case SlotKind::Key:
-    case SlotKind::Media: image[2] = content.target; break;
-    case SlotKind::Unknown: break;
+        case SlotKind::Macro: {
+            std::vector<MacroStepText> steps;
+            steps.reserve(content.events.size());
+            for (const MacroEvent& e : content.events) steps.push_back({e.code, e.state, e.delay});
+            FillMacroPage(image, content.owner, content.repeat,
+                          std::span<const MacroStepText>(steps));
+            break;
+        }
+        case SlotKind::Chord: {
+            const KeyListEntry entry{content.name, content.codes};
+            FillFunctionKeyPage(image, content.owner, &entry);
+            break;
+        }
+        case SlotKind::Key:
+        case SlotKind::Media: image[2] = content.target; break;
+        case SlotKind::Unknown: break;
     }
     return image;
 }

@@ -22,45 +22,51 @@ int EntryRow(const std::vector<KeyListEntry>& list, const std::string& name, aut
 }  // namespace
 
 DialogOpening OpeningFor(const RecordedSlot* slot, const MacroLibrary& library,
-                         const std::vector<KeyListEntry>& mediaKeys, const std::vector<KeyListEntry>& functionKeys) {
+                         const std::vector<KeyListEntry>& mediaKeys,
+                         const std::vector<KeyListEntry>& functionKeys) {
     DialogOpening o;
     o.page = AssignmentPageMacro;
     if (!slot || slot->kind == SlotKind::Unknown) return o;
     o.fromRecord = true;
     switch (slot->kind) {
-    case SlotKind::Macro: {
-        const MacroCopyMatch match = MatchMacroCopy(*slot, library);
-        o.macroCopy = match.state;
-        o.groupRow = match.groupRow;
-        o.offerAddGroup = match.state == MacroCopyState::Gone;
-        break;
-    }
-    case SlotKind::Chord:
-        o.page = AssignmentPageFunction;
-        o.functionRow = EntryRow(functionKeys, slot->name, [&](const KeyListEntry& e) {
-            // Only the codes that fit the image were written and recorded.
-            const auto end = e.codes.begin() + static_cast<ptrdiff_t>(std::min(e.codes.size(), KeyAssignment::kMaxSteps / 2));
-            return !e.codes.empty() && std::equal(e.codes.begin(), end, slot->codes.begin(), slot->codes.end());
-        });
-        break;
-    case SlotKind::Media:
-        o.page = AssignmentPageMediaKey;
-        o.mediaRow = EntryRow(mediaKeys, slot->name, [&](const KeyListEntry& e) {
-            return !e.codes.empty() && static_cast<uint8_t>(e.codes.front() & 0xFF) == slot->target;
-        });
-        break;
-    case SlotKind::Key:
-        o.page = AssignmentPageSingleKey;
-        o.singleKey = slot->target;
-        break;
-    case SlotKind::Unknown: break;
+        case SlotKind::Macro: {
+            const MacroCopyMatch match = MatchMacroCopy(*slot, library);
+            o.macroCopy = match.state;
+            o.groupRow = match.groupRow;
+            o.offerAddGroup = match.state == MacroCopyState::Gone;
+            break;
+        }
+        case SlotKind::Chord:
+            o.page = AssignmentPageFunction;
+            o.functionRow = EntryRow(functionKeys, slot->name, [&](const KeyListEntry& e) {
+                // Only the codes that fit the image were written and recorded.
+                const auto end =
+                    e.codes.begin() +
+                    static_cast<ptrdiff_t>(std::min(e.codes.size(), KeyAssignment::kMaxSteps / 2));
+                return !e.codes.empty() &&
+                       std::equal(e.codes.begin(), end, slot->codes.begin(), slot->codes.end());
+            });
+            break;
+        case SlotKind::Media:
+            o.page = AssignmentPageMediaKey;
+            o.mediaRow = EntryRow(mediaKeys, slot->name, [&](const KeyListEntry& e) {
+                return !e.codes.empty() &&
+                       static_cast<uint8_t>(e.codes.front() & 0xFF) == slot->target;
+            });
+            break;
+        case SlotKind::Key:
+            o.page = AssignmentPageSingleKey;
+            o.singleKey = slot->target;
+            break;
+        case SlotKind::Unknown: break;
     }
     return o;
 }
 
 ConfirmRule RuleForConfirm(int32_t page, int selectedGroupRow, int capturedUsage) {
     if (page == AssignmentPageMacro && selectedGroupRow < 0) return ConfirmRule::ChooseGroup;
-    if (page == AssignmentPageSingleKey && (capturedUsage <= 0 || capturedUsage > 255)) return ConfirmRule::AskDisable;
+    if (page == AssignmentPageSingleKey && (capturedUsage <= 0 || capturedUsage > 255))
+        return ConfirmRule::AskDisable;
     return ConfirmRule::Write;
 }
 

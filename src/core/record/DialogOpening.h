@@ -11,7 +11,7 @@
 // may do. The dialog shows the key's own assignment — its tab, its group or entry, its single
 // key — and never writes something the user did not choose.
 struct DialogOpening {
-    int32_t page = 0;  // AssignmentPage
+    int32_t page = 0;      // AssignmentPage
     int groupRow = -1;     // macro tab: the group holding the recorded macro; -1 nothing chosen
     int mediaRow = -1;     // media tab: the recorded entry; -1 when it is not in the list
     int functionRow = -1;  // function tab: the recorded chord's entry
@@ -27,7 +27,8 @@ struct DialogOpening {
 
 // slot: what the record knows of the key (nullptr: nothing; Unknown: assigned elsewhere).
 DialogOpening OpeningFor(const RecordedSlot* slot, const MacroLibrary& library,
-                         const std::vector<KeyListEntry>& mediaKeys, const std::vector<KeyListEntry>& functionKeys);
+                         const std::vector<KeyListEntry>& mediaKeys,
+                         const std::vector<KeyListEntry>& functionKeys);
 
 // What OK does on a tab.
 enum class ConfirmRule {

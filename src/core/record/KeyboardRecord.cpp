@@ -26,17 +26,18 @@ bool FollowOwners(std::array<std::optional<RecordedSlot>, kSlotCount>& slots,
 
 const char* SlotKindName(SlotKind kind) {
     switch (kind) {
-    case SlotKind::Macro: return "macro";
-    case SlotKind::Chord: return "chord";
-    case SlotKind::Key: return "key";
-    case SlotKind::Media: return "media";
-    case SlotKind::Unknown: break;
+        case SlotKind::Macro: return "macro";
+        case SlotKind::Chord: return "chord";
+        case SlotKind::Key: return "key";
+        case SlotKind::Media: return "media";
+        case SlotKind::Unknown: break;
     }
     return "unknown";
 }
 
 bool SlotKindFromName(const char* name, SlotKind& kind) {
-    for (SlotKind k : {SlotKind::Unknown, SlotKind::Macro, SlotKind::Chord, SlotKind::Key, SlotKind::Media}) {
+    for (SlotKind k :
+         {SlotKind::Unknown, SlotKind::Macro, SlotKind::Chord, SlotKind::Key, SlotKind::Media}) {
         if (std::string_view(name) == SlotKindName(k)) {
             kind = k;
             return true;
@@ -69,8 +70,8 @@ bool KeyboardRecord::RecordWritten(const KeyboardState& state, uint8_t key, Reco
     return RecordWritten(state.profileIndex_, owners, key, std::move(content));
 }
 
-bool KeyboardRecord::RecordWritten(int profile, std::span<const uint8_t, kSlotCount> ownersOfKind, uint8_t key,
-                                   RecordedSlot content) {
+bool KeyboardRecord::RecordWritten(int profile, std::span<const uint8_t, kSlotCount> ownersOfKind,
+                                   uint8_t key, RecordedSlot content) {
     if (!ValidProfile(profile) || key == 0 || content.kind == SlotKind::Unknown) return false;
     for (int i = 0; i < kSlotCount; ++i) {
         if (ownersOfKind[i] != key) continue;
@@ -94,7 +95,8 @@ bool KeyboardRecord::MarkWriting(int profile, bool macroTable, int slot, uint8_t
     return true;
 }
 
-void KeyboardRecord::RecordLighting(int mode, const std::array<LightingRecord, kLedModeCount>& records) {
+void KeyboardRecord::RecordLighting(int mode,
+                                    const std::array<LightingRecord, kLedModeCount>& records) {
     if (mode < 0 || mode >= kLedModeCount) return;
     ledMode = mode;
     lighting = records;
@@ -131,6 +133,7 @@ size_t KeyboardRecord::KnownSlotCount() const {
     size_t count = 0;
     for (const Profile& p : profiles)
         for (const auto* table : {&p.macros, &p.remaps})
-            for (const std::optional<RecordedSlot>& slot : *table) count += slot && slot->kind != SlotKind::Unknown;
+            for (const std::optional<RecordedSlot>& slot : *table)
+                count += slot && slot->kind != SlotKind::Unknown;
     return count;
 }

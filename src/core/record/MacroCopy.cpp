@@ -33,8 +33,8 @@ bool IsIntactMacroCopy(const RecordedSlot& slot) {
 
 bool SameMacroSteps(const std::vector<MacroEvent>& copy, const std::vector<MacroEvent>& group) {
     const size_t written = std::min(group.size(), KeyAssignment::kMaxSteps);
-    return std::equal(copy.begin(), copy.end(), group.begin(), group.begin() + static_cast<ptrdiff_t>(written),
-                      SameStep);
+    return std::equal(copy.begin(), copy.end(), group.begin(),
+                      group.begin() + static_cast<ptrdiff_t>(written), SameStep);
 }
 
 MacroCopyMatch MatchMacroCopy(const RecordedSlot& slot, const MacroLibrary& library) {
@@ -61,15 +61,16 @@ std::vector<MacroHolder> MacroHoldersOf(const KeyboardRecord& record) {
     for (int p = 0; p < kProfileCount; ++p) {
         for (const std::optional<RecordedSlot>& slot : record.profiles[p].macros) {
             // A key whose later remap slot is what it does now holds no macro the user sees.
-            if (!slot || record.SlotOfKey(p, slot->owner) != &*slot || !IsIntactMacroCopy(*slot)) continue;
+            if (!slot || record.SlotOfKey(p, slot->owner) != &*slot || !IsIntactMacroCopy(*slot))
+                continue;
             holders.push_back({p, slot->owner, {}, *slot});
         }
     }
     return holders;
 }
 
-std::vector<MacroHolder> HoldersOfGroup(const std::vector<MacroHolder>& holders, const MacroLibrary& library,
-                                        int row) {
+std::vector<MacroHolder> HoldersOfGroup(const std::vector<MacroHolder>& holders,
+                                        const MacroLibrary& library, int row) {
     std::vector<MacroHolder> of;
     if (row < 0) return of;
     for (const MacroHolder& h : holders)
@@ -77,7 +78,8 @@ std::vector<MacroHolder> HoldersOfGroup(const std::vector<MacroHolder>& holders,
     return of;
 }
 
-KeyboardRecord RewriteSetup(const KeyboardId& id, const std::vector<MacroRewrite>& rewrites, int activeProfile) {
+KeyboardRecord RewriteSetup(const KeyboardId& id, const std::vector<MacroRewrite>& rewrites,
+                            int activeProfile) {
     KeyboardRecord setup;
     setup.id = id;
     setup.activeProfile = activeProfile;
@@ -87,7 +89,8 @@ KeyboardRecord RewriteSetup(const KeyboardId& id, const std::vector<MacroRewrite
         for (const MacroHolder& h : rewrite.holders) {
             RecordedSlot copy = h.copy;
             copy.name = rewrite.group.name;
-            copy.events.assign(rewrite.group.events.begin(), rewrite.group.events.begin() + static_cast<ptrdiff_t>(n));
+            copy.events.assign(rewrite.group.events.begin(),
+                               rewrite.group.events.begin() + static_cast<ptrdiff_t>(n));
             copy.seq = seq++;
             auto& macros = setup.profiles[static_cast<size_t>(h.profile)].macros;
             // Which slot does not matter: the restore writes each key into the slot it owns.

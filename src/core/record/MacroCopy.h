@@ -48,7 +48,8 @@ struct MacroHolder {
 std::vector<MacroHolder> MacroHoldersOf(const KeyboardRecord& record);
 
 // Of holders, those whose copy belongs to the group at row (matched as above).
-std::vector<MacroHolder> HoldersOfGroup(const std::vector<MacroHolder>& holders, const MacroLibrary& library, int row);
+std::vector<MacroHolder> HoldersOfGroup(const std::vector<MacroHolder>& holders,
+                                        const MacroLibrary& library, int row);
 
 // A group's new version, to be written to keys holding an older one.
 struct MacroRewrite {
@@ -58,4 +59,5 @@ struct MacroRewrite {
 
 // What to write so that each holder holds its group's events, keeping its own repeat count: a
 // setup naming only those slots, with no lighting, ending in activeProfile.
-KeyboardRecord RewriteSetup(const KeyboardId& id, const std::vector<MacroRewrite>& rewrites, int activeProfile);
+KeyboardRecord RewriteSetup(const KeyboardId& id, const std::vector<MacroRewrite>& rewrites,
+                            int activeProfile);

@@ -21,10 +21,12 @@ RecordFile::LoadReport RecordFile::Load() {
         return report;
     }
     RecordParse parsed;
-    if (read == FileReadResult::Ok) parsed = ParseRecordXml(std::move(text), kRecordRoot, kMaxKeyboards);
+    if (read == FileReadResult::Ok)
+        parsed = ParseRecordXml(std::move(text), kRecordRoot, kMaxKeyboards);
     keyboards = std::move(parsed.keyboards);
     report.skipped = parsed.skipped;
-    if (read != FileReadResult::Ok || parsed.status != RecordParse::Status::Ok || parsed.skipped > 0) {
+    if (read != FileReadResult::Ok || parsed.status != RecordParse::Status::Ok ||
+        parsed.skipped > 0) {
         report.keptAside = true;
         if (!KeepFileAside(path, &report.keptAs)) {
             report.keepError = errno;
@@ -37,11 +39,13 @@ RecordFile::LoadReport RecordFile::Load() {
 }
 
 bool RecordFile::Save() const {
-    return EnsureFolderFor(path) && WriteFileAtomically(path, SerializeRecordXml(keyboards, kRecordRoot), FileRole::Own);
+    return EnsureFolderFor(path) &&
+           WriteFileAtomically(path, SerializeRecordXml(keyboards, kRecordRoot), FileRole::Own);
 }
 
 KeyboardRecord& RecordFile::For(const KeyboardId& id) {
-    const auto it = std::find_if(keyboards.begin(), keyboards.end(), [&](const KeyboardRecord& r) { return r.id == id; });
+    const auto it = std::find_if(keyboards.begin(), keyboards.end(),
+                                 [&](const KeyboardRecord& r) { return r.id == id; });
     if (it != keyboards.end()) {
         // The most recently used record goes last, so the oldest is the one dropped.
         std::rotate(it, it + 1, keyboards.end());
@@ -54,6 +58,7 @@ KeyboardRecord& RecordFile::For(const KeyboardId& id) {
 }
 
 const KeyboardRecord* RecordFile::Find(const KeyboardId& id) const {
-    const auto it = std::find_if(keyboards.begin(), keyboards.end(), [&](const KeyboardRecord& r) { return r.id == id; });
+    const auto it = std::find_if(keyboards.begin(), keyboards.end(),
+                                 [&](const KeyboardRecord& r) { return r.id == id; });
     return it == keyboards.end() ? nullptr : &*it;
 }

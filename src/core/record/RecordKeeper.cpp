@@ -13,7 +13,8 @@ RecordFile::LoadReport RecordKeeper::Load() {
 std::string RecordKeeper::SetupBeforeResetPath() const {
     if (file_.path.empty()) return {};
     const size_t slash = file_.path.rfind('/');
-    return (slash == std::string::npos ? std::string() : file_.path.substr(0, slash + 1)) + "setup-before-reset.xml";
+    return (slash == std::string::npos ? std::string() : file_.path.substr(0, slash + 1)) +
+           "setup-before-reset.xml";
 }
 
 bool RecordKeeper::Save() { return file_.path.empty() || file_.Save(); }

@@ -1,10 +1,9 @@
 #include "record/RecordXml.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <pugixml.hpp>
 
 #include "base/XmlText.h"
 #include "protocol/KeyAssignment.h"
@@ -77,7 +76,9 @@ bool ReadCodes(const char* text, std::vector<int32_t>& codes) {
         }
         int value = 0;
         const auto [q, ec] = std::from_chars(p, end, value);
-        if (ec != std::errc() || value < 1 || value > 255 || codes.size() >= KeyAssignment::kMaxSteps / 2) return false;
+        if (ec != std::errc() || value < 1 || value > 255 ||
+            codes.size() >= KeyAssignment::kMaxSteps / 2)
+            return false;
         codes.push_back(value);
         p = q;
         if (p != end && *p != ' ') return false;
@@ -98,23 +99,25 @@ bool ReadSlot(const pugi::xml_node& e, bool macroTable, RecordedSlot& slot) {
     // A single key has no name of its own: its target says everything.
     if (slot.kind != SlotKind::Key) slot.name = e.attribute("name").value();
     switch (slot.kind) {
-    case SlotKind::Macro:
-        if (!ReadNumber(e, "repeat", 1, 255, slot.repeat)) return false;
-        for (pugi::xml_node i = e.child("item"); i; i = i.next_sibling("item")) {
-            if (slot.events.size() >= KeyAssignment::kMaxSteps) return false;
-            slot.events.push_back(MacroEvent{AttributeOr(i, "code", "0"), AttributeOr(i, "name", ""),
-                                             AttributeOr(i, "state", "0"), AttributeOr(i, "delay", "0")});
-        }
-        return true;
-    case SlotKind::Chord: return ReadCodes(e.attribute("codes").value(), slot.codes);
-    case SlotKind::Key:
-    case SlotKind::Media: return ReadNumber(e, "target", 0, 255, slot.target);
-    case SlotKind::Unknown: break;
+        case SlotKind::Macro:
+            if (!ReadNumber(e, "repeat", 1, 255, slot.repeat)) return false;
+            for (pugi::xml_node i = e.child("item"); i; i = i.next_sibling("item")) {
+                if (slot.events.size() >= KeyAssignment::kMaxSteps) return false;
+                slot.events.push_back(
+                    MacroEvent{AttributeOr(i, "code", "0"), AttributeOr(i, "name", ""),
+                               AttributeOr(i, "state", "0"), AttributeOr(i, "delay", "0")});
+            }
+            return true;
+        case SlotKind::Chord: return ReadCodes(e.attribute("codes").value(), slot.codes);
+        case SlotKind::Key:
+        case SlotKind::Media: return ReadNumber(e, "target", 0, 255, slot.target);
+        case SlotKind::Unknown: break;
     }
     return true;
 }
 
-void ReadProfile(const pugi::xml_node& p, KeyboardRecord::Profile& profile, uint32_t& maxSeq, size_t& skipped) {
+void ReadProfile(const pugi::xml_node& p, KeyboardRecord::Profile& profile, uint32_t& maxSeq,
+                 size_t& skipped) {
     for (pugi::xml_node e = p.first_child(); e; e = e.next_sibling()) {
         if (e.type() != pugi::node_element) continue;
         const std::string_view table = e.attribute("table").value();
@@ -126,7 +129,8 @@ void ReadProfile(const pugi::xml_node& p, KeyboardRecord::Profile& profile, uint
             ++skipped;
             continue;
         }
-        std::optional<RecordedSlot>& place = (macroTable ? profile.macros : profile.remaps)[static_cast<size_t>(number - 1)];
+        std::optional<RecordedSlot>& place =
+            (macroTable ? profile.macros : profile.remaps)[static_cast<size_t>(number - 1)];
         if (place) {
             ++skipped;
             continue;
@@ -137,11 +141,15 @@ void ReadProfile(const pugi::xml_node& p, KeyboardRecord::Profile& profile, uint
 }
 
 void ReadKeyboard(const pugi::xml_node& k, KeyboardRecord& record, size_t& skipped) {
-    if (!ReadNumber(k, "vid", 0, 0xFFFF, record.id.vid) || !ReadNumber(k, "pid", 0, 0xFFFF, record.id.pid)) ++skipped;
+    if (!ReadNumber(k, "vid", 0, 0xFFFF, record.id.vid) ||
+        !ReadNumber(k, "pid", 0, 0xFFFF, record.id.pid))
+        ++skipped;
     record.id.serial = k.attribute("serial").value();
-    if (k.attribute("profile") && !ReadNumber(k, "profile", 1, kProfileCount, record.activeProfile)) ++skipped;
+    if (k.attribute("profile") && !ReadNumber(k, "profile", 1, kProfileCount, record.activeProfile))
+        ++skipped;
     if (record.activeProfile > 0) --record.activeProfile;  // the file counts from 1
-    if (k.attribute("ledmode") && !ReadNumber(k, "ledmode", 0, kLedModeCount - 1, record.ledMode)) ++skipped;
+    if (k.attribute("ledmode") && !ReadNumber(k, "ledmode", 0, kLedModeCount - 1, record.ledMode))
+        ++skipped;
     uint32_t maxSeq = 0;
     std::array<bool, kProfileCount> seenProfile{};
     std::array<bool, kLedModeCount> seenMode{};
@@ -149,14 +157,16 @@ void ReadKeyboard(const pugi::xml_node& k, KeyboardRecord& record, size_t& skipp
         if (e.type() != pugi::node_element) continue;
         const std::string_view name = e.name();
         int number = 0;
-        if (name == "profile" && ReadNumber(e, "number", 1, kProfileCount, number) && !seenProfile[number - 1]) {
+        if (name == "profile" && ReadNumber(e, "number", 1, kProfileCount, number) &&
+            !seenProfile[number - 1]) {
             seenProfile[number - 1] = true;
             ReadProfile(e, record.profiles[static_cast<size_t>(number - 1)], maxSeq, skipped);
             continue;
         }
         LightingRecord r;
-        if (name == "lighting" && ReadNumber(e, "mode", 0, kLedModeCount - 1, number) && !seenMode[number] &&
-            ReadHexBytes(e.attribute("bytes").value(), r.bytes) && LightingFieldsOnly(number, r)) {
+        if (name == "lighting" && ReadNumber(e, "mode", 0, kLedModeCount - 1, number) &&
+            !seenMode[number] && ReadHexBytes(e.attribute("bytes").value(), r.bytes) &&
+            LightingFieldsOnly(number, r)) {
             seenMode[number] = true;
             record.lighting[static_cast<size_t>(number)] = r;
             continue;
@@ -178,18 +188,16 @@ void WriteSlot(pugi::xml_node profile, const char* table, int number, const Reco
     }
     if (slot.kind != SlotKind::Key) e.append_attribute("name") = slot.name.c_str();
     switch (slot.kind) {
-    case SlotKind::Macro:
-        e.append_attribute("repeat") = slot.repeat;
-        break;
-    case SlotKind::Chord: {
-        std::string codes;
-        for (int32_t c : slot.codes) codes += (codes.empty() ? "" : " ") + std::to_string(c);
-        e.append_attribute("codes") = codes.c_str();
-        break;
-    }
-    case SlotKind::Key:
-    case SlotKind::Media: e.append_attribute("target") = slot.target; break;
-    case SlotKind::Unknown: break;
+        case SlotKind::Macro: e.append_attribute("repeat") = slot.repeat; break;
+        case SlotKind::Chord: {
+            std::string codes;
+            for (int32_t c : slot.codes) codes += (codes.empty() ? "" : " ") + std::to_string(c);
+            e.append_attribute("codes") = codes.c_str();
+            break;
+        }
+        case SlotKind::Key:
+        case SlotKind::Media: e.append_attribute("target") = slot.target; break;
+        case SlotKind::Unknown: break;
     }
     e.append_attribute("seq") = slot.seq;
     for (const MacroEvent& event : slot.events) {
@@ -206,12 +214,15 @@ void WriteSlot(pugi::xml_node profile, const char* table, int number, const Reco
 RecordParse ParseRecordXml(std::string text, const char* root, size_t maxKeyboards) {
     RecordParse result;
     if (text.size() > RecordXmlLimits::kMaxBytes ||
-        static_cast<size_t>(std::count(text.begin(), text.end(), '<')) > RecordXmlLimits::kMaxMarkup)
+        static_cast<size_t>(std::count(text.begin(), text.end(), '<')) >
+            RecordXmlLimits::kMaxMarkup)
         return result;
     // Only the fixed levels below are walked, one loop each, and the document is freed whole: deep
     // nesting costs nothing but its bytes.
     pugi::xml_document doc;
-    if (!doc.load_buffer_inplace(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8)) return result;
+    if (!doc.load_buffer_inplace(text.data(), text.size(), pugi::parse_default,
+                                 pugi::encoding_utf8))
+        return result;
     const pugi::xml_node top = doc.document_element();
     if (std::string_view(top.name()) != root) {
         result.status = RecordParse::Status::WrongRoot;
@@ -256,11 +267,13 @@ std::string SerializeRecordXml(std::span<const KeyboardRecord> keyboards, const 
         k.append_attribute("serial") = record.id.serial.c_str();
         if (record.activeProfile >= 0 && record.activeProfile < kProfileCount)
             k.append_attribute("profile") = record.activeProfile + 1;
-        if (record.ledMode >= 0 && record.ledMode < kLedModeCount) k.append_attribute("ledmode") = record.ledMode;
+        if (record.ledMode >= 0 && record.ledMode < kLedModeCount)
+            k.append_attribute("ledmode") = record.ledMode;
         for (int mode = 0; mode < kLedModeCount; ++mode) {
             pugi::xml_node l = k.append_child("lighting");
             l.append_attribute("mode") = mode;
-            l.append_attribute("bytes") = HexBytes(record.lighting[static_cast<size_t>(mode)].bytes).c_str();
+            l.append_attribute("bytes") =
+                HexBytes(record.lighting[static_cast<size_t>(mode)].bytes).c_str();
         }
         for (int p = 0; p < kProfileCount; ++p) {
             const KeyboardRecord::Profile& profile = record.profiles[static_cast<size_t>(p)];

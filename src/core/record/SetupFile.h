@@ -13,7 +13,7 @@ struct SetupLoad {
     enum class Status {
         Ok,
         Missing,
-        Unreadable,    // not a regular file, no permission, read error
+        Unreadable,  // not a regular file, no permission, read error
         TooLarge,
         NotASetup,     // not well-formed, or not a keyboard setup
         OtherVersion,  // a setup file of a version this program does not read

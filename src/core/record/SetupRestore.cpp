@@ -12,7 +12,9 @@ namespace {
 // Passes every event on, and remembers whether the last read-back reached the keyboard.
 class ReadBackWatch : public IKeyboardObserver {
 public:
-    explicit ReadBackWatch(ProtocolContext& ctx) : ctx_(ctx), inner_(ctx.observer) { ctx_.observer = this; }
+    explicit ReadBackWatch(ProtocolContext& ctx) : ctx_(ctx), inner_(ctx.observer) {
+        ctx_.observer = this;
+    }
     ~ReadBackWatch() override { ctx_.observer = inner_; }
     bool answered = true;
     int readBacks = 0;
@@ -43,8 +45,10 @@ private:
 // The selector, the state and the keyboard all on profile, with one read-back.
 void MakeActive(ProtocolContext& ctx, ReadBackWatch& watch, int profile) {
     const int before = watch.readBacks;
-    if (ctx.profileCombo.CurrentSelection() != profile) ctx.profileCombo.SelectWithNotification(profile);
-    if (watch.readBacks != before && ctx.state.profileIndex_ == profile) return;  // the selector's handler did it
+    if (ctx.profileCombo.CurrentSelection() != profile)
+        ctx.profileCombo.SelectWithNotification(profile);
+    if (watch.readBacks != before && ctx.state.profileIndex_ == profile)
+        return;  // the selector's handler did it
     ctx.state.profileIndex_ = profile;
     SwitchProfile(ctx);
 }
@@ -57,14 +61,16 @@ bool SameContent(const RecordedSlot& a, const RecordedSlot& b) {
 
 // The keyboard holds slot already: the record says kbdconf wrote this content into a slot of the
 // profile and saw it confirmed, and the read-back just made shows the key owning that slot still.
-bool AlreadyInPlace(const KeyboardState& state, const KeyboardRecord* current, int profile, const RecordedSlot& slot) {
+bool AlreadyInPlace(const KeyboardState& state, const KeyboardRecord* current, int profile,
+                    const RecordedSlot& slot) {
     if (!current) return false;
     const KeyboardRecord::Profile& p = current->profiles[static_cast<size_t>(profile)];
     const auto& recorded = slot.IsMacroTable() ? p.macros : p.remaps;
     const auto& owners = slot.IsMacroTable() ? state.macroKeyCodes_ : state.remapKeyCodes_;
     for (size_t i = 0; i < recorded.size(); ++i) {
         const std::optional<RecordedSlot>& r = recorded[i];
-        if (r && r->kind != SlotKind::Unknown && !r->writing && owners[i] == slot.owner && SameContent(*r, slot))
+        if (r && r->kind != SlotKind::Unknown && !r->writing && owners[i] == slot.owner &&
+            SameContent(*r, slot))
             return true;
     }
     return false;
@@ -77,21 +83,25 @@ bool Owns(const KeyboardState& state, const RecordedSlot& slot) {
 
 }  // namespace
 
-RestoreSummary RestoreSetup(ProtocolContext& ctx, const KeyboardRecord& setup, IRestoreProgress& progress,
-                            const SlotRestored& restored, const KeyboardRecord* current) {
+RestoreSummary RestoreSetup(ProtocolContext& ctx, const KeyboardRecord& setup,
+                            IRestoreProgress& progress, const SlotRestored& restored,
+                            const KeyboardRecord* current) {
     RestoreSummary summary;
     std::array<std::vector<const RecordedSlot*>, kProfileCount> slots;
     for (int p = 0; p < kProfileCount; ++p) {
         for (const auto* table : {&setup.profiles[p].macros, &setup.profiles[p].remaps}) {
             for (const std::optional<RecordedSlot>& slot : *table) {
                 if (!slot) continue;
-                if (slot->kind == SlotKind::Unknown) ++summary.unknownLeftOut;
-                else slots[p].push_back(&*slot);
+                if (slot->kind == SlotKind::Unknown)
+                    ++summary.unknownLeftOut;
+                else
+                    slots[p].push_back(&*slot);
             }
         }
         // In the order they were first written, so that a key owning a macro and a remap slot
         // ends as the user last chose.
-        std::sort(slots[p].begin(), slots[p].end(), [](auto* a, auto* b) { return a->seq < b->seq; });
+        std::sort(slots[p].begin(), slots[p].end(),
+                  [](auto* a, auto* b) { return a->seq < b->seq; });
         summary.slotCount += static_cast<int>(slots[p].size());
     }
     const bool withLighting = setup.ledMode >= 0 && setup.ledMode < kLedModeCount;
@@ -124,8 +134,9 @@ RestoreSummary RestoreSetup(ProtocolContext& ctx, const KeyboardRecord& setup, I
                 continue;
             }
             // The write itself would stop at a warning box; a restore reports it in its summary.
-            const bool room = FindSlotFor(ctx.state.macroKeyCodes_, slot->owner) &&
-                              (slot->IsMacroTable() || FindSlotFor(ctx.state.remapKeyCodes_, slot->owner));
+            const bool room =
+                FindSlotFor(ctx.state.macroKeyCodes_, slot->owner) &&
+                (slot->IsMacroTable() || FindSlotFor(ctx.state.remapKeyCodes_, slot->owner));
             if (!room) {
                 summary.failures.push_back({p, slot->owner, RestoreSummary::Failure::Why::NoSpace});
                 continue;
@@ -138,7 +149,8 @@ RestoreSummary RestoreSetup(ProtocolContext& ctx, const KeyboardRecord& setup, I
                 return summary;
             }
             if (!Owns(ctx.state, *slot)) {
-                summary.failures.push_back({p, slot->owner, RestoreSummary::Failure::Why::NotReadBack});
+                summary.failures.push_back(
+                    {p, slot->owner, RestoreSummary::Failure::Why::NotReadBack});
                 continue;
             }
             ++summary.written;
@@ -155,7 +167,8 @@ RestoreSummary RestoreSetup(ProtocolContext& ctx, const KeyboardRecord& setup, I
         // The lighting cannot be read back: it is trusted to the record only where nothing the
         // read-backs showed contradicts the record (every slot was in place), and the selector
         // shows the mode already (selecting it would send the lighting anyway).
-        const bool inPlace = current && current->ledMode == setup.ledMode && current->lighting == setup.lighting &&
+        const bool inPlace = current && current->ledMode == setup.ledMode &&
+                             current->lighting == setup.lighting &&
                              summary.alreadyInPlace == summary.slotCount &&
                              ctx.ledModeCombo.CurrentSelection() == setup.ledMode;
         bool sent = true;
@@ -168,11 +181,14 @@ RestoreSummary RestoreSetup(ProtocolContext& ctx, const KeyboardRecord& setup, I
             sent &= SendLightingMode(ctx, setup.ledMode);
         }
         summary.lightingWritten = sent;
-        if (ctx.ledModeCombo.CurrentSelection() != setup.ledMode) ctx.ledModeCombo.SelectWithNotification(setup.ledMode);
-        else UpdateLightingView(ctx, kRecordToControls);
+        if (ctx.ledModeCombo.CurrentSelection() != setup.ledMode)
+            ctx.ledModeCombo.SelectWithNotification(setup.ledMode);
+        else
+            UpdateLightingView(ctx, kRecordToControls);
         ++done;
     }
-    if (setup.activeProfile >= 0 && setup.activeProfile < kProfileCount && setup.activeProfile != active)
+    if (setup.activeProfile >= 0 && setup.activeProfile < kProfileCount &&
+        setup.activeProfile != active)
         MakeActive(ctx, watch, setup.activeProfile);
     progress.Continue(done, total);
     return summary;

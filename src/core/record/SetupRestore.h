@@ -22,7 +22,7 @@ struct RestoreSummary {
         Why why = Why::NoSpace;
     };
     int slotCount = 0;  // slots the setup holds that can be written (not those assigned elsewhere)
-    int written = 0;  // written and shown by the read-back (the slots already in place included)
+    int written = 0;    // written and shown by the read-back (the slots already in place included)
     int alreadyInPlace = 0;  // of written: not sent, the keyboard held them already
     std::vector<Failure> failures;
     int unknownLeftOut = 0;  // slots the setup only knows as assigned elsewhere
@@ -45,5 +45,6 @@ struct RestoreSummary {
 // the record says the same ten records were sent last with the same mode chosen and every slot
 // was in place (a keyboard that lost slots may have lost its lighting too).
 using SlotRestored = std::function<void(uint8_t key, const RecordedSlot& slot)>;
-RestoreSummary RestoreSetup(ProtocolContext& ctx, const KeyboardRecord& setup, IRestoreProgress& progress,
-                            const SlotRestored& restored, const KeyboardRecord* current = nullptr);
+RestoreSummary RestoreSetup(ProtocolContext& ctx, const KeyboardRecord& setup,
+                            IRestoreProgress& progress, const SlotRestored& restored,
+                            const KeyboardRecord* current = nullptr);

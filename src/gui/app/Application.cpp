@@ -6,25 +6,26 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QProcess>
 #include <QDir>
 #include <QFontDatabase>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScreen>
-#include <array>
-#include <optional>
 #include <QTimer>
-#include <cstdio>
+#include <array>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <memory>
+#include <optional>
+#include <thread>
 
-#include "config/AppConfig.h"
-#include "config/RememberedLanguage.h"
 #include "app/FirstPaintWatcher.h"
 #include "app/ProgramClasses.h"
+#include "config/AppConfig.h"
+#include "config/RememberedLanguage.h"
+#include "desktop/InstanceServer.h"
 #include "device/DeviceDiagnostics.h"
 #include "device/UdevRule.h"
 #include "device/hidapi/HidapiBackend.h"
@@ -33,9 +34,6 @@
 #include "mainwnd/CMainDlg.h"
 #include "mainwnd/KeyboardRecordFlows.h"
 #include "mainwnd/WindowSizeFile.h"
-#include "toolkit/RecentFolders.h"
-#include "record/KeyboardId.h"
-#include "record/RecordFile.h"
 #include "platform/AppPaths.h"
 #include "platform/ApplicationFolder.h"
 #include "platform/AtomicFile.h"
@@ -43,10 +41,12 @@
 #include "platform/InstanceLock.h"
 #include "platform/linux/FlockDeviceGate.h"
 #include "platform/linux/UdevDeviceWatcher.h"
-#include "desktop/InstanceServer.h"
 #include "protocol/LightingCommands.h"
 #include "protocol/ProfileCommands.h"
 #include "protocol/ThreadPacer.h"
+#include "record/KeyboardId.h"
+#include "record/RecordFile.h"
+#include "toolkit/RecentFolders.h"
 #include "toolkit/UiEventHub.h"
 #include "toolkit/UiLanguage.h"
 #include "toolkit/UiResources.h"
@@ -56,12 +56,14 @@ namespace {
 // What --help says after the options QCommandLineParser lists.
 constexpr char kFilesHelp[] =
     "Files (installed; a build tree keeps them beside the program):\n"
-    "  $XDG_CONFIG_HOME/kbdconf/  config.xml (your own, else the shipped one), store.xml, language,\n"
+    "  $XDG_CONFIG_HOME/kbdconf/  config.xml (your own, else the shipped one), store.xml, "
+    "language,\n"
     "                             window.xml\n"
     "  $XDG_DATA_HOME/kbdconf/    macro.xml\n"
     "  $XDG_STATE_HOME/kbdconf/   record.xml, setup-before-reset.xml, emulated-keyboard.state\n"
     "                             (--demo's memory, or the file KBDCONF_EMULATOR_STATE names)\n"
-    "  $XDG_RUNTIME_DIR/          the locks HidSequence and HidDevice, and the single-instance lock\n"
+    "  $XDG_RUNTIME_DIR/          the locks HidSequence and HidDevice, and the single-instance "
+    "lock\n"
     "See kbdconf(1).\n";
 
 // The program's options, in the order --help lists them.
@@ -70,18 +72,23 @@ QList<QCommandLineOption> StartOptionList() {
                                            QStringLiteral("quit once the window is on screen"));
     exitAfterFirstPaint.setFlags(QCommandLineOption::HiddenFromHelp);  // the start-up benchmark's
     return {
-        {QStringLiteral("demo"), QStringLiteral("use the emulated keyboard instead of the real one; it keeps its "
-                                                "memory between runs, shared with kbdctl --demo")},
-        {QStringLiteral("lang"), QStringLiteral("start in this language instead of the remembered one"),
+        {QStringLiteral("demo"),
+         QStringLiteral("use the emulated keyboard instead of the real one; it keeps its "
+                        "memory between runs, shared with kbdctl --demo")},
+        {QStringLiteral("lang"),
+         QStringLiteral("start in this language instead of the remembered one"),
          QStringLiteral("cn|en")},
-        {QStringLiteral("led-mode"), QStringLiteral("choose LED mode N (0-9) at start"), QStringLiteral("N")},
-        {QStringLiteral("screenshot"), QStringLiteral("write a picture of the main window to FILE (PNG) and quit; "
-                                                      "with --demo the emulated keyboard starts with a few keys "
-                                                      "assigned"),
+        {QStringLiteral("led-mode"), QStringLiteral("choose LED mode N (0-9) at start"),
+         QStringLiteral("N")},
+        {QStringLiteral("screenshot"),
+         QStringLiteral("write a picture of the main window to FILE (PNG) and quit; "
+                        "with --demo the emulated keyboard starts with a few keys "
+                        "assigned"),
          QStringLiteral("FILE")},
         {QStringLiteral("udev-rule"),
          QStringLiteral("print the udev rule that lets the user at the seat open the keyboard")},
-        {QStringLiteral("verbose"), QStringLiteral("write the device layer's diagnostic lines to standard error")},
+        {QStringLiteral("verbose"),
+         QStringLiteral("write the device layer's diagnostic lines to standard error")},
         {QStringLiteral("version"), QStringLiteral("print the version")},
         {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("print this summary")},
         exitAfterFirstPaint,
@@ -94,8 +101,10 @@ QList<QCommandLineOption> StartOptionList() {
 bool IsStartOption(const QString& argument) {
     for (const QCommandLineOption& option : StartOptionList())
         for (const QString& name : option.names()) {
-            const QString dashed = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-            if (option.valueName().isEmpty() ? argument == dashed : argument.startsWith(dashed + '='))
+            const QString dashed =
+                (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+            if (option.valueName().isEmpty() ? argument == dashed
+                                             : argument.startsWith(dashed + '='))
                 return true;
         }
     return false;
@@ -110,11 +119,14 @@ QString StartOptionsHelp() {
     // Values are taken only after '=' (the columns stay aligned: one character for another).
     for (const QCommandLineOption& option : StartOptionList())
         if (!option.valueName().isEmpty())
-            text.replace("--" + option.names().constLast() + " <", "--" + option.names().constLast() + "=<");
+            text.replace("--" + option.names().constLast() + " <",
+                         "--" + option.names().constLast() + "=<");
     return text + QString::fromUtf8(kFilesHelp);
 }
 
-void PrintError(const QString& text) { std::fprintf(stderr, "kbdconf: %s\n", text.toUtf8().constData()); }
+void PrintError(const QString& text) {
+    std::fprintf(stderr, "kbdconf: %s\n", text.toUtf8().constData());
+}
 
 // Start-up cannot go on: tell the user on standard error and, where there is a screen, in a box.
 int Fatal(const QString& text) {
@@ -130,13 +142,14 @@ int Fatal(const QString& text) {
 QString UserFolderProblems() {
     if (IsPortableMode()) return {};
     QStringList lines;
-    const std::pair<std::string, const char*> folders[] = {{UserConfigFolder(), "settings (store.xml)"},
-                                                          {UserDataFolder(), "macros (macro.xml)"}};
+    const std::pair<std::string, const char*> folders[] = {
+        {UserConfigFolder(), "settings (store.xml)"}, {UserDataFolder(), "macros (macro.xml)"}};
     for (const auto& [folder, what] : folders) {
         const std::string problem = FolderSaveProblem(folder);
         if (problem.empty()) continue;
         lines << UiLanguage::Tr("Your %1 cannot be saved in %2: %3.")
-                     .arg(UiLanguage::Tr(what), QString::fromStdString(folder), QString::fromStdString(problem));
+                     .arg(UiLanguage::Tr(what), QString::fromStdString(folder),
+                          QString::fromStdString(problem));
     }
     return lines.join('\n');
 }
@@ -205,7 +218,8 @@ bool LocalXServerAnswers(const QString& display) {
     sockaddr_un abstract{};
     abstract.sun_family = AF_UNIX;
     std::memcpy(abstract.sun_path + 1, path.constData(), static_cast<size_t>(path.size()));
-    return ConnectsTo(abstract, static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size()));
+    return ConnectsTo(abstract,
+                      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size()));
 }
 
 }  // namespace
@@ -218,14 +232,16 @@ bool DisplayAvailable(QString* message) {
     if (display.isEmpty()) {
         if (message)
             *message = QStringLiteral(
-                "no display server to show the window on (DISPLAY is not set). Start kbdconf from a desktop "
+                "no display server to show the window on (DISPLAY is not set). Start kbdconf from "
+                "a desktop "
                 "session, or set QT_QPA_PLATFORM=offscreen to run it without a screen.");
         return false;
     }
     if (!LocalXServerAnswers(display)) {
         if (message)
-            *message = QStringLiteral("no display server answers on DISPLAY=%1. Start kbdconf from a desktop "
-                                      "session, or set QT_QPA_PLATFORM=offscreen to run it without a screen.")
+            *message = QStringLiteral(
+                           "no display server answers on DISPLAY=%1. Start kbdconf from a desktop "
+                           "session, or set QT_QPA_PLATFORM=offscreen to run it without a screen.")
                            .arg(display);
         return false;
     }
@@ -289,7 +305,8 @@ int RunApplication(int argc, char** argv) {
     // Every relative file the program reads lives in its resource folder (beside the executable
     // in portable mode, <exe>/../share/kbdconf when installed).
     const std::string folder = ResourceFolder();
-    if (chdir(folder.c_str()) != 0) PrintError(QStringLiteral("cannot enter %1").arg(QString::fromStdString(folder)));
+    if (chdir(folder.c_str()) != 0)
+        PrintError(QStringLiteral("cannot enter %1").arg(QString::fromStdString(folder)));
 
     QString displayProblem;
     if (!DisplayAvailable(&displayProblem)) {
@@ -307,7 +324,8 @@ int RunApplication(int argc, char** argv) {
     UiResources resources;
     QString problem;
     if (!resources.Load(QDir::current().absoluteFilePath("uires"), &problem))
-        return Fatal(problem + QStringLiteral(" Reinstall kbdconf or restore the folder %1.").arg(QDir::current().absoluteFilePath("uires")));
+        return Fatal(problem + QStringLiteral(" Reinstall kbdconf or restore the folder %1.")
+                                   .arg(QDir::current().absoluteFilePath("uires")));
     UiResources::SetCurrent(&resources);
     // Work ahead on one other thread, in the order the window needs it (with the window's thread
     // that keeps two cores busy). The keyboard picture is the largest image of the first paint:
@@ -325,8 +343,8 @@ int RunApplication(int argc, char** argv) {
 
     const AppConfig* config = AppConfig::instance("config.xml");
     const RememberedLanguage remembered(RememberedLanguage::DefaultPath());
-    const bool chinese =
-        options.language.isEmpty() ? remembered.Load().value_or(config->isChinese) : options.language == "cn";
+    const bool chinese = options.language.isEmpty() ? remembered.Load().value_or(config->isChinese)
+                                                    : options.language == "cn";
     UiLanguage::Install(resources, chinese ? "lang_cn" : "lang_en");
 
     RegisterProgramClasses();
@@ -335,7 +353,8 @@ int RunApplication(int argc, char** argv) {
     const QString instanceName = resources.InstanceName();
     const QString runtime = QString::fromStdString(RuntimeFolder());
     const QString socketPath = InstanceServer::SocketPath(runtime, instanceName);
-    auto lock = std::make_unique<InstanceLock>((runtime + '/' + instanceName + ".lock").toStdString());
+    auto lock =
+        std::make_unique<InstanceLock>((runtime + '/' + instanceName + ".lock").toStdString());
     if (!runtime.isEmpty() && lock->Acquire() == InstanceLock::Result::HeldElsewhere) {
         InstanceServer::AskToRaise(socketPath);
         return 0;
@@ -354,7 +373,8 @@ int RunApplication(int argc, char** argv) {
     std::unique_ptr<HidBackend> backend;
     if (options.demo) {
         backend = MakeDemoBackend(options.screenshot.isEmpty());
-        if (!backend) return Fatal(QStringLiteral("this build has no emulated keyboard for --demo."));
+        if (!backend)
+            return Fatal(QStringLiteral("this build has no emulated keyboard for --demo."));
     } else {
         backend = std::make_unique<HidapiBackend>();
     }
@@ -375,19 +395,24 @@ int RunApplication(int argc, char** argv) {
                 SeedDemoAssignments(*backend, &window.record().keeper().record());
             }
         } else {
-            window.UseRecord(RecordFile::DefaultPath(), options.demo ? kEmulatedKeyboardSerial : "");
+            window.UseRecord(RecordFile::DefaultPath(),
+                             options.demo ? kEmulatedKeyboardSerial : "");
         }
         // Pictures for the documentation show the window at its natural size (within the screen).
         const bool rememberSize = options.screenshot.isEmpty();
         if (rememberSize) window.RememberFitFrom(WindowSizeFile::DefaultPath());
         if (!window.Create(resources, &problem))
-            return Fatal(problem + QStringLiteral(" Reinstall kbdconf or restore the folder uires beside the program."));
+            return Fatal(problem +
+                         QStringLiteral(
+                             " Reinstall kbdconf or restore the folder uires beside the program."));
         QString missing;
         if (!window.OnInitDialog(&missing))
-            return Fatal(QStringLiteral("the main window's layout lacks %1; the window could not be used. "
-                                        "Reinstall kbdconf or restore the folder uires beside the program.")
-                             .arg(missing));
-        if (options.ledMode >= 0) UiEventHub::SelectComboItem(window.ledModeCombo(), options.ledMode, true);
+            return Fatal(
+                QStringLiteral("the main window's layout lacks %1; the window could not be used. "
+                               "Reinstall kbdconf or restore the folder uires beside the program.")
+                    .arg(missing));
+        if (options.ledMode >= 0)
+            UiEventHub::SelectComboItem(window.ledModeCombo(), options.ledMode, true);
         const std::unique_ptr<UdevDeviceWatcher> watcher = StartDeviceWatch(window, options.demo);
 
         InstanceServer server;

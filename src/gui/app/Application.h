@@ -3,16 +3,16 @@
 
 // Command-line choices of the program.
 struct StartOptions {
-    bool demo = false;           // --demo: the emulated keyboard instead of the real one
-    QString screenshot;          // --screenshot=FILE: write a picture of the main window and quit
-    QString language;            // --lang=cn|en: override config.xml's language (screenshots)
-    int ledMode = -1;            // --led-mode=N: pick LED mode N at start, as the user would
+    bool demo = false;   // --demo: the emulated keyboard instead of the real one
+    QString screenshot;  // --screenshot=FILE: write a picture of the main window and quit
+    QString language;    // --lang=cn|en: override config.xml's language (screenshots)
+    int ledMode = -1;    // --led-mode=N: pick LED mode N at start, as the user would
     bool exitAfterFirstPaint = false;  // --exit-after-first-paint: for the start-up benchmark
     bool help = false;
-    bool version = false;        // --version: print the version and exit
-    bool verbose = false;        // --verbose: the device layer's diagnostic lines on standard error
-    bool udevRule = false;       // --udev-rule: print the rule that grants the seat's user access
-    QString error;               // an argument we do not know
+    bool version = false;   // --version: print the version and exit
+    bool verbose = false;   // --verbose: the device layer's diagnostic lines on standard error
+    bool udevRule = false;  // --udev-rule: print the rule that grants the seat's user access
+    QString error;          // an argument we do not know
 };
 
 StartOptions ParseStartOptions(int argc, char** argv);

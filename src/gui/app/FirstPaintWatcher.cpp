@@ -1,16 +1,19 @@
 #include "app/FirstPaintWatcher.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
-#include <unistd.h>
-
 #include <cstdio>
 
 FirstPaintWatcher::FirstPaintWatcher(QWidget* window, bool exitAfterPaint, QString screenshotPath)
-    : QObject(window), window_(window), exitAfterPaint_(exitAfterPaint), screenshotPath_(std::move(screenshotPath)) {
+    : QObject(window),
+      window_(window),
+      exitAfterPaint_(exitAfterPaint),
+      screenshotPath_(std::move(screenshotPath)) {
     if (exitAfterPaint_ || !screenshotPath_.isEmpty()) window_->installEventFilter(this);
 }
 
@@ -41,7 +44,8 @@ void FirstPaintWatcher::AfterFirstPaint() {
         // for its next turn. Turns until the deepest widget's change has reached the window.
         for (int turn = 0; turn < kLayoutTurns; ++turn) QCoreApplication::sendPostedEvents();
         if (!window_->grab().save(screenshotPath_, "PNG")) {
-            std::fprintf(stderr, "kbdconf: cannot write %s\n", screenshotPath_.toUtf8().constData());
+            std::fprintf(stderr, "kbdconf: cannot write %s\n",
+                         screenshotPath_.toUtf8().constData());
             code = 1;
         }
     }

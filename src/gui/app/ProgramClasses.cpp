@@ -11,11 +11,11 @@
 #include "config/DemoKeyboardMemory.h"
 #include "emulator/EmulatedKeyboard.h"
 #include "emulator/EmulatorMemory.h"
-#include "record/KeyboardRecord.h"
 #include "mainwnd/CMainDlg.h"
 #include "picture/CoordButtonImage.h"
 #include "platform/AppPaths.h"
 #include "platform/linux/UdevDeviceWatcher.h"
+#include "record/KeyboardRecord.h"
 #include "toolkit/ShellNotifyIcon.h"
 #include "toolkit/UiLoader.h"
 #include "toolkit/UiResources.h"
@@ -80,8 +80,10 @@ std::function<void()> PreloadPictureImage(const char* imageId) {
 }
 
 void RegisterProgramClasses() {
-    UiLoader::RegisterClass("shellnotifyicon", [](QWidget* parent) { return new ShellNotifyIcon(parent); });
-    UiLoader::RegisterClass(CoordButtonImage::kClassName, [](QWidget* parent) { return new CoordButtonImage(parent); });
+    UiLoader::RegisterClass("shellnotifyicon",
+                            [](QWidget* parent) { return new ShellNotifyIcon(parent); });
+    UiLoader::RegisterClass(CoordButtonImage::kClassName,
+                            [](QWidget* parent) { return new CoordButtonImage(parent); });
     UiLoader::RegisterToolkitClasses();
 
     // The picture's images are named by resource (main:img_keboard_normal_png).
@@ -103,8 +105,9 @@ void RegisterProgramClasses() {
 }
 
 std::unique_ptr<HidBackend> MakeDemoBackend(bool keepMemory) {
-    return std::make_unique<EmulatedKeyboard>(EmulatorLog::FromEnvironment(),
-                                              keepMemory ? DemoKeyboardMemoryPath() : EmulatorMemory::PathFromEnvironment());
+    return std::make_unique<EmulatedKeyboard>(
+        EmulatorLog::FromEnvironment(),
+        keepMemory ? DemoKeyboardMemoryPath() : EmulatorMemory::PathFromEnvironment());
 }
 
 void SeedDemoAssignments(HidBackend& backend, KeyboardRecord* record) {
@@ -112,11 +115,11 @@ void SeedDemoAssignments(HidBackend& backend, KeyboardRecord* record) {
     if (!keyboard) return;
     // One key of each kind, and one assigned by some other program (F5).
     KeyboardFirmware::Profile& profile = keyboard->firmware().profile(0);
-    profile.macros[0].owner = 0x1A;                              // W: a macro
-    profile.macros[1].owner = 0x3B;                              // F2: a key chord
-    profile.remaps[0] = {0x39, 0xE0};                            // Caps Lock → Left Ctrl
-    profile.remaps[1] = {0x3A, 0xE9};                            // F1 → Volume up
-    profile.remaps[2] = {0x3E, 0x52};                            // F5, not in the record
+    profile.macros[0].owner = 0x1A;    // W: a macro
+    profile.macros[1].owner = 0x3B;    // F2: a key chord
+    profile.remaps[0] = {0x39, 0xE0};  // Caps Lock → Left Ctrl
+    profile.remaps[1] = {0x3A, 0xE9};  // F1 → Volume up
+    profile.remaps[2] = {0x3E, 0x52};  // F5, not in the record
     if (!record) return;
     RecordedSlot reload{0x1A, SlotKind::Macro, "Reload", 1, {}, {}, 0, 1};
     for (int i = 0; i < 6; ++i) {
@@ -136,8 +139,9 @@ std::unique_ptr<UdevDeviceWatcher> StartDeviceWatch(CMainDlg& window, bool demo)
     if (demo) return nullptr;
     auto watcher = std::make_unique<UdevDeviceWatcher>();
     if (!watcher->IsValid()) {
-        std::fprintf(stderr, "kbdconf: device changes cannot be followed (no kernel device events); "
-                             "plug the keyboard in before starting\n");
+        std::fprintf(stderr,
+                     "kbdconf: device changes cannot be followed (no kernel device events); "
+                     "plug the keyboard in before starting\n");
         return nullptr;
     }
     UdevDeviceWatcher* w = watcher.get();

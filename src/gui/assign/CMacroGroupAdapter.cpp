@@ -22,14 +22,16 @@ public:
         if (!self) return false;
         const QEvent::Type type = event->type();
         if (watched == view_) {
-            if (type != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F2) return false;
+            if (type != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F2)
+                return false;
             self->BeginRename(view_->currentIndex().row());
             return true;
         }
         auto* edit = qobject_cast<QLineEdit*>(watched);
         if (!edit) return false;
         if (!edit->isReadOnly()) {
-            if (type != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
+            if (type != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+                return false;
             view_->setFocus(Qt::OtherFocusReason);
             return true;
         }
@@ -38,7 +40,8 @@ public:
             return true;
         }
         // The list has seen the click already (its filter runs first); the box keeps no cursor.
-        return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove;
+        return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+               type == QEvent::MouseMove;
     }
 
 private:
@@ -46,10 +49,12 @@ private:
     QAbstractItemView* view_;
 };
 
-CMacroGroupAdapter::CMacroGroupAdapter(MacroLibrary& library, IOnMacroGroupClickedListener* listener)
+CMacroGroupAdapter::CMacroGroupAdapter(MacroLibrary& library,
+                                       IOnMacroGroupClickedListener* listener)
     : library_(library), listener_(listener), editor_(library) {}
 
-void CMacroGroupAdapter::Attach(TemplateListView& list, std::shared_ptr<CMacroGroupAdapter> adapter) {
+void CMacroGroupAdapter::Attach(TemplateListView& list,
+                                std::shared_ptr<CMacroGroupAdapter> adapter) {
     // The subscriptions outlive a replaced adapter; they then do nothing.
     std::weak_ptr<CMacroGroupAdapter> weak = adapter;
     adapter->list_ = &list;
@@ -57,9 +62,10 @@ void CMacroGroupAdapter::Attach(TemplateListView& list, std::shared_ptr<CMacroGr
         TemplateListView* listPtr = &list;
         QAbstractItemView* view = list.view();
         // A double click beside a name reaches the list itself.
-        QObject::connect(view, &QAbstractItemView::doubleClicked, view, [weak](const QModelIndex& index) {
-            if (const auto self = weak.lock()) self->BeginRename(index.row());
-        });
+        QObject::connect(view, &QAbstractItemView::doubleClicked, view,
+                         [weak](const QModelIndex& index) {
+                             if (const auto self = weak.lock()) self->BeginRename(index.row());
+                         });
         auto* keys = new RenameKeys(weak, view);
         view->installEventFilter(keys);
         hub->Subscribe(list.view(), EventCmd, [weak, listPtr](UiEvent& e) {
@@ -82,7 +88,8 @@ void CMacroGroupAdapter::Attach(TemplateListView& list, std::shared_ptr<CMacroGr
                         if (!edit->isReadOnly()) SetRenaming(*edit, false, view);
                         if (hadFocus) view->setFocus(Qt::OtherFocusReason);
                         const auto self = weak.lock();
-                        const MacroGroup* group = self ? self->library_.Group(ItemPanel::UserValueOf(edit)) : nullptr;
+                        const MacroGroup* group =
+                            self ? self->library_.Group(ItemPanel::UserValueOf(edit)) : nullptr;
                         if (!group || edit->text().toStdString() == group->name) return;
                         edit->setText(QString::fromStdString(group->name));
                         edit->setToolTip({});
@@ -144,8 +151,10 @@ bool CMacroGroupAdapter::OnRename(UiEvent& event) {
     // Names are unique: a name another group has is shown as not taken, and dropped when the
     // typing ends.
     const bool taken = library_.HasName(typed, index);
-    const QString why = taken ? UiLanguage::Tr("Another group is named “%1”: the name was not changed.").arg(edit->text())
-                              : QString();
+    const QString why =
+        taken ? UiLanguage::Tr("Another group is named “%1”: the name was not changed.")
+                    .arg(edit->text())
+              : QString();
     if (edit->toolTip() != why) edit->setToolTip(why);
     if (edited_) edited_();
     return true;

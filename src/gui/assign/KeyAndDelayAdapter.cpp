@@ -6,7 +6,6 @@
 
 #include "base/NumberText.h"
 #include "protocol/KeyAssignmentCodec.h"
-
 #include "toolkit/ItemPanel.h"
 #include "toolkit/TemplateListView.h"
 #include "toolkit/UiEventHub.h"
@@ -27,7 +26,8 @@ QString KeyAndDelayAdapter::PlayedText(const std::string& delay) {
     return exact ? QString() : UiLanguage::Tr("→ %1 ms").arg(played);
 }
 
-void KeyAndDelayAdapter::Attach(TemplateListView& list, std::shared_ptr<KeyAndDelayAdapter> adapter) {
+void KeyAndDelayAdapter::Attach(TemplateListView& list,
+                                std::shared_ptr<KeyAndDelayAdapter> adapter) {
     std::weak_ptr<KeyAndDelayAdapter> weak = adapter;
     if (UiEventHub* hub = UiEventHub::HubOf(list.view())) {
         list.SetRowBuiltHandler([hub, weak](ItemPanel& row) {
@@ -65,20 +65,25 @@ QString KeyAndDelayAdapter::SpokenRow(int position) const {
     const MacroEvent* event = group ? group->Event(position) : nullptr;
     if (!event) return {};
     QString text = UiLanguage::Tr("%1, %2, %3 ms")
-                       .arg(QString::fromStdString(event->name), UiLanguage::Tr(MacroEventEditor::StateText(event->state)),
+                       .arg(QString::fromStdString(event->name),
+                            UiLanguage::Tr(MacroEventEditor::StateText(event->state)),
                             UiLanguage::Tr(event->delay.c_str()));
     const uint32_t played = PlayedDelayMs(static_cast<uint32_t>(ParseDecimal32(event->delay)));
     return text + UiLanguage::Tr(", plays as %1 ms").arg(played);
 }
 
-QString KeyAndDelayAdapter::GetColumnName(int column) const { return QStringLiteral("col%1").arg(column + 1); }
+QString KeyAndDelayAdapter::GetColumnName(int column) const {
+    return QStringLiteral("col%1").arg(column + 1);
+}
 
 bool KeyAndDelayAdapter::OnSort(int column, SortMark* marks, int count) {
     if (column == 5) return false;
     if (column < 0 || column >= count) return false;
     SortMark next = marks[column];
-    if (next == SortMark::None || next == SortMark::Down) next = SortMark::Up;
-    else if (next == SortMark::Up) next = SortMark::Down;
+    if (next == SortMark::None || next == SortMark::Down)
+        next = SortMark::Up;
+    else if (next == SortMark::Up)
+        next = SortMark::Down;
     for (int i = 0; i < count; ++i) marks[i] = SortMark::None;
     marks[column] = next;
     return true;
@@ -126,18 +131,23 @@ bool KeyAndDelayAdapter::OnDelayEdited(UiEvent& event) {
     if (!edit) return false;
     const int index = ItemPanel::UserValueOf(edit);
     const MacroEventEditor::DelayEdit result = editor_.EditDelay(index, edit->text().toStdString());
-    const MacroEvent* stored = editor_.currentGroup() ? editor_.currentGroup()->Event(index) : nullptr;
+    const MacroEvent* stored =
+        editor_.currentGroup() ? editor_.currentGroup()->Event(index) : nullptr;
     if (result == MacroEventEditor::DelayEdit::Rejected) {
         edit->setText(QString::fromStdString(stored->delay));
         // Put back, and the cell says why.
-        const QString why = UiLanguage::Tr("A delay is a whole number of milliseconds from 0 to 31000.");
+        const QString why =
+            UiLanguage::Tr("A delay is a whole number of milliseconds from 0 to 31000.");
         edit->setToolTip(why);
-        if (edit->isVisible()) QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), why, edit);
+        if (edit->isVisible())
+            QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), why, edit);
     } else if (result == MacroEventEditor::DelayEdit::Stored) {
         edit->setToolTip({});
     }
     // The row is not rebuilt for a delay (that would take the cursor away); its label is beside the edit.
-    auto* played = edit->parentWidget() ? edit->parentWidget()->findChild<QLabel*>("key_delay_played") : nullptr;
+    auto* played = edit->parentWidget()
+                       ? edit->parentWidget()->findChild<QLabel*>("key_delay_played")
+                       : nullptr;
     if (stored && played) played->setText(PlayedText(stored->delay));
     if (edited_) edited_();
     return true;

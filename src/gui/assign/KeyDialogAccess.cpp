@@ -35,18 +35,24 @@ QString KeyDialogAccess::Title(const QStringList& keyNames) {
 void KeyDialogAccess::Prepare(UiHostDialog& dialog, const QStringList& keyNames, QTabWidget* tabs) {
     const QString title = Title(keyNames);
     dialog.setWindowTitle(title);
-    if (auto* label = qobject_cast<QLabel*>(dialog.host().FindByName("macro_title", "text"))) label->setText(title);
+    if (auto* label = qobject_cast<QLabel*>(dialog.host().FindByName("macro_title", "text")))
+        label->setText(title);
     // The buttons leave "auto default" off for their looks, so OK is the default by name.
-    if (auto* ok = qobject_cast<QPushButton*>(dialog.host().FindByName("btnOK", "button"))) ok->setDefault(true);
+    if (auto* ok = qobject_cast<QPushButton*>(dialog.host().FindByName("btnOK", "button")))
+        ok->setDefault(true);
     // Set before the dialog is shown, the focus is where the dialog shows it first.
     QWidget* page = tabs ? tabs->currentWidget() : nullptr;
-    if (QWidget* first = page ? FirstControl(page, &dialog) : nullptr) first->setFocus(Qt::TabFocusReason);
-    else if (tabs) tabs->setFocus(Qt::TabFocusReason);
+    if (QWidget* first = page ? FirstControl(page, &dialog) : nullptr)
+        first->setFocus(Qt::TabFocusReason);
+    else if (tabs)
+        tabs->setFocus(Qt::TabFocusReason);
 }
 
 void KeyDialogAccess::TellCapturedKey(QWidget* button, const std::string& keyName) {
     if (!button) return;
-    const QString told = keyName.empty() ? QString() : UiLanguage::Tr("Captured key: %1").arg(SpokenKeyName(keyName));
+    const QString told = keyName.empty()
+                             ? QString()
+                             : UiLanguage::Tr("Captured key: %1").arg(SpokenKeyName(keyName));
     // Qt tells the change itself; the same text again would be a second announcement of nothing.
     if (button->accessibleDescription() != told) button->setAccessibleDescription(told);
 }

@@ -3,5 +3,6 @@
 #include "toolkit/UiLanguage.h"
 
 QString KeyPressText(int presses) {
-    return presses == 1 ? UiLanguage::Tr("1 key press") : UiLanguage::Tr("%1 key presses").arg(presses);
+    return presses == 1 ? UiLanguage::Tr("1 key press")
+                        : UiLanguage::Tr("%1 key presses").arg(presses);
 }

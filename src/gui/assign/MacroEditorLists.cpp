@@ -7,11 +7,11 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "macro/AssignmentDialogState.h"
-#include "macro/MacroLimits.h"
 #include "assign/CMacroGroupAdapter.h"
 #include "assign/KeyAndDelayAdapter.h"
 #include "assign/MacroHistoryBar.h"
+#include "macro/AssignmentDialogState.h"
+#include "macro/MacroLimits.h"
 #include "toolkit/ItemTemplate.h"
 #include "toolkit/UiHost.h"
 #include "toolkit/UiLanguage.h"
@@ -57,22 +57,22 @@ void MacroEditorLists::Build(const UiHost& host, const UiResources& resources, Q
     // only real rows answer to their names.
     if (QWidget* templates = host.FindByName("item_templates")) delete templates;
     if (groupView) {
-        groupList_ = new TemplateListView(groupView,
-                                          ItemTemplate::FromLayout(layout, "macro_group_item", RowBuilder(resources)));
+        groupList_ = new TemplateListView(
+            groupView, ItemTemplate::FromLayout(layout, "macro_group_item", RowBuilder(resources)));
         groupAdapter_ = std::make_shared<CMacroGroupAdapter>(library_, listener);
         groupAdapter_->SetEditedHandler(edited);
         groupAdapter_->editor().SetHistory(&history_);
         CMacroGroupAdapter::Attach(*groupList_, groupAdapter_);
         // A row chosen with the arrow keys is chosen as a click chooses it.
-        QObject::connect(groupView->selectionModel(), &QItemSelectionModel::currentRowChanged, context,
-                         [this](const QModelIndex& current) {
+        QObject::connect(groupView->selectionModel(), &QItemSelectionModel::currentRowChanged,
+                         context, [this](const QModelIndex& current) {
                              if (current.isValid() && current.row() != state_.groupsel)
                                  listener_->OnMacroGroupClicked(current.row(), {});
                          });
     }
     if (eventView) {
-        eventList_ =
-            new TemplateListView(eventView, ItemTemplate::FromLayout(layout, "key_info_item", RowBuilder(resources)));
+        eventList_ = new TemplateListView(
+            eventView, ItemTemplate::FromLayout(layout, "key_info_item", RowBuilder(resources)));
         eventAdapter_->SetEditedHandler(edited);
         KeyAndDelayAdapter::Attach(*eventList_, eventAdapter_);
         eventList_->SetRowMoveHandler([this, edited](int from, int to) {
@@ -80,8 +80,10 @@ void MacroEditorLists::Build(const UiHost& host, const UiResources& resources, Q
             edited();
         });
         // Delete and Backspace on a selected row (the delay cells keep them for their text).
-        for (const QKeySequence& keys : {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)}) {
-            auto* shortcut = new QShortcut(keys, eventView, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        for (const QKeySequence& keys :
+             {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)}) {
+            auto* shortcut =
+                new QShortcut(keys, eventView, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
             QObject::connect(shortcut, &QShortcut::activated, context, [this, edited] {
                 if (eventList_->SelectedRow() < 0) return;
                 OnEventButton("item_delete");
@@ -92,7 +94,9 @@ void MacroEditorLists::Build(const UiHost& host, const UiResources& resources, Q
     meter_ = qobject_cast<QLabel*>(host.FindByName("macro_meter", "text"));
 }
 
-int MacroEditorLists::SelectedGroupRow() const { return groupList_ ? groupList_->SelectedRow() : -1; }
+int MacroEditorLists::SelectedGroupRow() const {
+    return groupList_ ? groupList_->SelectedRow() : -1;
+}
 
 void MacroEditorLists::SelectGroupRow(int row) {
     if (groupList_) groupList_->SetSelectedRow(row);
@@ -106,10 +110,12 @@ void MacroEditorLists::ShowGroupsAgain(int row) {
 void MacroEditorLists::OnGroupButton(bool add) {
     if (!groupAdapter_) return;
     const int selected = SelectedGroupRow();
-    const MacroGroup* doomed = add ? nullptr : library_.Group(selected < 0 ? library_.GroupCount() - 1 : selected);
+    const MacroGroup* doomed =
+        add ? nullptr : library_.Group(selected < 0 ? library_.GroupCount() - 1 : selected);
     const QString name = doomed ? QString::fromStdString(doomed->name) : QString();
     const bool hadGroup = doomed != nullptr;
-    const int next = add ? groupAdapter_->OnAddButton(selected) : groupAdapter_->OnDeleteButton(selected);
+    const int next =
+        add ? groupAdapter_->OnAddButton(selected) : groupAdapter_->OnDeleteButton(selected);
     if (next != selected) groupList_->SetSelectedRow(next);
     listener_->OnMacroGroupClicked(SelectedGroupRow(), {});
     // The name typed next is the new group's, not a press of the button that still has the focus.
@@ -148,11 +154,12 @@ void MacroEditorLists::ShowMeter() {
     const bool cut = IsCutOnConfirm(events);
     const char* role = cut ? "warningtext" : "hint";
     const QString text =
-        !group ? QString()
-               : UiLanguage::Tr(cut ? "%1 of %2 key presses: only the first %2 are written to the key"
-                                    : "%1 of %2 key presses")
-                     .arg(KeysOfEvents(events))
-                     .arg(kKeyboardKeys);
+        !group
+            ? QString()
+            : UiLanguage::Tr(cut ? "%1 of %2 key presses: only the first %2 are written to the key"
+                                 : "%1 of %2 key presses")
+                  .arg(KeysOfEvents(events))
+                  .arg(kKeyboardKeys);
     if (meter_->text() != text) meter_->setText(text);
     if (meter_->property("role").toString() != QLatin1String(role)) {
         meter_->setProperty("role", role);

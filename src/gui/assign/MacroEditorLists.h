@@ -24,7 +24,8 @@ class UiResources;
 class MacroEditorLists {
 public:
     // The library, its history and the settings must outlive the lists.
-    MacroEditorLists(MacroLibrary& library, MacroLibraryHistory& history, const AssignmentDialogState& state);
+    MacroEditorLists(MacroLibrary& library, MacroLibraryHistory& history,
+                     const AssignmentDialogState& state);
     // The lists outlive the dialog's members; they must not reach the library any more.
     ~MacroEditorLists();
 

@@ -16,8 +16,8 @@ public:
     // Called with the row of the first imported group, before the notice says where they came from.
     using ShowImported = std::function<void(int row)>;
 
-    MacroFileTransfer(QWidget* dialog, MacroLibrary& library, MacroLibraryHistory& history, MacroHistoryBar& bar,
-                      ShowImported showImported);
+    MacroFileTransfer(QWidget* dialog, MacroLibrary& library, MacroLibraryHistory& history,
+                      MacroHistoryBar& bar, ShowImported showImported);
 
     // The file's groups join the library, each under a name of its own, as one step of the
     // history; selectedRow is the row shown before.

@@ -11,7 +11,8 @@ namespace {
 // "A", "A and B", "A, B and C".
 QString ListText(const QStringList& items) {
     if (items.size() < 2) return items.value(0);
-    return UiLanguage::Tr("%1 and %2").arg(items.mid(0, items.size() - 1).join(UiLanguage::Tr(", ")), items.last());
+    return UiLanguage::Tr("%1 and %2")
+        .arg(items.mid(0, items.size() - 1).join(UiLanguage::Tr(", ")), items.last());
 }
 
 }  // namespace
@@ -27,7 +28,8 @@ QString MacroHoldersNotice::KeysText(const std::vector<MacroHolder>& holders) {
         QStringList names;
         for (const MacroHolder& h : holders)
             if (h.profile == p) names << QString::fromStdString(h.keyName);
-        if (!names.isEmpty()) parts << UiLanguage::Tr("%1 in profile %2").arg(ListText(names)).arg(p + 1);
+        if (!names.isEmpty())
+            parts << UiLanguage::Tr("%1 in profile %2").arg(ListText(names)).arg(p + 1);
     }
     return ListText(parts);
 }
@@ -37,8 +39,9 @@ QString MacroHoldersNotice::UsedBy(const MacroLibrary& library, int row) const {
     return of.empty() ? QString() : UiLanguage::Tr("Used by %1").arg(KeysText(of));
 }
 
-std::vector<MacroRewrite> MacroHoldersNotice::AskRewrites(QWidget* parent, const MacroLibrary& library,
-                                                          const std::function<bool(const MacroHolder&)>& skip) const {
+std::vector<MacroRewrite> MacroHoldersNotice::AskRewrites(
+    QWidget* parent, const MacroLibrary& library,
+    const std::function<bool(const MacroHolder&)>& skip) const {
     std::vector<MacroRewrite> rewrites;
     for (int row = 0; row < library.GroupCount(); ++row) {
         const MacroGroup& group = *library.Group(row);
@@ -49,13 +52,16 @@ std::vector<MacroRewrite> MacroHoldersNotice::AskRewrites(QWidget* parent, const
         if (before == before_.groups.end() || before->events == group.events) continue;
         MacroRewrite rewrite{group, {}};
         for (const MacroHolder& h : HoldersOfGroup(holders_, library, row))
-            if (!skip(h) && MatchMacroCopy(h.copy, library).state == MacroCopyState::Older) rewrite.holders.push_back(h);
+            if (!skip(h) && MatchMacroCopy(h.copy, library).state == MacroCopyState::Older)
+                rewrite.holders.push_back(h);
         if (rewrite.holders.empty()) continue;
         const QString question =
-            UiLanguage::Tr("The macro “%1” changed. Write the new version to %2? Cancel keeps the keys as they are.")
+            UiLanguage::Tr(
+                "The macro “%1” changed. Write the new version to %2? Cancel keeps the keys as "
+                "they are.")
                 .arg(QString::fromStdString(group.name), KeysText(rewrite.holders));
-        if (ModalSeam::MessageBox(parent, question, UiLanguage::Tr("Macro"), ModalSeam::Buttons::OkCancel) ==
-            ModalSeam::IdOk)
+        if (ModalSeam::MessageBox(parent, question, UiLanguage::Tr("Macro"),
+                                  ModalSeam::Buttons::OkCancel) == ModalSeam::IdOk)
             rewrites.push_back(std::move(rewrite));
     }
     return rewrites;

@@ -21,8 +21,9 @@ public:
 
     // For each group edited since Set whose keys (all but those skip takes) now hold an older
     // version: asks whether to write the new version to them. Returns the groups to write.
-    std::vector<MacroRewrite> AskRewrites(QWidget* parent, const MacroLibrary& library,
-                                          const std::function<bool(const MacroHolder&)>& skip) const;
+    std::vector<MacroRewrite> AskRewrites(
+        QWidget* parent, const MacroLibrary& library,
+        const std::function<bool(const MacroHolder&)>& skip) const;
 
     // "W and F3 in profile 1", "W in profile 1 and F3 in profile 2".
     static QString KeysText(const std::vector<MacroHolder>& holders);

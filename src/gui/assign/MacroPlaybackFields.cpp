@@ -5,10 +5,10 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "assign/KeyAndDelayAdapter.h"
 #include "base/NamedIdTable.h"
 #include "base/NumberText.h"
 #include "macro/AssignmentDialogState.h"
-#include "assign/KeyAndDelayAdapter.h"
 #include "protocol/KeyAssignmentCodec.h"
 #include "toolkit/UiEventHub.h"
 #include "toolkit/UiHost.h"
@@ -26,22 +26,29 @@ int Id(const char* name) { return NamedIdForName(name); }
 
 }  // namespace
 
-void MacroPlaybackFields::Attach(QWidget* dialog, UiHost& host, std::function<void()> repeatEdited) {
+void MacroPlaybackFields::Attach(QWidget* dialog, UiHost& host,
+                                 std::function<void()> repeatEdited) {
     repeatEdited_ = std::move(repeatEdited);
     state_.NormalizeDelayMode();
-    delayModes_ = BuildCheckGroup(dialog, {Id("chk_macro_realy_delay"), Id("chk_macro_fixed_delay"), Id("chk_macro_no_delay")});
+    delayModes_ = BuildCheckGroup(dialog, {Id("chk_macro_realy_delay"), Id("chk_macro_fixed_delay"),
+                                           Id("chk_macro_no_delay")});
     delayModes_.CheckOnly(state_.dlymode);
 
     repeatEdit_ = qobject_cast<QLineEdit*>(host.FindById(Id("edit_macro_repeat_times"), "edit"));
     delayEdit_ = qobject_cast<QLineEdit*>(host.FindById(Id("edit_macro_delay_time"), "edit"));
     fixedDelayPlayed_ = qobject_cast<QLabel*>(host.FindByName("macro_delay_played", "text"));
     // The fixed delay takes only what a step of the keyboard can carry.
-    if (delayEdit_) delayEdit_->setValidator(new QIntValidator(0, static_cast<int>(kMaxStepDelayMs), delayEdit_));
+    if (delayEdit_)
+        delayEdit_->setValidator(
+            new QIntValidator(0, static_cast<int>(kMaxStepDelayMs), delayEdit_));
     // Digits only, at most three; a value out of range can still be typed on the way to another,
     // and is refused with the reason rather than wrapped into the byte.
-    if (repeatEdit_) repeatEdit_->setValidator(new QIntValidator(kMinRepeat, kMaxRepeat, repeatEdit_));
+    if (repeatEdit_)
+        repeatEdit_->setValidator(new QIntValidator(kMinRepeat, kMaxRepeat, repeatEdit_));
     for (QLineEdit* edit : {delayEdit_.data(), repeatEdit_.data()})
-        if (edit) host.hub().Subscribe(edit, EventRENotify, [this](UiEvent& e) { return OnEditChanged(e); });
+        if (edit)
+            host.hub().Subscribe(edit, EventRENotify,
+                                 [this](UiEvent& e) { return OnEditChanged(e); });
 
     if (delayEdit_) delayEdit_->setText(QString::number(state_.delay));
     // A hand-edited or older store.xml may hold any number: shown and used within range, and
@@ -57,10 +64,14 @@ void MacroPlaybackFields::Attach(QWidget* dialog, UiHost& host, std::function<vo
 }
 
 bool MacroPlaybackFields::OnCommand(int senderId) {
-    if (senderId == Id("chk_macro_realy_delay")) OnDelayMode(DelayModeReal);
-    else if (senderId == Id("chk_macro_fixed_delay")) OnDelayMode(DelayModeFixed);
-    else if (senderId == Id("chk_macro_no_delay")) OnDelayMode(DelayModeNone);
-    else return false;
+    if (senderId == Id("chk_macro_realy_delay"))
+        OnDelayMode(DelayModeReal);
+    else if (senderId == Id("chk_macro_fixed_delay"))
+        OnDelayMode(DelayModeFixed);
+    else if (senderId == Id("chk_macro_no_delay"))
+        OnDelayMode(DelayModeNone);
+    else
+        return false;
     return true;
 }
 
@@ -101,8 +112,9 @@ void MacroPlaybackFields::OnDelayMode(int mode) {
 
 void MacroPlaybackFields::ShowFixedDelayPlayed() {
     if (!fixedDelayPlayed_) return;
-    const QString text =
-        state_.dlymode == DelayModeFixed ? KeyAndDelayAdapter::PlayedText(std::to_string(state_.delay)) : QString();
+    const QString text = state_.dlymode == DelayModeFixed
+                             ? KeyAndDelayAdapter::PlayedText(std::to_string(state_.delay))
+                             : QString();
     if (fixedDelayPlayed_->text() != text) fixedDelayPlayed_->setText(text);
 }
 

@@ -10,16 +10,16 @@
 #include <span>
 #include <vector>
 
-#include "base/KeyCodeTable.h"
-#include "base/NamedIdTable.h"
-#include "macro/KeyboardHook.h"
-#include "macro/MacroLimits.h"
 #include "assign/CMacroGroupAdapter.h"
 #include "assign/KeyAndDelayAdapter.h"
 #include "assign/KeyDialogAccess.h"
 #include "assign/MacroFileTransfer.h"
 #include "assign/MacroHistoryBar.h"
+#include "base/KeyCodeTable.h"
+#include "base/NamedIdTable.h"
 #include "desktop/QtKeyboardHookSource.h"
+#include "macro/KeyboardHook.h"
+#include "macro/MacroLimits.h"
 #include "protocol/KeyAssignmentCodec.h"
 #include "toolkit/ModalSeam.h"
 #include "toolkit/UiEventHub.h"
@@ -42,8 +42,8 @@ std::optional<uint8_t> FirstKey(const SelectedKeySet& keys) {
 
 }  // namespace
 
-MacroRecordDlg::MacroRecordDlg(const SelectedKeySet& selectedKeys, KeyAssignment& assignment, QWidget* parent,
-                               const ProgramClock& clock)
+MacroRecordDlg::MacroRecordDlg(const SelectedKeySet& selectedKeys, KeyAssignment& assignment,
+                               QWidget* parent, const ProgramClock& clock)
     : MacroRecordDlg(selectedKeys, assignment, MacroLibrary::DefaultPath(), parent, clock) {}
 
 MacroRecordDlg::MacroRecordDlg(const SelectedKeySet& selectedKeys, KeyAssignment& assignment,
@@ -89,7 +89,10 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
     status_ = qobject_cast<QLabel*>(host().FindByName("macro_status", "text"));
     playback_.Attach(this, host(), [this] { ShowEditorState(); });
     historyBar_ = new MacroHistoryBar(
-        this, host(), history_, [this] { if (IsRecordChecked()) StopRecording(); },
+        this, host(), history_,
+        [this] {
+            if (IsRecordChecked()) StopRecording();
+        },
         [this](const MacroLibraryHistory::Result& result) {
             ShowLibraryAgain(result.row);
             ShowEditorState();
@@ -102,8 +105,10 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
     keyLists_.Attach(host());
 
     UiEventHub& events = hub();
-    if (recordCheck_) events.Subscribe(recordCheck_, EventCmd, [this](UiEvent& e) { return OnRecordClicked(e); });
-    if (tabs_) events.Subscribe(tabs_, EventTabSelChanged, [this](UiEvent& e) { return OnTabChanged(e); });
+    if (recordCheck_)
+        events.Subscribe(recordCheck_, EventCmd, [this](UiEvent& e) { return OnRecordClicked(e); });
+    if (tabs_)
+        events.Subscribe(tabs_, EventTabSelChanged, [this](UiEvent& e) { return OnTabChanged(e); });
 
     if (tabs_) {
         // Showing the remembered tab is no change of the user's.
@@ -136,10 +141,12 @@ void MacroRecordDlg::OnInitDialog(const UiResources& resources) {
 // ---- hook listener and recorder view
 
 bool MacroRecordDlg::OnKeyboardHookEvent(int&, uint32_t& message, KeyboardHookEvent& event) {
-    if (CurrentPage() == AssignmentPageSingleKey) return single_.OnKey(message, event.virtualKey, recorder_);
+    if (CurrentPage() == AssignmentPageSingleKey)
+        return single_.OnKey(message, event.virtualKey, recorder_);
     // Escape ends a recording, so that the keyboard alone can leave it; it is not recorded.
     constexpr uint32_t kVkEscape = 0x1B;
-    if (event.virtualKey == kVkEscape && CurrentPage() == AssignmentPageMacro && IsRecordChecked()) {
+    if (event.virtualKey == kVkEscape && CurrentPage() == AssignmentPageMacro &&
+        IsRecordChecked()) {
         if (message == kMsgKeyDown || message == kMsgSysKeyDown) StopRecording();
         return true;
     }
@@ -153,10 +160,13 @@ int MacroRecordDlg::CurrentPage() const { return tabs_ ? tabs_->currentIndex() :
 bool MacroRecordDlg::IsRecordChecked() const { return recordCheck_ && recordCheck_->isChecked(); }
 
 void MacroRecordDlg::ShowRecordLimitWarning(const char* text, const char* caption) {
-    ModalSeam::MessageBox(this, UiLanguage::Tr(text), UiLanguage::Tr(caption), ModalSeam::Buttons::Ok);
+    ModalSeam::MessageBox(this, UiLanguage::Tr(text), UiLanguage::Tr(caption),
+                          ModalSeam::Buttons::Ok);
 }
 
-void MacroRecordDlg::ShowSingleKey(const std::string& name, uint8_t usage) { single_.Show(name, usage); }
+void MacroRecordDlg::ShowSingleKey(const std::string& name, uint8_t usage) {
+    single_.Show(name, usage);
+}
 
 void MacroRecordDlg::ForgetSingleKey() { single_.Forget(); }
 
@@ -177,7 +187,8 @@ void MacroRecordDlg::OnMacroGroupClicked(int row, const std::string&) {
     state_.groupsel = row;
     state_.Save();
     // Another group is another recording: nothing of the old one carries over.
-    if (IsRecordChecked() && lists_.events().currentGroup() != library_.Group(row)) recorder_.StartRecording();
+    if (IsRecordChecked() && lists_.events().currentGroup() != library_.Group(row))
+        recorder_.StartRecording();
     lists_.events().ShowGroup(library_.Group(row));
     // The status names the keys holding the group shown.
     ShowEditorState();
@@ -197,7 +208,8 @@ bool MacroRecordDlg::OnRecordClicked(UiEvent&) {
     if (SelectedGroupRow() < 0) {
         recordCheck_->setChecked(false);
     } else {
-        UiLanguage::SetText(recordCheck_, recordCheck_->isChecked() ? "Stop record" : "Start record");
+        UiLanguage::SetText(recordCheck_,
+                            recordCheck_->isChecked() ? "Stop record" : "Start record");
         if (recordCheck_->isChecked()) recorder_.StartRecording();
     }
     return false;  // the command itself turns the hook on or off
@@ -216,9 +228,12 @@ bool MacroRecordDlg::OnTabChanged(UiEvent& event) {
 
 void MacroRecordDlg::ApplyHookRule(int page) {
     KeyboardHook& hook = KeyboardHook::Instance();
-    if (page == AssignmentPageSingleKey) hook.Install();
-    else if (page == AssignmentPageMediaKey || page == AssignmentPageFunction) hook.Uninstall();
-    else if (page == AssignmentPageMacro && !IsRecordChecked()) hook.Uninstall();
+    if (page == AssignmentPageSingleKey)
+        hook.Install();
+    else if (page == AssignmentPageMediaKey || page == AssignmentPageFunction)
+        hook.Uninstall();
+    else if (page == AssignmentPageMacro && !IsRecordChecked())
+        hook.Uninstall();
 }
 
 bool MacroRecordDlg::OnEvent(UiEvent& event) {
@@ -233,8 +248,10 @@ bool MacroRecordDlg::OnCommand(const UiEvent& event) {
     const QString& name = event.senderName;
     if (name == "btnRestore") {
         // Maximised, the lists take the room; the button toggles.
-        if (isMaximized()) showNormal();
-        else showMaximized();
+        if (isMaximized())
+            showNormal();
+        else
+            showMaximized();
     } else if (name == "btnMin") {
         showMinimized();
     } else if (name == "btnOK") {
@@ -247,11 +264,14 @@ bool MacroRecordDlg::OnCommand(const UiEvent& event) {
         Finish(kResultCancel);
     } else if (name == "groupAdd" || name == "groupDel") {
         lists_.OnGroupButton(name == "groupAdd");
-    } else if (name == "item_up" || name == "item_down" || name == "item_delete" || name == "item_clear") {
+    } else if (name == "item_up" || name == "item_down" || name == "item_delete" ||
+               name == "item_clear") {
         lists_.OnEventButton(name);
     } else if (name == "chk_macro_record") {
-        if (IsRecordChecked()) KeyboardHook::Instance().Install();
-        else KeyboardHook::Instance().Uninstall();
+        if (IsRecordChecked())
+            KeyboardHook::Instance().Install();
+        else
+            KeyboardHook::Instance().Uninstall();
     } else if (name == "groupImport") {
         transfer_->Import(SelectedGroupRow());
     } else if (name == "groupExport" || name == "groupExportAll") {
@@ -281,16 +301,19 @@ void MacroRecordDlg::Confirm() {
             const MacroGroup* group = library_.Group(SelectedGroupRow());
             std::vector<MacroStepText> steps;
             if (group)
-                for (const MacroEvent& e : group->events) steps.push_back({e.code, e.state, e.delay});
+                for (const MacroEvent& e : group->events)
+                    steps.push_back({e.code, e.state, e.delay});
             std::optional<std::span<const MacroStepText>> events;
             if (group) events = std::span<const MacroStepText>(steps);
             if (FillMacroPage(assignment_, key, state_.repeat, events).dropped > 0) {
                 // Only hand-made or imported files get here: the recorder stops where the key does.
-                ModalSeam::MessageBox(this,
-                                      UiLanguage::Tr("The macro is too long for the key: only its first %1 key presses "
-                                                     "are written.")
-                                          .arg(kKeyboardKeys),
-                                      UiLanguage::Tr(kWarning), ModalSeam::Buttons::Ok);
+                ModalSeam::MessageBox(
+                    this,
+                    UiLanguage::Tr(
+                        "The macro is too long for the key: only its first %1 key presses "
+                        "are written.")
+                        .arg(kKeyboardKeys),
+                    UiLanguage::Tr(kWarning), ModalSeam::Buttons::Ok);
             }
             break;
         }
@@ -303,8 +326,7 @@ void MacroRecordDlg::Confirm() {
         case AssignmentPageFunction:
             FillFunctionKeyPage(assignment_, key, keyLists_.Chosen(AssignmentPageFunction));
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -314,11 +336,14 @@ void MacroRecordDlg::ShowEditorState() {
     if (!status_) return;
     // Whatever saved last (an edit, an undo, an import) tells whether the file mirrors the dialog.
     QString text;
-    if (!library_.lastSaveOk()) text = UiLanguage::Tr("The macro library could not be saved to macro.xml.");
-    else if (playback_.RepeatRefused()) text = playback_.RepeatRefusal();
+    if (!library_.lastSaveOk())
+        text = UiLanguage::Tr("The macro library could not be saved to macro.xml.");
+    else if (playback_.RepeatRefused())
+        text = playback_.RepeatRefusal();
     else if (noKeyboard_)
-        text = UiLanguage::Tr("No keyboard is connected: a choice reaches the keyboard only when it is connected, so "
-                              "OK writes nothing now.");
+        text = UiLanguage::Tr(
+            "No keyboard is connected: a choice reaches the keyboard only when it is connected, so "
+            "OK writes nothing now.");
     // Which keys hold the group shown, so that an edit is never a surprise to them.
     for (const QString& line : {keptOlder_, holders_.UsedBy(library_, SelectedGroupRow())})
         if (!line.isEmpty()) text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + line;
@@ -340,13 +365,16 @@ void MacroRecordDlg::ApplyOpening() {
     }
     int row = o.groupRow;
     if (o.offerAddGroup && openedSlot_ &&
-        ModalSeam::MessageBox(this,
-                              UiLanguage::Tr("This key holds the macro “%1”, which is no longer in the library. Add it "
-                                             "to the library as a group?")
-                                  .arg(QString::fromStdString(openedSlot_->name)),
-                              UiLanguage::Tr("Macro"), ModalSeam::Buttons::OkCancel) == ModalSeam::IdOk) {
+        ModalSeam::MessageBox(
+            this,
+            UiLanguage::Tr(
+                "This key holds the macro “%1”, which is no longer in the library. Add it "
+                "to the library as a group?")
+                .arg(QString::fromStdString(openedSlot_->name)),
+            UiLanguage::Tr("Macro"), ModalSeam::Buttons::OkCancel) == ModalSeam::IdOk) {
         library_.groups.push_back(GroupOfSlot(*openedSlot_));
-        library_.groups.back().name = library_.UniqueName(library_.groups.back().name, library_.GroupCount() - 1);
+        library_.groups.back().name =
+            library_.UniqueName(library_.groups.back().name, library_.GroupCount() - 1);
         library_.Save();
         if (lists_.groups()) lists_.groups()->NotifyDataSetChanged();
         row = library_.GroupCount() - 1;
@@ -367,13 +395,15 @@ void MacroRecordDlg::OfferCurrentVersion(int row) {
     QStringList keys;
     for (const SelectedKey& key : selectedKeys_) keys << key.name;
     const QString key = keys.join(QStringLiteral(", "));
-    const QString older =
-        UiLanguage::Tr("%1 holds an older version of “%2”.").arg(key, QString::fromStdString(group->name));
+    const QString older = UiLanguage::Tr("%1 holds an older version of “%2”.")
+                              .arg(key, QString::fromStdString(group->name));
     const bool write =
-        ModalSeam::MessageBox(this,
-                              older + u' ' +
-                                  UiLanguage::Tr("Write the current version to %1? Cancel keeps the key as it is.").arg(key),
-                              UiLanguage::Tr("Macro"), ModalSeam::Buttons::OkCancel) == ModalSeam::IdOk;
+        ModalSeam::MessageBox(
+            this,
+            older + u' ' +
+                UiLanguage::Tr("Write the current version to %1? Cancel keeps the key as it is.")
+                    .arg(key),
+            UiLanguage::Tr("Macro"), ModalSeam::Buttons::OkCancel) == ModalSeam::IdOk;
     if (!write) {
         keptOlder_ = older + u' ' + UiLanguage::Tr("OK writes the current version.");
         return;
@@ -404,21 +434,24 @@ void MacroRecordDlg::Finish(int result) {
 
 bool MacroRecordDlg::MayConfirm() {
     if (CurrentPage() == AssignmentPageMacro && playback_.RepeatRefused()) {
-        ModalSeam::MessageBox(this, playback_.RepeatRefusal(), UiLanguage::Tr(kWarning), ModalSeam::Buttons::Ok);
+        ModalSeam::MessageBox(this, playback_.RepeatRefusal(), UiLanguage::Tr(kWarning),
+                              ModalSeam::Buttons::Ok);
         playback_.FocusRepeat();
         return false;
     }
     switch (RuleForConfirm(CurrentPage(), SelectedGroupRow(), single_.Captured())) {
-    case ConfirmRule::Write: return true;
-    case ConfirmRule::ChooseGroup:
-        ModalSeam::MessageBox(this, UiLanguage::Tr("Choose a macro group for the key first."), UiLanguage::Tr(kWarning),
-                              ModalSeam::Buttons::Ok);
-        return false;
-    case ConfirmRule::AskDisable:
-        return ModalSeam::MessageBox(this,
-                                     UiLanguage::Tr("No key was pressed to send instead. Disable the key, so that it "
-                                                    "sends nothing?"),
-                                     UiLanguage::Tr(kWarning), ModalSeam::Buttons::OkCancel) == ModalSeam::IdOk;
+        case ConfirmRule::Write: return true;
+        case ConfirmRule::ChooseGroup:
+            ModalSeam::MessageBox(this, UiLanguage::Tr("Choose a macro group for the key first."),
+                                  UiLanguage::Tr(kWarning), ModalSeam::Buttons::Ok);
+            return false;
+        case ConfirmRule::AskDisable:
+            return ModalSeam::MessageBox(
+                       this,
+                       UiLanguage::Tr(
+                           "No key was pressed to send instead. Disable the key, so that it "
+                           "sends nothing?"),
+                       UiLanguage::Tr(kWarning), ModalSeam::Buttons::OkCancel) == ModalSeam::IdOk;
     }
     return true;
 }

@@ -3,6 +3,12 @@
 #include <memory>
 #include <optional>
 
+#include "assign/KeyListPages.h"
+#include "assign/MacroEditorLists.h"
+#include "assign/MacroHoldersNotice.h"
+#include "assign/MacroPlaybackFields.h"
+#include "assign/SelectedKey.h"
+#include "assign/SingleKeyCapture.h"
 #include "macro/AssignmentDialogState.h"
 #include "macro/IKeyboardHookListener.h"
 #include "macro/IMacroRecorderView.h"
@@ -11,12 +17,6 @@
 #include "macro/MacroLibraryHistory.h"
 #include "macro/MacroRecorder.h"
 #include "macro/ProgramClock.h"
-#include "assign/KeyListPages.h"
-#include "assign/MacroEditorLists.h"
-#include "assign/MacroHoldersNotice.h"
-#include "assign/MacroPlaybackFields.h"
-#include "assign/SelectedKey.h"
-#include "assign/SingleKeyCapture.h"
 #include "protocol/KeyAssignment.h"
 #include "record/AssignmentContent.h"
 #include "record/DialogOpening.h"
@@ -28,7 +28,6 @@ class MacroHistoryBar;
 class QCheckBox;
 class QLabel;
 class QTabWidget;
-
 
 // The key assignment dialog (layout "macro"): chooses what the clicked key does — a recorded
 // macro, a single key, a media key or a system function — and edits, records, imports and
@@ -51,11 +50,11 @@ public:
     static constexpr int kResultCancel = 2;
 
     // Loads macro.xml at once. The set and the image are the caller's and must outlive the dialog.
-    MacroRecordDlg(const SelectedKeySet& selectedKeys, KeyAssignment& assignment, QWidget* parent = nullptr,
-                   const ProgramClock& clock = ProgramClock::System());
+    MacroRecordDlg(const SelectedKeySet& selectedKeys, KeyAssignment& assignment,
+                   QWidget* parent = nullptr, const ProgramClock& clock = ProgramClock::System());
     // Same, with the library in another file (tests).
-    MacroRecordDlg(const SelectedKeySet& selectedKeys, KeyAssignment& assignment, std::string libraryPath,
-                   QWidget* parent, const ProgramClock& clock);
+    MacroRecordDlg(const SelectedKeySet& selectedKeys, KeyAssignment& assignment,
+                   std::string libraryPath, QWidget* parent, const ProgramClock& clock);
     ~MacroRecordDlg() override;
 
     // Builds the layout and initialises the dialog; false with the reason when the layout is

@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "assign/KeyDialogAccess.h"
 #include "base/KeyCodeTable.h"
 #include "base/NamedIdTable.h"
 #include "macro/KeyboardHookEvent.h"
 #include "macro/MacroRecorder.h"
-#include "assign/KeyDialogAccess.h"
 #include "toolkit/UiHost.h"
 #include "toolkit/UiLanguage.h"
 
@@ -25,13 +25,16 @@ void MarkAsHint(QWidget* label, bool hint) {
 }  // namespace
 
 void SingleKeyCapture::Attach(const UiHost& host, QObject* context) {
-    recordCheck_ = qobject_cast<QCheckBox*>(host.FindById(NamedIdForName("chk_single_record"), "checkex"));
+    recordCheck_ =
+        qobject_cast<QCheckBox*>(host.FindById(NamedIdForName("chk_single_record"), "checkex"));
     text_ = qobject_cast<QLabel*>(host.FindById(NamedIdForName("edit_single_key"), "text"));
     button_ = qobject_cast<QPushButton*>(host.FindByName("btn_single_capture", "button"));
     if (button_)
         QObject::connect(button_, &QPushButton::toggled, context, [this](bool on) {
-            if (!on) captureKey_ = 0;
-            else KeyDialogAccess::TellCapturedKey(button_, {});  // waits for the next key again
+            if (!on)
+                captureKey_ = 0;
+            else
+                KeyDialogAccess::TellCapturedKey(button_, {});  // waits for the next key again
         });
 }
 
@@ -40,9 +43,10 @@ void SingleKeyCapture::Reset(int rememberedUsage) {
     if (text_) {
         const char* name = NameForUsage(static_cast<uint8_t>(rememberedUsage));
         MarkAsHint(text_, true);
-        text_->setText(name && rememberedUsage > 0 && rememberedUsage < 256
-                           ? UiLanguage::Tr("Press a key (last time: %1)").arg(QString::fromUtf8(name))
-                           : QString());
+        text_->setText(
+            name && rememberedUsage > 0 && rememberedUsage < 256
+                ? UiLanguage::Tr("Press a key (last time: %1)").arg(QString::fromUtf8(name))
+                : QString());
     }
     capturedUsage_ = 0;
 }

@@ -40,7 +40,8 @@ bool AddressOf(const QString& path, sockaddr_un* address) {
 // poll(2) for `events` until the deadline; false on time-out or error.
 bool WaitFor(int fd, short events, std::chrono::steady_clock::time_point deadline) {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         pollfd p{fd, events, 0};
         const int rc = poll(&p, 1, int(std::max<long long>(0, left.count())));
         if (rc > 0) return (p.revents & (events | POLLHUP)) != 0;
@@ -62,7 +63,7 @@ bool InstanceServer::Listen(const QString& path) {
     sockaddr_un address;
     if (!AddressOf(path, &address)) return false;
     // Only a socket is taken away: any other file at that path is not ours.
-    struct stat st{};
+    struct stat st {};
     if (lstat(address.sun_path, &st) == 0 && S_ISSOCK(st.st_mode)) unlink(address.sun_path);
 
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -70,7 +71,8 @@ bool InstanceServer::Listen(const QString& path) {
     // bind(2) gives the socket file the mode of the socket's inode less the umask, so an owner-only
     // mode set here holds even under umask 000, from the first moment the file exists; the
     // chmod after is for kernels that do not carry the mode over.
-    if (fchmod(fd, 0600) != 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (fchmod(fd, 0600) != 0 ||
+        bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
         return false;
     }
@@ -171,8 +173,8 @@ bool InstanceServer::AskToRaise(const QString& path, int timeoutMs) {
     if (fd < 0) return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     bool sent = false;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 || errno == EINPROGRESS ||
-        errno == EAGAIN) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
+        errno == EINPROGRESS || errno == EAGAIN) {
         if (WaitFor(fd, POLLOUT, deadline)) {
             const ssize_t size = ssize_t(sizeof kRaiseRequest - 1);
             sent = send(fd, kRaiseRequest, size_t(size), MSG_NOSIGNAL) == size;

@@ -14,12 +14,15 @@ constexpr uint8_t kVkRightAlt = 0xA5;
 uint8_t VirtualKeyForQtKey(int key) {
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<uint8_t>('A' + (key - Qt::Key_A));
     if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<uint8_t>('0' + (key - Qt::Key_0));
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return static_cast<uint8_t>(0x70 + (key - Qt::Key_F1));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return static_cast<uint8_t>(0x70 + (key - Qt::Key_F1));
     switch (key) {
         case Qt::Key_Escape: return 0x1B;
-        case Qt::Key_Tab: case Qt::Key_Backtab: return 0x09;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return 0x09;
         case Qt::Key_Backspace: return 0x08;
-        case Qt::Key_Return: case Qt::Key_Enter: return 0x0D;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return 0x0D;
         case Qt::Key_Space: return 0x20;
         case Qt::Key_Shift: return 0xA0;
         case Qt::Key_Control: return 0xA2;
@@ -41,7 +44,8 @@ uint8_t VirtualKeyForQtKey(int key) {
 
 }  // namespace
 
-QtKeyboardHookSource::QtKeyboardHookSource(KeyboardHook& hook, QObject* parent) : QObject(parent), hook_(hook) {}
+QtKeyboardHookSource::QtKeyboardHookSource(KeyboardHook& hook, QObject* parent)
+    : QObject(parent), hook_(hook) {}
 
 QtKeyboardHookSource::~QtKeyboardHookSource() {
     Stop();
@@ -72,7 +76,8 @@ bool QtKeyboardHookSource::Start() {
 }
 
 bool QtKeyboardHookSource::Stop() {
-    if (started_ && QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+    if (started_ && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
     started_ = false;
     return true;
 }
@@ -95,7 +100,8 @@ bool QtKeyboardHookSource::eventFilter(QObject* watched, QEvent* event) {
     }
     // A key event travels from the window to the focus widget and up its parents; only the
     // window's copy is taken, so that each key is offered once.
-    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWindowType()) return false;
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWindowType())
+        return false;
     return HandleKey(*static_cast<QKeyEvent*>(event));
 }
 
@@ -111,9 +117,11 @@ bool QtKeyboardHookSource::HandleKey(QKeyEvent& event) {
     // The Alt key's own press counts as held, its release not; other keys also trust the
     // modifier state, for an Alt pressed before this program saw it.
     const bool isAlt = vk == kVkLeftAlt || vk == kVkRightAlt;
-    const bool altHeld = leftAltDown_ || rightAltDown_ || (!isAlt && event.modifiers().testFlag(Qt::AltModifier));
+    const bool altHeld =
+        leftAltDown_ || rightAltDown_ || (!isAlt && event.modifiers().testFlag(Qt::AltModifier));
 
-    const uint32_t message = down ? (altHeld ? kMsgSysKeyDown : kMsgKeyDown) : (altHeld ? kMsgSysKeyUp : kMsgKeyUp);
+    const uint32_t message =
+        down ? (altHeld ? kMsgSysKeyDown : kMsgKeyDown) : (altHeld ? kMsgSysKeyUp : kMsgKeyUp);
     KeyboardHookEvent data;
     data.virtualKey = vk;
     data.scanCode = event.nativeScanCode();
@@ -121,7 +129,9 @@ bool QtKeyboardHookSource::HandleKey(QKeyEvent& event) {
     data.time = static_cast<uint32_t>(event.timestamp());
 
     const bool swallow = hook_.Process(0, message, data);
-    if (down && swallow) swallowedDown_.insert(vk);
-    else swallowedDown_.remove(vk);
+    if (down && swallow)
+        swallowedDown_.insert(vk);
+    else
+        swallowedDown_.remove(vk);
     return swallow;
 }

@@ -2,14 +2,14 @@
 
 #include <vector>
 
-#include "config/AppConfig.h"
 #include "assign/MacroRecordDlg.h"
-#include "picture/CoordButtonImage.h"
+#include "config/AppConfig.h"
 #include "mainwnd/IFlowWindow.h"
 #include "mainwnd/KeyboardRecordFlows.h"
-#include "toolkit/SpokenKeyName.h"
+#include "picture/CoordButtonImage.h"
 #include "protocol/AssignmentCommands.h"
 #include "protocol/IUserPrompt.h"
+#include "toolkit/SpokenKeyName.h"
 #include "toolkit/UiLanguage.h"
 
 namespace {
@@ -24,15 +24,21 @@ std::function<QString()> KeysWritten(const char* text, const SelectedKeySet& key
 
 }  // namespace
 
-AssignKeyFlow::AssignKeyFlow(IFlowWindow& window, KeyboardRecordFlows& record, const UiResources& resources,
-                             std::function<bool()> connected, std::function<bool()> idle)
-    : window_(window), record_(record), resources_(resources), connected_(std::move(connected)),
+AssignKeyFlow::AssignKeyFlow(IFlowWindow& window, KeyboardRecordFlows& record,
+                             const UiResources& resources, std::function<bool()> connected,
+                             std::function<bool()> idle)
+    : window_(window),
+      record_(record),
+      resources_(resources),
+      connected_(std::move(connected)),
       idle_(std::move(idle)) {}
 
 void AssignKeyFlow::Run(int32_t keyId, const QString& name) {
     // The rule while the keyboard works: the dialog opens at once, and what it confirms is
     // written after the running command (never in the middle of it).
-    if (!idle_()) window_.ShowNotice(UiLanguage::Tr("The keyboard is busy: this key is written when the current write ends"));
+    if (!idle_())
+        window_.ShowNotice(UiLanguage::Tr(
+            "The keyboard is busy: this key is written when the current write ends"));
     KeyboardState& state = window_.State();
     NormaliseProfileForClick(state);
     selectedKeys_.insert({static_cast<uint8_t>(keyId & 0xFF), name});
@@ -46,14 +52,18 @@ void AssignKeyFlow::Run(int32_t keyId, const QString& name) {
         // The dialog opens on what the key does now.
         const RecordedSlot* slot = record_.SlotOfKey(static_cast<uint8_t>(keyId & 0xFF));
         const AppConfig* config = AppConfig::instance();
-        dialog.SetOpening(OpeningFor(slot, dialog.library(), config ? config->mediaKeys : std::vector<KeyListEntry>{},
+        dialog.SetOpening(OpeningFor(slot, dialog.library(),
+                                     config ? config->mediaKeys : std::vector<KeyListEntry>{},
                                      config ? config->functionKeys : std::vector<KeyListEntry>{}),
                           slot);
         dialog.SetMacroHolders(record_.MacroHolders(), state.profileIndex_);
         QString error;
-        if (dialog.Create(resources_, &error)) result = dialog.DoModal();
-        else window_.Prompt().ShowMessage(error.toStdString(), "Warning");
-        if (result == MacroRecordDlg::kResultConfirmed) content = ContentOfAssignment(image, dialog.Choice());
+        if (dialog.Create(resources_, &error))
+            result = dialog.DoModal();
+        else
+            window_.Prompt().ShowMessage(error.toStdString(), "Warning");
+        if (result == MacroRecordDlg::kResultConfirmed)
+            content = ContentOfAssignment(image, dialog.Choice());
         rewrites = dialog.Rewrites();
         // The dialog and its keyboard hook are gone before the keyboard is written to, so that
         // no key pressed meanwhile (say, on a warning box) lands in a macro.
@@ -69,12 +79,14 @@ void AssignKeyFlow::Run(int32_t keyId, const QString& name) {
                 NormaliseProfileForClick(ctx.state);
                 ApplyAssignment(ctx, image, keys);
                 // After the read-back has reached the window: the record learns what was written.
-                window_.RunInWindow([this, keys, content] { record_.keeper().RecordAssignment(keys, content); });
+                window_.RunInWindow(
+                    [this, keys, content] { record_.keeper().RecordAssignment(keys, content); });
             },
             pausesMs, KeysWritten("%1 written to the keyboard.", selectedKeys_));
     } else if (result == MacroRecordDlg::kResultDelete && !keys.empty()) {
-        window_.RunAnnounced([image, keys](ProtocolContext& ctx) mutable { ClearAssignment(ctx, image, keys); },
-                             pausesMs, KeysWritten("%1 cleared on the keyboard.", selectedKeys_));
+        window_.RunAnnounced(
+            [image, keys](ProtocolContext& ctx) mutable { ClearAssignment(ctx, image, keys); },
+            pausesMs, KeysWritten("%1 cleared on the keyboard.", selectedKeys_));
     }
     // Edited groups go to the other keys holding them after this key's own write.
     record_.RewriteMacros(rewrites);

@@ -21,7 +21,8 @@ BodyScrollArea* BodyScrollArea::Around(QWidget* body) {
     // Moving the content to another parent would move its controls to the end of the Tab order.
     QList<QWidget*> order;
     QWidget* const window = body->window();
-    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) order << w;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        order << w;
 
     auto* area = new BodyScrollArea(parent);
     delete parent->layout()->replaceWidget(body, area);
@@ -34,10 +35,13 @@ BodyScrollArea* BodyScrollArea::Around(QWidget* body) {
 }
 
 QSize BodyScrollArea::minimumSizeHint() const {
-    return widget() ? widget()->minimumSizeHint().expandedTo(widget()->minimumSize()) : QScrollArea::minimumSizeHint();
+    return widget() ? widget()->minimumSizeHint().expandedTo(widget()->minimumSize())
+                    : QScrollArea::minimumSizeHint();
 }
 
-QSize BodyScrollArea::sizeHint() const { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+QSize BodyScrollArea::sizeHint() const {
+    return widget() ? widget()->sizeHint() : QScrollArea::sizeHint();
+}
 
 bool BodyScrollArea::eventFilter(QObject* watched, QEvent* event) {
     // What the content needs changed: the window's layout asks again.

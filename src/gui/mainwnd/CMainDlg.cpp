@@ -13,13 +13,13 @@
 
 #include "config/AppConfig.h"
 #include "device/KeyboardInterface.h"
-#include "mainwnd/KeyboardRecordFlows.h"
 #include "mainwnd/DeviceAccessBanner.h"
+#include "mainwnd/KeyboardRecordFlows.h"
 #include "mainwnd/WriteAnnouncer.h"
 #include "protocol/AssignmentCommands.h"
 #include "protocol/FactoryReset.h"
-#include "protocol/LightingRecord.h"
 #include "protocol/LightingCommands.h"
+#include "protocol/LightingRecord.h"
 #include "protocol/ProfileCommands.h"
 #include "toolkit/ModalSeam.h"
 #include "toolkit/ShellNotifyIcon.h"
@@ -33,7 +33,8 @@ namespace {
 constexpr uint32_t kReadBackPausesMs = IFlowWindow::kReadBackPausesMs;
 constexpr uint32_t kSwitchPausesMs = 50 + kReadBackPausesMs;
 constexpr uint32_t kLightingPausesMs = 50;
-constexpr uint32_t kResetPausesMs = 50 + kLightingPausesMs + kSwitchPausesMs + 800 + kReadBackPausesMs;
+constexpr uint32_t kResetPausesMs =
+    50 + kLightingPausesMs + kSwitchPausesMs + 800 + kReadBackPausesMs;
 constexpr int kBusyPollMs = 50;
 constexpr int kUpdateCommandId = ChromeCommands::kUpdateCommandId;
 
@@ -45,15 +46,19 @@ DeviceIdentity ConfiguredIdentity() {
 // What a factory reset loses, asked before it; the record's copy is what the offer after it
 // writes back.
 constexpr const char* kResetQuestion =
-    "Restore the keyboard's factory settings?\n\nThis erases every key assigned in the three profiles and the "
-    "lighting on the keyboard. kbdconf keeps a copy of what it wrote and offers to write it back afterwards.";
+    "Restore the keyboard's factory settings?\n\nThis erases every key assigned in the three "
+    "profiles and the "
+    "lighting on the keyboard. kbdconf keeps a copy of what it wrote and offers to write it back "
+    "afterwards.";
 
 // The keyboard's side of a question the window has already asked: that question is answered
 // with the user's answer, anything else is asked as usual.
 class AnsweredPrompt : public IUserPrompt {
 public:
     AnsweredPrompt(IUserPrompt& inner, const char* answered) : inner_(inner), answered_(answered) {}
-    void ShowMessage(const std::string& text, const std::string& caption) override { inner_.ShowMessage(text, caption); }
+    void ShowMessage(const std::string& text, const std::string& caption) override {
+        inner_.ShowMessage(text, caption);
+    }
     bool AskOkCancel(const std::string& text, const std::string& caption) override {
         return text == answered_ || inner_.AskOkCancel(text, caption);
     }
@@ -63,9 +68,10 @@ private:
     std::string answered_;
 };
 
-bool AskWith(QWidget* parent, const std::string& text, const std::string& caption, ModalSeam::Buttons buttons) {
-    return ModalSeam::MessageBox(parent, UiLanguage::Tr(text.c_str()), UiLanguage::Tr(caption.c_str()), buttons) ==
-           ModalSeam::IdOk;
+bool AskWith(QWidget* parent, const std::string& text, const std::string& caption,
+             ModalSeam::Buttons buttons) {
+    return ModalSeam::MessageBox(parent, UiLanguage::Tr(text.c_str()),
+                                 UiLanguage::Tr(caption.c_str()), buttons) == ModalSeam::IdOk;
 }
 
 // What the notice says when a write went well, made when it is told (in the language shown then).
@@ -73,30 +79,44 @@ QString LightingWritten() { return UiLanguage::Tr("Lighting written."); }
 
 }  // namespace
 
-CMainDlg::CMainDlg(const UiResources& resources, HidBackend& backend, DeviceGate& gate, Pacer& pacer)
-    : UiHostWindow("XML_MAINWND"), channel_(backend), device_(channel_, gate), resources_(resources),
+CMainDlg::CMainDlg(const UiResources& resources, HidBackend& backend, DeviceGate& gate,
+                   Pacer& pacer)
+    : UiHostWindow("XML_MAINWND"),
+      channel_(backend),
+      device_(channel_, gate),
+      resources_(resources),
       deviceChange_(device_, ConfiguredIdentity()),
       lighting_(*this, [this](const QString& problem) { ShowNotice(problem, NoticeKind::Error); }),
       fit_(*this, lighting_, [this] { return ledModeSelector_.CurrentSelection(); }),
       status_(*this, [this] { worker_->CancelWaiting(); }),
       chrome_(*this, resources,
-              {[this](int id) { OnCommand(0, id); }, [this](const QString& text, NoticeKind kind) { ShowNotice(text, kind); },
+              {[this](int id) { OnCommand(0, id); },
+               [this](const QString& text, NoticeKind kind) { ShowNotice(text, kind); },
                [this] { return profileCombo_ ? profileCombo_->currentIndex() : -1; }}),
       record_(std::make_unique<KeyboardRecordFlows>(static_cast<IFlowWindow&>(*this))),
-      assignKey_(*this, *record_, resources, [this] { return connected_; }, [this] { return IsKeyboardIdle(); }) {
+      assignKey_(
+          *this, *record_, resources, [this] { return connected_; },
+          [this] { return IsKeyboardIdle(); }) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     KeyboardWorker::Window side;
     side.context = this;
     side.picture = this;
     side.prompt = this;
     side.lighting = &lighting_;
-    side.showProfile = [this](int item) { UiEventHub::SelectComboItem(profileCombo_, item, false); };
-    side.showLedMode = [this](int item) { UiEventHub::SelectComboItem(ledModeCombo_, item, false); };
+    side.showProfile = [this](int item) {
+        UiEventHub::SelectComboItem(profileCombo_, item, false);
+    };
+    side.showLedMode = [this](int item) {
+        UiEventHub::SelectComboItem(ledModeCombo_, item, false);
+    };
     side.stateChanged = [this](const KeyboardState& state) { OnKeyboardState(state); };
     // The record hears the commands on this thread, with the state they left.
-    side.observer = [this]() -> IKeyboardObserver* { return record_ ? &record_->keeper() : nullptr; };
+    side.observer = [this]() -> IKeyboardObserver* {
+        return record_ ? &record_->keeper() : nullptr;
+    };
     side.commandDropped = [this] {
-        ShowNotice(UiLanguage::Tr("Not sent: another program was writing to the keyboard, and the change was cancelled"));
+        ShowNotice(UiLanguage::Tr(
+            "Not sent: another program was writing to the keyboard, and the change was cancelled"));
     };
     side.keyboardPresent = [this] {
         std::ostringstream quiet;
@@ -117,7 +137,9 @@ CMainDlg::CMainDlg(const UiResources& resources, HidBackend& backend, DeviceGate
 CMainDlg::~CMainDlg() { worker_.reset(); }
 
 std::function<QString()> CMainDlg::ProfileWritten() const {
-    return [this] { return UiLanguage::Tr("Profile %1 selected on the keyboard.").arg(state_.profileIndex_ + 1); };
+    return [this] {
+        return UiLanguage::Tr("Profile %1 selected on the keyboard.").arg(state_.profileIndex_ + 1);
+    };
 }
 
 void CMainDlg::UseRecord(const std::string& path, const std::string& serial) {
@@ -176,7 +198,8 @@ bool CMainDlg::OnInitDialog(QString* missing) {
     // The profile and lighting the user left on the keyboard that will be opened (the first found,
     // whose serial number names its record), shown and not sent; the first switch selects the profile.
     std::ostringstream quiet;
-    if (const std::optional<HidInterfaceInfo> first = FindKeyboardInterface(device_.backend(), ConfiguredIdentity(), quiet))
+    if (const std::optional<HidInterfaceInfo> first =
+            FindKeyboardInterface(device_.backend(), ConfiguredIdentity(), quiet))
         record_->FollowSerial(first->serial);
     record_->StartAsLeft(profileCombo_, ledModeCombo_);
     UpdateLightingView(kRecordToControls);
@@ -197,7 +220,8 @@ bool CMainDlg::OnInitDialog(QString* missing) {
     // The window paints first; a window that is never painted (started hidden) still opens the
     // keyboard soon after.
     QTimer::singleShot(300, this, &CMainDlg::StartKeyboard);
-    if (!recordProblem_.isEmpty()) QTimer::singleShot(0, this, [this] { ShowNotice(recordProblem_, NoticeKind::Warning); });
+    if (!recordProblem_.isEmpty())
+        QTimer::singleShot(0, this, [this] { ShowNotice(recordProblem_, NoticeKind::Warning); });
     return true;
 }
 
@@ -252,8 +276,10 @@ DeviceAccessBanner* CMainDlg::AccessBannerMade() {
     // Made when first needed: a window whose keyboard opens, as it mostly does, never carries one,
     // and its start does not style widgets that would stay hidden.
     if (!accessBanner_) {
-        accessBanner_ = new DeviceAccessBanner(keyboardImage_, findChild<QWidget*>("lighting_card"), ConfiguredIdentity());
-        connect(accessBanner_, &DeviceAccessBanner::reopenRequested, this, &CMainDlg::OnDeviceChange);
+        accessBanner_ = new DeviceAccessBanner(keyboardImage_, findChild<QWidget*>("lighting_card"),
+                                               ConfiguredIdentity());
+        connect(accessBanner_, &DeviceAccessBanner::reopenRequested, this,
+                &CMainDlg::OnDeviceChange);
         connect(accessBanner_, &DeviceAccessBanner::demoRequested, this, &CMainDlg::demoRequested);
     }
     return accessBanner_;
@@ -275,8 +301,8 @@ void CMainDlg::ShowBalloon(const char* text) {
 // ---- events and messages
 
 bool CMainDlg::IsLightingCommandId(int id) {
-    return (id >= 65593 && id <= 65594) || (id >= 65596 && id <= 65603) || (id >= 65605 && id <= 65612) ||
-           (id >= 65614 && id <= 65661);
+    return (id >= 65593 && id <= 65594) || (id >= 65596 && id <= 65603) ||
+           (id >= 65605 && id <= 65612) || (id >= 65614 && id <= 65661);
 }
 
 bool CMainDlg::HandleNamedCommand(const QString& name) {
@@ -287,7 +313,8 @@ bool CMainDlg::HandleNamedCommand(const QString& name) {
         RestoreFactorySettings();
     } else if (name.startsWith("tray_profile")) {
         const int profile = name.mid(12).toInt() - 1;
-        if (profileCombo_ && profile >= 0 && profile < profileCombo_->count() && profile != profileCombo_->currentIndex())
+        if (profileCombo_ && profile >= 0 && profile < profileCombo_->count() &&
+            profile != profileCombo_->currentIndex())
             UiEventHub::SelectComboItem(profileCombo_, profile, true);
     } else if (name == "save_setup") {
         record_->SaveSetup();
@@ -308,7 +335,8 @@ bool CMainDlg::OnEvent(UiEvent& event) {
         }
         return false;
     }
-    if (event.id == EventSliderPos && (event.senderName == "bar_speed" || event.senderName == "bar_brightness")) {
+    if (event.id == EventSliderPos &&
+        (event.senderName == "bar_speed" || event.senderName == "bar_brightness")) {
         if (WidgetTree::IsClass(event.sender, "sliderbar")) PostLightingChange();
         return true;
     }
@@ -380,8 +408,8 @@ void CMainDlg::OnDeviceChange() {
     worker_->PostDeviceChange(
         [this](ProtocolContext& ctx) {
             const DeviceChangeOutcome outcome = deviceChange_.OnDeviceChange();
-            worker_->ToWindow([this, outcome, error = ctx.device.lastOpenError(), in = ctx.device.opened(),
-                               count = ctx.device.keyboardsFound()] {
+            worker_->ToWindow([this, outcome, error = ctx.device.lastOpenError(),
+                               in = ctx.device.opened(), count = ctx.device.keyboardsFound()] {
                 lastOpenError_ = error;
                 if (outcome == DeviceChangeOutcome::Connected) KeyboardInUse(in, count);
                 ShowDeviceChangeOutcome(outcome);
@@ -394,24 +422,21 @@ void CMainDlg::OnDeviceChange() {
 
 void CMainDlg::ShowDeviceChangeOutcome(DeviceChangeOutcome outcome) {
     switch (outcome) {
-    case DeviceChangeOutcome::Connected:
-        SetConnectionText(true);
-        break;
-    case DeviceChangeOutcome::OpenFailed:
-        // Access arrives a moment after the node: a refused open is tried again before it is told.
-        if (AccessBannerMade()->RetryLater(lastOpenError_)) break;
-        ShowBalloon("Failed to open USB");
-        SetConnectionText(false);
-        break;
-    case DeviceChangeOutcome::Absent:
-        SetConnectionText(false);
-        break;
+        case DeviceChangeOutcome::Connected: SetConnectionText(true); break;
+        case DeviceChangeOutcome::OpenFailed:
+            // Access arrives a moment after the node: a refused open is tried again before it is told.
+            if (AccessBannerMade()->RetryLater(lastOpenError_)) break;
+            ShowBalloon("Failed to open USB");
+            SetConnectionText(false);
+            break;
+        case DeviceChangeOutcome::Absent: SetConnectionText(false); break;
     }
 }
 
 // ---- the picture and the window's questions
 
-int32_t CMainDlg::OnCoordButtonClick(int32_t keyId, QString name, ClickAction action, uint32_t, int32_t, int32_t) {
+int32_t CMainDlg::OnCoordButtonClick(int32_t keyId, QString name, ClickAction action, uint32_t,
+                                     int32_t, int32_t) {
     // Presses are left to the picture's selection mode; a release opens the assignment dialog for
     // the key.
     if (action == ClickAction::Up) assignKey_.Run(keyId, name);
@@ -429,8 +454,8 @@ void CMainDlg::CheckKey(uint8_t code) {
 void CMainDlg::ShowMessage(const std::string& text, const std::string& caption) {
     // The protocol's messages are all warnings; what else the window says, it says by caption.
     const NoticeKind kind = caption == "Warning" ? NoticeKind::Warning : NoticeKind::Information;
-    ModalSeam::MessageBox(this, UiLanguage::Tr(text.c_str()), UiLanguage::Tr(caption.c_str()), ModalSeam::Buttons::Ok,
-                          kind);
+    ModalSeam::MessageBox(this, UiLanguage::Tr(text.c_str()), UiLanguage::Tr(caption.c_str()),
+                          ModalSeam::Buttons::Ok, kind);
 }
 
 bool CMainDlg::AskOkCancel(const std::string& text, const std::string& caption) {
@@ -454,9 +479,13 @@ void CMainDlg::RunUpdater() {
     WaitForKeyboard();
 }
 
-void CMainDlg::SwitchProfile() { PostAnnounced(&::SwitchProfile, kSwitchPausesMs, ProfileWritten()); }
+void CMainDlg::SwitchProfile() {
+    PostAnnounced(&::SwitchProfile, kSwitchPausesMs, ProfileWritten());
+}
 void CMainDlg::ReadBack() { Post(&::ReadBack, kReadBackPausesMs); }
-void CMainDlg::SendLighting() { PostAnnounced(&::SendLighting, kLightingPausesMs, LightingWritten); }
+void CMainDlg::SendLighting() {
+    PostAnnounced(&::SendLighting, kLightingPausesMs, LightingWritten);
+}
 void CMainDlg::RestoreFactorySettings() {
     // Without a keyboard there is nothing to reset: no question, nothing queued, said once.
     if (!connected_) {
@@ -466,18 +495,21 @@ void CMainDlg::RestoreFactorySettings() {
     // Asked here, before anything is queued, so that nothing says the keyboard is being written
     // while the user still decides; OK loses the most of any button in the program, so Return
     // answers Cancel.
-    if (ModalSeam::MessageBox(this, UiLanguage::Tr(kResetQuestion), UiLanguage::Tr("Restore factory settings"),
+    if (ModalSeam::MessageBox(this, UiLanguage::Tr(kResetQuestion),
+                              UiLanguage::Tr("Restore factory settings"),
                               ModalSeam::Buttons::OkCancelDefaultCancel) != ModalSeam::IdOk)
         return;
     PostAnnounced(
         [this](ProtocolContext& ctx) {
             AnsweredPrompt answered(ctx.prompt, kFactoryResetQuestion);
-            ProtocolContext confirmed{ctx.device,       ctx.pacer,        ctx.state,    ctx.picture, answered,
-                                      ctx.profileCombo, ctx.ledModeCombo, ctx.lighting, ctx.observer};
+            ProtocolContext confirmed{ctx.device,       ctx.pacer,    ctx.state,
+                                      ctx.picture,      answered,     ctx.profileCombo,
+                                      ctx.ledModeCombo, ctx.lighting, ctx.observer};
             ::RestoreFactorySettings(confirmed);
             worker_->ToWindow([this] { record_->OfferRestoreAfterReset(); });
         },
-        kResetPausesMs, [] { return UiLanguage::Tr("Factory settings restored on the keyboard."); });
+        kResetPausesMs,
+        [] { return UiLanguage::Tr("Factory settings restored on the keyboard."); });
 }
 
 void CMainDlg::UpdateLightingView(int direction) {
@@ -497,25 +529,30 @@ void CMainDlg::UpdateLightingView(int direction) {
 
 void CMainDlg::PostLightingChange() {
     // Changes made while the keyboard works wait as one: the latest state of the mode's record.
-    PostAnnounced(&::OnLightingControlChanged, kLightingPausesMs, LightingWritten, ledModeSelector_.CurrentSelection());
+    PostAnnounced(&::OnLightingControlChanged, kLightingPausesMs, LightingWritten,
+                  ledModeSelector_.CurrentSelection());
 }
 
 WindowSnapshot CMainDlg::View() const {
-    return {profileSelector_.CurrentSelection(), ledModeSelector_.CurrentSelection(), lighting_.Values()};
+    return {profileSelector_.CurrentSelection(), ledModeSelector_.CurrentSelection(),
+            lighting_.Values()};
 }
 
-void CMainDlg::Post(KeyboardWorker::Command command, uint32_t pausesMs, std::optional<int> coalesceKey) {
+void CMainDlg::Post(KeyboardWorker::Command command, uint32_t pausesMs,
+                    std::optional<int> coalesceKey) {
     if (destroyed_ || closing_) return;
     worker_->Post(std::move(command), View(), pausesMs, coalesceKey);
     busyTimer_->start();
 }
 
-void CMainDlg::PostAnnounced(KeyboardWorker::Command command, uint32_t pausesMs, std::function<QString()> done,
-                             std::optional<int> coalesceKey) {
+void CMainDlg::PostAnnounced(KeyboardWorker::Command command, uint32_t pausesMs,
+                             std::function<QString()> done, std::optional<int> coalesceKey) {
     Post(announcer_->Announced(std::move(command), std::move(done)), pausesMs, coalesceKey);
 }
 
-void CMainDlg::RunOnKeyboard(KeyboardWorker::Command command, uint32_t pausesMs) { Post(std::move(command), pausesMs); }
+void CMainDlg::RunOnKeyboard(KeyboardWorker::Command command, uint32_t pausesMs) {
+    Post(std::move(command), pausesMs);
+}
 
 bool CMainDlg::IsKeyboardIdle() const { return keyboardStarted_ && worker_->IsIdle(); }
 
@@ -537,7 +574,8 @@ void CMainDlg::OnKeyboardState(const KeyboardState& state) {
     state_ = state;
     // A read-back that failed as transfers leaves the picture without marks it may owe: say so once.
     if (!state.slotTablesKnown_ && tablesKnown_ && connected_)
-        ShowNotice(UiLanguage::Tr("The keyboard did not answer: its assignments could not be read"), NoticeKind::Warning);
+        ShowNotice(UiLanguage::Tr("The keyboard did not answer: its assignments could not be read"),
+                   NoticeKind::Warning);
     tablesKnown_ = state.slotTablesKnown_;
 }
 

@@ -6,27 +6,27 @@
 #include <memory>
 #include <optional>
 
+#include "assign/SelectedKey.h"
 #include "device/DeviceChangeHandler.h"
 #include "device/HidDevice.h"
 #include "mainwnd/AssignKeyFlow.h"
 #include "mainwnd/ChromeCommands.h"
 #include "mainwnd/ComboSelector.h"
-#include "picture/CoordButtonImage.h"
 #include "mainwnd/DeviceAccessBanner.h"
-#include "worker/GuardedBackend.h"
-#include "picture/ICoordButtonClickListener.h"
 #include "mainwnd/IFlowWindow.h"
-#include "worker/KeyboardWorker.h"
 #include "mainwnd/LightingPanel.h"
 #include "mainwnd/StatusDisplay.h"
 #include "mainwnd/WindowFit.h"
-#include "worker/WindowSnapshot.h"
-#include "assign/SelectedKey.h"
+#include "picture/CoordButtonImage.h"
+#include "picture/ICoordButtonClickListener.h"
 #include "protocol/IKeyPicture.h"
 #include "protocol/IUserPrompt.h"
 #include "protocol/KeyboardState.h"
 #include "toolkit/NoticeKind.h"
 #include "toolkit/UiHostWindow.h"
+#include "worker/GuardedBackend.h"
+#include "worker/KeyboardWorker.h"
+#include "worker/WindowSnapshot.h"
 
 class QComboBox;
 class QSocketNotifier;
@@ -86,8 +86,8 @@ public:
     // Saves the size, the place and the fit measured at this start (when it was measured).
     bool SavePlacement(const std::string& path) const { return fit_.Save(path); }
 
-    int32_t OnCoordButtonClick(int32_t keyId, QString name, ClickAction action, uint32_t keyFlags, int32_t x,
-                               int32_t y) override;
+    int32_t OnCoordButtonClick(int32_t keyId, QString name, ClickAction action, uint32_t keyFlags,
+                               int32_t x, int32_t y) override;
 
     // Chrome.
     void ShowMoreMenu() { chrome_.ShowMoreMenu(); }
@@ -107,7 +107,9 @@ public:
     void RestoreFactorySettings();
 
     // Seams for tests: what opens web addresses, and where the updater is.
-    void SetUrlOpener(std::function<void(const QString&)> opener) { chrome_.SetUrlOpener(std::move(opener)); }
+    void SetUrlOpener(std::function<void(const QString&)> opener) {
+        chrome_.SetUrlOpener(std::move(opener));
+    }
     void SetUpdaterPath(QString path) { chrome_.SetUpdaterPath(std::move(path)); }
     // The connection text while the keyboard is open ("Connected", or the demo's own words).
     void SetConnectedText(const char* source) { status_.SetConnectedText(source); }
@@ -177,7 +179,8 @@ private:
     bool AskOkCancel(const std::string& text, const std::string& caption) override;
     // IFlowWindow
     bool AskOkCancelDefaultCancel(const std::string& text, const std::string& caption) override;
-    void RunAnnounced(KeyboardWorker::Command command, uint32_t pausesMs, std::function<QString()> done) override {
+    void RunAnnounced(KeyboardWorker::Command command, uint32_t pausesMs,
+                      std::function<QString()> done) override {
         PostAnnounced(std::move(command), pausesMs, std::move(done));
     }
     QWidget* DialogParent() override { return this; }
@@ -194,11 +197,12 @@ private:
 
     // What the selectors and lighting controls show now.
     WindowSnapshot View() const;
-    void Post(KeyboardWorker::Command command, uint32_t pausesMs, std::optional<int> coalesceKey = {});
+    void Post(KeyboardWorker::Command command, uint32_t pausesMs,
+              std::optional<int> coalesceKey = {});
     // A write the user asked for: its end is told once in the notice (WriteAnnouncer); done says
     // what the notice says when it went well.
-    void PostAnnounced(KeyboardWorker::Command command, uint32_t pausesMs, std::function<QString()> done,
-                       std::optional<int> coalesceKey = {});
+    void PostAnnounced(KeyboardWorker::Command command, uint32_t pausesMs,
+                       std::function<QString()> done, std::optional<int> coalesceKey = {});
     void PostLightingChange();
     // On the worker: opens the channel; the window shows the outcome.
     void OpenKeyboard(ProtocolContext& ctx);
@@ -240,6 +244,6 @@ private:
     bool keyboardStarted_ = false;
     bool tablesKnown_ = true;
     QTimer* busyTimer_ = nullptr;
-    WriteAnnouncer* announcer_ = nullptr;  // tells the end of the writes the user asked for
+    WriteAnnouncer* announcer_ = nullptr;     // tells the end of the writes the user asked for
     std::unique_ptr<KeyboardWorker> worker_;  // last: its thread ends before anything else goes
 };

@@ -17,7 +17,9 @@
 #include "toolkit/UiResources.h"
 
 ChromeCommands::ChromeCommands(UiHostWindow& window, const UiResources& resources, Window side)
-    : window_(window), resources_(resources), side_(std::move(side)),
+    : window_(window),
+      resources_(resources),
+      side_(std::move(side)),
       urlOpener_([](const QString& url) { QDesktopServices::openUrl(QUrl(url)); }),
       updaterPath_(QString::fromStdString(ApplicationFolder()) + "/update") {}
 
@@ -29,7 +31,8 @@ void ChromeCommands::AttachTray() {
     ShellNotifyIcon* tray = trayIcon();
     if (!tray) return;
     tray->Init(resources_, &window_.hub());
-    QObject::connect(tray, &ShellNotifyIcon::command, &window_, [this](int id) { side_.command(id); });
+    QObject::connect(tray, &ShellNotifyIcon::command, &window_,
+                     [this](int id) { side_.command(id); });
     QObject::connect(tray, &ShellNotifyIcon::noticeWithoutTray, &window_,
                      [this](const QString& text) { side_.notice(text, NoticeKind::Error); });
     if (QMenu* menu = tray->menu())
@@ -76,8 +79,9 @@ void ChromeCommands::HideUpdateWithoutUpdater(QMenu* menu) const {
 void ChromeCommands::ShowMoreMenu() {
     QWidget* button = window_.host().FindById(kMoreButtonId, "imgbtn");
     if (!button) return;
-    QMenu* menu = UiMenu::Load(resources_, "smenuex:menu_more", &window_, [this](int id) { side_.command(id); },
-                               &window_.hub());
+    QMenu* menu = UiMenu::Load(
+        resources_, "smenuex:menu_more", &window_, [this](int id) { side_.command(id); },
+        &window_.hub());
     if (!menu) return;
     HideUpdateWithoutUpdater(menu);
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -91,9 +95,12 @@ void ChromeCommands::MarkChoices(QMenu* menu) const {
     for (QAction* action : menu->findChildren<QAction*>()) {
         const QString name = action->objectName();
         int chosen = -1;  // -1: not a choice
-        if (name == "zh_cn") chosen = language == "cn";
-        else if (name == "jp") chosen = language == "en";
-        else if (name.startsWith("tray_profile")) chosen = name.mid(12).toInt() - 1 == profile;
+        if (name == "zh_cn")
+            chosen = language == "cn";
+        else if (name == "jp")
+            chosen = language == "en";
+        else if (name.startsWith("tray_profile"))
+            chosen = name.mid(12).toInt() - 1 == profile;
         if (chosen < 0) continue;
         action->setCheckable(true);
         action->setChecked(chosen == 1);
@@ -104,14 +111,17 @@ void ChromeCommands::SwitchLanguage(bool chinese) {
     UiLanguage::Install(resources_, chinese ? "lang_cn" : "lang_en");
     // Kept for the next start; a choice that cannot be kept must not look kept.
     if (!RememberedLanguage(RememberedLanguage::DefaultPath()).Save(chinese))
-        side_.notice(UiLanguage::Tr("The language could not be saved for the next start."), NoticeKind::Warning);
+        side_.notice(UiLanguage::Tr("The language could not be saved for the next start."),
+                     NoticeKind::Warning);
 }
 
 void ChromeCommands::ShowAbout() {
-    const QString text = UiLanguage::Tr("kbdconf %1\nAssigns keys and macros and sets the lighting of a USB gaming "
-                                        "keyboard.\n\nLicence: MIT\nReport problems: %2 or %3")
-                             .arg(QStringLiteral(KBDCONF_VERSION), QString::fromLatin1(kMakerSiteUrl),
-                                  QString::fromLatin1(kProblemReportAddress));
+    const QString text =
+        UiLanguage::Tr(
+            "kbdconf %1\nAssigns keys and macros and sets the lighting of a USB gaming "
+            "keyboard.\n\nLicence: MIT\nReport problems: %2 or %3")
+            .arg(QStringLiteral(KBDCONF_VERSION), QString::fromLatin1(kMakerSiteUrl),
+                 QString::fromLatin1(kProblemReportAddress));
     ModalSeam::MessageBox(&window_, text, UiLanguage::Tr("About kbdconf"), ModalSeam::Buttons::Ok,
                           NoticeKind::Information);
 }

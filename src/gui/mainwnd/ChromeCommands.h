@@ -19,9 +19,9 @@ public:
     static constexpr int kUpdateCommandId = 1;
 
     struct Window {
-        std::function<void(int)> command;                         // a menu command id
-        std::function<void(const QString&, NoticeKind)> notice;   // a passing notice in the window
-        std::function<int()> profileShown;                        // for the menus' check marks
+        std::function<void(int)> command;                        // a menu command id
+        std::function<void(const QString&, NoticeKind)> notice;  // a passing notice in the window
+        std::function<int()> profileShown;                       // for the menus' check marks
     };
 
     ChromeCommands(UiHostWindow& window, const UiResources& resources, Window side);
@@ -43,7 +43,9 @@ public:
     bool RunUpdater();
 
     // Seams for tests: what opens web addresses, and where the updater is.
-    void SetUrlOpener(std::function<void(const QString&)> opener) { urlOpener_ = std::move(opener); }
+    void SetUrlOpener(std::function<void(const QString&)> opener) {
+        urlOpener_ = std::move(opener);
+    }
     void SetUpdaterPath(QString path) { updaterPath_ = std::move(path); }
 
 private:

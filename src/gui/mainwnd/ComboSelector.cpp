@@ -2,4 +2,6 @@
 
 #include "toolkit/UiEventHub.h"
 
-void ComboSelector::SelectWithNotification(int item) { UiEventHub::SelectComboItem(combo_, item, true); }
+void ComboSelector::SelectWithNotification(int item) {
+    UiEventHub::SelectComboItem(combo_, item, true);
+}

@@ -1,6 +1,5 @@
 #include "mainwnd/DeviceAccessBanner.h"
 
-#include <algorithm>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -10,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/AppPaths.h"
 #include "platform/ApplicationFolder.h"
@@ -23,8 +23,8 @@ constexpr int kKeysTop = 44;
 // The helper beside the program (portable) or in the install tree's libexec folder.
 QString DefaultGrantHelper() {
     const QString exe = QString::fromStdString(ApplicationFolder());
-    const QString helper =
-        IsPortableMode() ? exe + "/kbdconf-grant-access" : exe + "/../libexec/kbdconf/kbdconf-grant-access";
+    const QString helper = IsPortableMode() ? exe + "/kbdconf-grant-access"
+                                            : exe + "/../libexec/kbdconf/kbdconf-grant-access";
     // The password prompt names the program: without "..".
     const QString canonical = QFileInfo(helper).canonicalFilePath();
     return canonical.isEmpty() ? helper : canonical;
@@ -46,17 +46,25 @@ const char* TitleOf(DeviceAccess access) {
 const char* DetailOf(DeviceAccess access) {
     switch (access) {
         case DeviceAccess::NoKeyboard:
-            return "Plug in the keyboard. Until it is connected, assignments and lighting changes do not reach it.";
+            return "Plug in the keyboard. Until it is connected, assignments and lighting changes "
+                   "do not reach it.";
         case DeviceAccess::RuleMissing:
-            return "It is plugged in, but this user may not open it: its access rule is not installed on this computer.";
+            return "It is plugged in, but this user may not open it: its access rule is not "
+                   "installed on this computer.";
         case DeviceAccess::RuleDifferent:
-            return "It is plugged in, but this user may not open it: the installed 70-kbdconf.rules is not "
+            return "It is plugged in, but this user may not open it: the installed "
+                   "70-kbdconf.rules is not "
                    "kbdconf's own rule for this keyboard. Grant access replaces it.";
         case DeviceAccess::RuleNotApplied:
-            return "Its access rule is installed but has not been applied to the plugged-in keyboard yet. Grant "
+            return "Its access rule is installed but has not been applied to the plugged-in "
+                   "keyboard yet. Grant "
                    "access applies it; replugging the keyboard does too.";
-        case DeviceAccess::Busy: return "Another program holds the keyboard. Close that program, then replug the keyboard.";
-        case DeviceAccess::Failed: return "Replug the keyboard. Started with --verbose, kbdconf says why on standard error.";
+        case DeviceAccess::Busy:
+            return "Another program holds the keyboard. Close that program, then replug the "
+                   "keyboard.";
+        case DeviceAccess::Failed:
+            return "Replug the keyboard. Started with --verbose, kbdconf says why on standard "
+                   "error.";
         case DeviceAccess::Open: break;
     }
     return "";
@@ -64,9 +72,14 @@ const char* DetailOf(DeviceAccess access) {
 
 }  // namespace
 
-DeviceAccessBanner::DeviceAccessBanner(QWidget* picture, QWidget* lighting, const DeviceIdentity& identity)
-    : QFrame(picture ? picture->parentWidget() : nullptr), picture_(picture), lighting_(lighting),
-      identity_(identity), ruleFolders_(UdevRuleFolders()), helper_(DefaultGrantHelper()) {
+DeviceAccessBanner::DeviceAccessBanner(QWidget* picture, QWidget* lighting,
+                                       const DeviceIdentity& identity)
+    : QFrame(picture ? picture->parentWidget() : nullptr),
+      picture_(picture),
+      lighting_(lighting),
+      identity_(identity),
+      ruleFolders_(UdevRuleFolders()),
+      helper_(DefaultGrantHelper()) {
     setObjectName("device_access_banner");
     setProperty("role", "banner");
     title_ = new QLabel(this);
@@ -127,7 +140,8 @@ DeviceAccessBanner::~DeviceAccessBanner() {
 }
 
 void DeviceAccessBanner::Update(bool connected, OpenError error) {
-    const DeviceAccess access = DeviceAccessOf(connected, error, FindUdevRule(identity_, ruleFolders_));
+    const DeviceAccess access =
+        DeviceAccessOf(connected, error, FindUdevRule(identity_, ruleFolders_));
     if (access != access_ || error != lastError_) {
         if (!(granted_ && CanGrantAccess(access))) {
             outcome_ = nullptr;
@@ -168,7 +182,8 @@ void DeviceAccessBanner::GrantAccess() {
     process_ = new QProcess(this);
     process_->setProcessChannelMode(QProcess::MergedChannels);
     connect(process_, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
-        const QString output = QString::fromLocal8Bit(process_->readAll()).trimmed().section('\n', -1);
+        const QString output =
+            QString::fromLocal8Bit(process_->readAll()).trimmed().section('\n', -1);
         process_->deleteLater();
         process_ = nullptr;
         const GrantResult result = GrantResultOf(true, status == QProcess::NormalExit ? code : 1);
@@ -198,16 +213,22 @@ void DeviceAccessBanner::OnGrantFinished(GrantResult result, const QString& why)
             retrySince_.invalidate();
             break;
         case GrantResult::NoPkexec:
-            outcome_ = "pkexec is not available to ask for the password. Run these commands in a terminal, then "
-                       "replug the keyboard or wait a moment:";
+            outcome_ =
+                "pkexec is not available to ask for the password. Run these commands in a "
+                "terminal, then "
+                "replug the keyboard or wait a moment:";
             break;
         case GrantResult::Cancelled:
-            outcome_ = "Access was not granted. You can also run these commands in a terminal; replugging the "
-                       "keyboard afterwards works too:";
+            outcome_ =
+                "Access was not granted. You can also run these commands in a terminal; replugging "
+                "the "
+                "keyboard afterwards works too:";
             break;
         case GrantResult::Failed:
-            outcome_ = "Granting access failed (%1). Run these commands in a terminal; replugging the keyboard "
-                       "afterwards works too:";
+            outcome_ =
+                "Granting access failed (%1). Run these commands in a terminal; replugging the "
+                "keyboard "
+                "afterwards works too:";
             break;
     }
     ShowTexts();
@@ -242,7 +263,8 @@ void DeviceAccessBanner::ShowTexts() {
     const bool open = access_ == DeviceAccess::Open;
     setVisible(!open);
     if (lightingLine_) {
-        lightingLine_->setText(UiLanguage::Tr("Not connected: lighting changes do not reach the keyboard."));
+        lightingLine_->setText(
+            UiLanguage::Tr("Not connected: lighting changes do not reach the keyboard."));
         lightingLine_->setVisible(!open);
     }
     if (open) return;
@@ -266,13 +288,15 @@ void DeviceAccessBanner::Place() {
         const int width = std::min(area.width() - 48, 760);
         setFixedWidth(width);
         // The wrapped texts need the height that goes with this width.
-        setFixedHeight(layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : sizeHint().height());
+        setFixedHeight(layout()->hasHeightForWidth() ? layout()->heightForWidth(width)
+                                                     : sizeHint().height());
         // The row's estimate gives the texts the width of the whole card less the buttons' hints;
         // laid out, a wrapped text that got less takes another line: the card grows by it.
         layout()->activate();
         int short_ = 0;
         for (QLabel* text : {detail_, commands_})
-            if (!text->isHidden()) short_ += std::max(0, text->heightForWidth(text->width()) - text->height());
+            if (!text->isHidden())
+                short_ += std::max(0, text->heightForWidth(text->width()) - text->height());
         if (short_ > 0) setFixedHeight(height() + short_);
         // Over the card's heading and the picture's frame, above the first row of keys, so that
         // every key stays reachable; only a taller card (the commands) reaches further down.
@@ -289,7 +313,9 @@ void DeviceAccessBanner::Place() {
 }
 
 bool DeviceAccessBanner::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show) Place();
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
+        event->type() == QEvent::Show)
+        Place();
     return QFrame::eventFilter(watched, event);
 }
 

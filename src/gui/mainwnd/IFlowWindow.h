@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "worker/KeyboardWorker.h"
 #include "toolkit/NoticeKind.h"
+#include "worker/KeyboardWorker.h"
 
 class CoordButtonImage;
 class IUserPrompt;
@@ -38,7 +38,8 @@ public:
     virtual void RunOnKeyboard(KeyboardWorker::Command command, uint32_t pausesMs) = 0;
     // A write the user asked for: its end is told once in the notice (WriteAnnouncer); done says
     // what the notice says when it went well.
-    virtual void RunAnnounced(KeyboardWorker::Command command, uint32_t pausesMs, std::function<QString()> done) = 0;
+    virtual void RunAnnounced(KeyboardWorker::Command command, uint32_t pausesMs,
+                              std::function<QString()> done) = 0;
     // From a command on the keyboard's worker: runs call on the window's thread, after everything
     // the command has handed over so far.
     virtual void RunInWindow(std::function<void()> call) = 0;

@@ -10,12 +10,12 @@
 #include <cerrno>
 #include <memory>
 
-#include "config/AppConfig.h"
 #include "base/KeyCodeTable.h"
-#include "picture/CoordButtonImage.h"
-#include "mainwnd/IFlowWindow.h"
-#include "picture/KeyDetailsText.h"
+#include "config/AppConfig.h"
 #include "macro/MacroLibrary.h"
+#include "mainwnd/IFlowWindow.h"
+#include "picture/CoordButtonImage.h"
+#include "picture/KeyDetailsText.h"
 #include "platform/FileVersion.h"
 #include "platform/SystemReason.h"
 #include "protocol/AssignmentCommands.h"
@@ -39,7 +39,8 @@ KeyboardId ConfiguredKeyboard(const std::string& serial) {
 // keyboard.xml, store.xml) are not offered as setups; a setup saved under another name is one
 // choice away.
 QString SetupFilter() {
-    return UiLanguage::Tr("Keyboard setups (kbdconf-setup-*.xml)") + ";;" + UiLanguage::Tr("All files (*)");
+    return UiLanguage::Tr("Keyboard setups (kbdconf-setup-*.xml)") + ";;" +
+           UiLanguage::Tr("All files (*)");
 }
 
 QString SuggestedSetupName() {
@@ -50,7 +51,9 @@ bool ValidProfile(int p) { return p >= 0 && p < kProfileCount; }
 
 }  // namespace
 
-KeyboardRecordFlows::KeyboardRecordFlows(IFlowWindow& window) : window_(window) { UseRecord({}, {}); }
+KeyboardRecordFlows::KeyboardRecordFlows(IFlowWindow& window) : window_(window) {
+    UseRecord({}, {});
+}
 
 KeyboardRecordFlows::~KeyboardRecordFlows() = default;
 
@@ -61,8 +64,10 @@ QString KeyboardRecordFlows::UseRecord(const std::string& path, const std::strin
     const RecordFile::LoadReport report = keeper_->Load();
     if (!report.keptAside) return {};
     if (report.keptAs.empty())
-        return UiLanguage::Tr("The keyboard record %1 could not be read whole and could not be kept aside (%2); what "
-                              "was readable is used, and a later save may replace the file.")
+        return UiLanguage::Tr(
+                   "The keyboard record %1 could not be read whole and could not be kept aside "
+                   "(%2); what "
+                   "was readable is used, and a later save may replace the file.")
             .arg(QString::fromStdString(path), UiLanguage::Tr(SystemReasonText(report.keepError)));
     return UiLanguage::Tr("The keyboard record could not be read whole; it was kept as %1.")
         .arg(QString::fromStdString(report.keptAs));
@@ -78,10 +83,12 @@ void KeyboardRecordFlows::KeeperChanged(bool saved) {
     ShowDetails();
     if (saved || saveFailureShown_) return;
     saveFailureShown_ = true;
-    window_.Prompt().ShowMessage(UiLanguage::Tr("The keyboard record could not be saved. What kbdconf wrote to the keyboard "
-                                       "is still on the keyboard, but its details will not be known after a restart.")
-                            .toStdString(),
-                        "Warning");
+    window_.Prompt().ShowMessage(
+        UiLanguage::Tr(
+            "The keyboard record could not be saved. What kbdconf wrote to the keyboard "
+            "is still on the keyboard, but its details will not be known after a restart.")
+            .toStdString(),
+        "Warning");
 }
 
 void KeyboardRecordFlows::ReloadRecord() {
@@ -155,7 +162,8 @@ void KeyboardRecordFlows::StartAsLeft(QComboBox* profileCombo, QComboBox* ledMod
         UiEventHub::SelectComboItem(profileCombo, r.activeProfile, false);
         state.profileIndex_ = r.activeProfile;
     }
-    if (r.ledMode >= 0 && r.ledMode < kLedModeCount && ledModeCombo && r.ledMode < ledModeCombo->count()) {
+    if (r.ledMode >= 0 && r.ledMode < kLedModeCount && ledModeCombo &&
+        r.ledMode < ledModeCombo->count()) {
         state.lightingModes_ = r.lighting;
         UiEventHub::SelectComboItem(ledModeCombo, r.ledMode, false);
     }
@@ -163,22 +171,25 @@ void KeyboardRecordFlows::StartAsLeft(QComboBox* profileCombo, QComboBox* ledMod
 
 void KeyboardRecordFlows::SaveSetup() {
     RecentFolders& folders = RecentFolders::instance();
-    const QString path =
-        ModalSeam::SaveFileName(window_.DialogParent(), UiLanguage::Tr("Save keyboard setup…"), SetupFilter(), QStringLiteral("xml"),
-                                folders.StartPath(RecentFolders::Kind::Setups, SuggestedSetupName()));
+    const QString path = ModalSeam::SaveFileName(
+        window_.DialogParent(), UiLanguage::Tr("Save keyboard setup…"), SetupFilter(),
+        QStringLiteral("xml"),
+        folders.StartPath(RecentFolders::Kind::Setups, SuggestedSetupName()));
     if (path.isEmpty()) return;
     if (QFileInfo::exists(path) &&
-        !window_.AskOkCancelDefaultCancel(
-            UiLanguage::Tr("“%1” already exists. Replace it?").arg(QFileInfo(path).fileName()).toStdString(),
-            "Save keyboard setup…"))
+        !window_.AskOkCancelDefaultCancel(UiLanguage::Tr("“%1” already exists. Replace it?")
+                                              .arg(QFileInfo(path).fileName())
+                                              .toStdString(),
+                                          "Save keyboard setup…"))
         return;
     errno = 0;
     if (!SaveSetupFile(path.toStdString(), keeper_->record(), FileRole::NamedByUser)) {
         // The old file is as it was, and the next dialog does not start in a folder that failed.
-        window_.Prompt().ShowMessage(UiLanguage::Tr("The keyboard setup %1 could not be written: %2.")
-                                .arg(path, FileErrorReason(errno))
-                                .toStdString(),
-                            "Warning");
+        window_.Prompt().ShowMessage(
+            UiLanguage::Tr("The keyboard setup %1 could not be written: %2.")
+                .arg(path, FileErrorReason(errno))
+                .toStdString(),
+            "Warning");
         return;
     }
     folders.Remember(RecentFolders::Kind::Setups, path);
@@ -187,27 +198,35 @@ void KeyboardRecordFlows::SaveSetup() {
 
 void KeyboardRecordFlows::LoadSetup() {
     RecentFolders& folders = RecentFolders::instance();
-    const QString path = ModalSeam::OpenFileName(window_.DialogParent(), UiLanguage::Tr("Load keyboard setup…"), SetupFilter(),
-                                                 folders.StartFolder(RecentFolders::Kind::Setups));
+    const QString path =
+        ModalSeam::OpenFileName(window_.DialogParent(), UiLanguage::Tr("Load keyboard setup…"),
+                                SetupFilter(), folders.StartFolder(RecentFolders::Kind::Setups));
     if (path.isEmpty()) return;
     errno = 0;
     const SetupLoad load = LoadSetupFile(path.toStdString());
     QString problem;
     switch (load.status) {
-    case SetupLoad::Status::Ok: break;
-    case SetupLoad::Status::Missing:
-    case SetupLoad::Status::Unreadable: {
-        const QString why = FileReadProblem(path);
-        problem = UiLanguage::Tr("The keyboard setup %1 could not be read: %2.")
-                      .arg(QStringLiteral("%1"), why.isEmpty() ? FileErrorReason(errno) : why);
-        break;
-    }
-    case SetupLoad::Status::TooLarge: problem = UiLanguage::Tr("The file %1 is too large to be a keyboard setup."); break;
-    case SetupLoad::Status::NotASetup: problem = UiLanguage::Tr("The file %1 is not a keyboard setup."); break;
-    case SetupLoad::Status::OtherVersion:
-        problem = UiLanguage::Tr("The file %1 is a keyboard setup of a version this kbdconf does not read.");
-        break;
-    case SetupLoad::Status::Empty: problem = UiLanguage::Tr("The keyboard setup %1 holds no keyboard."); break;
+        case SetupLoad::Status::Ok: break;
+        case SetupLoad::Status::Missing:
+        case SetupLoad::Status::Unreadable: {
+            const QString why = FileReadProblem(path);
+            problem = UiLanguage::Tr("The keyboard setup %1 could not be read: %2.")
+                          .arg(QStringLiteral("%1"), why.isEmpty() ? FileErrorReason(errno) : why);
+            break;
+        }
+        case SetupLoad::Status::TooLarge:
+            problem = UiLanguage::Tr("The file %1 is too large to be a keyboard setup.");
+            break;
+        case SetupLoad::Status::NotASetup:
+            problem = UiLanguage::Tr("The file %1 is not a keyboard setup.");
+            break;
+        case SetupLoad::Status::OtherVersion:
+            problem = UiLanguage::Tr(
+                "The file %1 is a keyboard setup of a version this kbdconf does not read.");
+            break;
+        case SetupLoad::Status::Empty:
+            problem = UiLanguage::Tr("The keyboard setup %1 holds no keyboard.");
+            break;
     }
     if (!problem.isEmpty()) {
         window_.Prompt().ShowMessage(problem.arg(path).toStdString(), "Warning");
@@ -217,8 +236,10 @@ void KeyboardRecordFlows::LoadSetup() {
     const KeyboardRecord& setup = *load.keyboard;
     if (!setup.id.SameModel(keeper_->id())) {
         const QString question =
-            UiLanguage::Tr("This setup was saved from another keyboard model (%1:%2); this keyboard is %3:%4. Keys "
-                           "and lighting may not mean the same on it. Write it onto this keyboard anyway?")
+            UiLanguage::Tr(
+                "This setup was saved from another keyboard model (%1:%2); this keyboard is %3:%4. "
+                "Keys "
+                "and lighting may not mean the same on it. Write it onto this keyboard anyway?")
                 .arg(setup.id.vid, 4, 16, QLatin1Char('0'))
                 .arg(setup.id.pid, 4, 16, QLatin1Char('0'))
                 .arg(keeper_->id().vid, 4, 16, QLatin1Char('0'))
@@ -226,9 +247,11 @@ void KeyboardRecordFlows::LoadSetup() {
         if (!window_.Prompt().AskOkCancel(question.toStdString(), "Warning")) return;
     }
     if (load.skipped > 0) {
-        const QString question = UiLanguage::Tr("%1 entries of this setup file are not valid and will be left out. "
-                                                "Write the rest onto the keyboard?")
-                                     .arg(load.skipped);
+        const QString question =
+            UiLanguage::Tr(
+                "%1 entries of this setup file are not valid and will be left out. "
+                "Write the rest onto the keyboard?")
+                .arg(load.skipped);
         if (!window_.Prompt().AskOkCancel(question.toStdString(), "Warning")) return;
     }
     Restore(setup);
@@ -238,9 +261,11 @@ void KeyboardRecordFlows::OfferRestoreAfterReset() {
     const std::optional<KeyboardRecord> before = keeper_->setupBeforeReset();
     if (!before) return;
     keeper_->ForgetSetupBeforeReset();
-    const QString question = UiLanguage::Tr("The keyboard is back to its factory settings. Write back the setup it "
-                                            "held before (%1 assigned keys and the lighting)?")
-                                 .arg(before->KnownSlotCount());
+    const QString question =
+        UiLanguage::Tr(
+            "The keyboard is back to its factory settings. Write back the setup it "
+            "held before (%1 assigned keys and the lighting)?")
+            .arg(before->KnownSlotCount());
     if (window_.Prompt().AskOkCancel(question.toStdString(), "Warning")) Restore(*before);
 }
 
@@ -248,8 +273,10 @@ void KeyboardRecordFlows::OfferRestoreAfterReset() {
 // stops the restore before its next step.
 class KeyboardRecordFlows::RestoreProgress : public IRestoreProgress {
 public:
-    RestoreProgress(IFlowWindow& window, QProgressDialog* dialog) : window_(window), dialog_(dialog) {
-        QObject::connect(dialog, &QProgressDialog::canceled, dialog, [c = cancelled_] { c->store(true); });
+    RestoreProgress(IFlowWindow& window, QProgressDialog* dialog)
+        : window_(window), dialog_(dialog) {
+        QObject::connect(dialog, &QProgressDialog::canceled, dialog,
+                         [c = cancelled_] { c->store(true); });
     }
     bool Continue(int done, int total) override {
         window_.RunInWindow([d = dialog_, done, total] {
@@ -268,8 +295,9 @@ private:
 
 void KeyboardRecordFlows::Restore(const KeyboardRecord& setup) {
     // Not modal to the thread: the window keeps answering while the keyboard is written.
-    auto* dialog = new QProgressDialog(UiLanguage::Tr("Writing the keyboard setup…"), UiLanguage::Tr("Cancel"), 0,
-                                       std::max(setup.KnownSlotCount(), size_t{1}), window_.DialogParent());
+    auto* dialog =
+        new QProgressDialog(UiLanguage::Tr("Writing the keyboard setup…"), UiLanguage::Tr("Cancel"),
+                            0, std::max(setup.KnownSlotCount(), size_t{1}), window_.DialogParent());
     dialog->setWindowTitle(UiLanguage::Tr("Load keyboard setup…"));
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setMinimumDuration(0);
@@ -278,10 +306,12 @@ void KeyboardRecordFlows::Restore(const KeyboardRecord& setup) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     auto progress = std::make_shared<RestoreProgress>(window_, dialog);
-    const uint32_t pausesMs = static_cast<uint32_t>(setup.KnownSlotCount()) * IFlowWindow::kMacroSlotPausesMs;
+    const uint32_t pausesMs =
+        static_cast<uint32_t>(setup.KnownSlotCount()) * IFlowWindow::kMacroSlotPausesMs;
     // The record as the restore starts: what it shows confirmed on the keyboard is not sent again.
     window_.RunOnKeyboard(
-        [this, setup, current = keeper_->record(), progress, dialog = QPointer<QProgressDialog>(dialog)](ProtocolContext& ctx) {
+        [this, setup, current = keeper_->record(), progress,
+         dialog = QPointer<QProgressDialog>(dialog)](ProtocolContext& ctx) {
             const RestoreSummary summary = RestoreSetup(
                 ctx, setup, *progress,
                 [this](uint8_t key, const RecordedSlot& slot) {
@@ -298,30 +328,40 @@ void KeyboardRecordFlows::Restore(const KeyboardRecord& setup) {
 
 void KeyboardRecordFlows::ShowSummary(const RestoreSummary& summary) {
     const bool complete = summary.failures.empty() && !summary.cancelled && !summary.keyboardGone;
-    ModalSeam::MessageBox(window_.DialogParent(), SummaryText(summary), UiLanguage::Tr(complete ? "Keyboard setup" : "Warning"),
-                          ModalSeam::Buttons::Ok, complete ? NoticeKind::Success : NoticeKind::Warning);
+    ModalSeam::MessageBox(window_.DialogParent(), SummaryText(summary),
+                          UiLanguage::Tr(complete ? "Keyboard setup" : "Warning"),
+                          ModalSeam::Buttons::Ok,
+                          complete ? NoticeKind::Success : NoticeKind::Warning);
 }
 
 QString KeyboardRecordFlows::SummaryText(const RestoreSummary& s) const {
     QStringList lines;
-    lines << UiLanguage::Tr("%1 of %2 keys written and confirmed by the keyboard.").arg(s.written).arg(s.slotCount);
+    lines << UiLanguage::Tr("%1 of %2 keys written and confirmed by the keyboard.")
+                 .arg(s.written)
+                 .arg(s.slotCount);
     if (s.alreadyInPlace > 0)
-        lines << UiLanguage::Tr("%1 of them were in place already and were not sent again.").arg(s.alreadyInPlace);
-    if (s.lightingInPlace) lines << UiLanguage::Tr("The lighting was in place already and was not sent again.");
+        lines << UiLanguage::Tr("%1 of them were in place already and were not sent again.")
+                     .arg(s.alreadyInPlace);
+    if (s.lightingInPlace)
+        lines << UiLanguage::Tr("The lighting was in place already and was not sent again.");
     for (const RestoreSummary::Failure& f : s.failures) {
         const QString key = KeyName(f.profile, f.key);
         lines << (f.why == RestoreSummary::Failure::Why::NoSpace
                       ? UiLanguage::Tr("Profile %1, %2: no free slot.")
-                      : UiLanguage::Tr("Profile %1, %2: written, but the keyboard does not show it."))
+                      : UiLanguage::Tr(
+                            "Profile %1, %2: written, but the keyboard does not show it."))
                      .arg(f.profile + 1)
                      .arg(key);
     }
     if (s.unknownLeftOut > 0)
-        lines << UiLanguage::Tr("%1 keys were assigned elsewhere when the setup was saved; their details are not "
-                                "known, so they were not written.")
+        lines << UiLanguage::Tr(
+                     "%1 keys were assigned elsewhere when the setup was saved; their details are "
+                     "not "
+                     "known, so they were not written.")
                      .arg(s.unknownLeftOut);
     if (s.lightingWritten) lines << UiLanguage::Tr("Lighting written.");
     if (s.cancelled) lines << UiLanguage::Tr("Cancelled: the rest was not written.");
-    if (s.keyboardGone) lines << UiLanguage::Tr("The keyboard stopped answering: the rest was not written.");
+    if (s.keyboardGone)
+        lines << UiLanguage::Tr("The keyboard stopped answering: the rest was not written.");
     return lines.join(u'\n');
 }

@@ -20,7 +20,8 @@ std::vector<int> Ids(std::initializer_list<const char*> names) {
 std::vector<int> AreaIds(int area) {
     std::vector<int> ids;
     for (int cell = 2; cell <= 8; ++cell)
-        ids.push_back(NamedIdForName("udef_area" + std::to_string(area) + "_color" + std::to_string(cell)));
+        ids.push_back(
+            NamedIdForName("udef_area" + std::to_string(area) + "_color" + std::to_string(cell)));
     return ids;
 }
 
@@ -33,7 +34,8 @@ void LightingPanel::Attach() {
     UiHost& h = window_.host();
     speedSlider_ = qobject_cast<QSlider*>(h.FindByName("bar_speed", "sliderbar"));
     brightnessSlider_ = qobject_cast<QSlider*>(h.FindByName("bar_brightness", "sliderbar"));
-    directionGroup_ = BuildCheckGroup(&window_, Ids({"radio_direction_left", "radio_direction_right"}));
+    directionGroup_ =
+        BuildCheckGroup(&window_, Ids({"radio_direction_left", "radio_direction_right"}));
     speedPanel_ = h.FindByName("bar_speed_parent", "window");
     brightnessPanel_ = h.FindByName("bar_brightness_parent", "window");
     directionPanel_ = h.FindByName("radio_direction_parent", "window");
@@ -44,14 +46,18 @@ bool LightingPanel::LoadColourPanels() {
     coloursLoaded_ = true;
     UiHost& h = window_.host();
     QString problem;
-    if (QWidget* holder = h.FindByName("lighting_colour_panels", "window"); holder && !h.LoadDeferred(holder, &problem)) {
-        if (problem_) problem_(UiLanguage::Tr("The lighting colours cannot be shown: %1").arg(problem));
+    if (QWidget* holder = h.FindByName("lighting_colour_panels", "window");
+        holder && !h.LoadDeferred(holder, &problem)) {
+        if (problem_)
+            problem_(UiLanguage::Tr("The lighting colours cannot be shown: %1").arg(problem));
         return false;
     }
-    colorGroup1_ = BuildCheckGroup(&window_, Ids({"bar_color1", "bar_color2", "bar_color3", "bar_color4", "bar_color5",
-                                                  "bar_color6", "bar_color7"}));
-    colorGroup2_ = BuildCheckGroup(&window_, Ids({"bar_color11", "bar_color22", "bar_color33", "bar_color44",
-                                                  "bar_color55", "bar_color66", "bar_color77"}));
+    colorGroup1_ =
+        BuildCheckGroup(&window_, Ids({"bar_color1", "bar_color2", "bar_color3", "bar_color4",
+                                       "bar_color5", "bar_color6", "bar_color7"}));
+    colorGroup2_ =
+        BuildCheckGroup(&window_, Ids({"bar_color11", "bar_color22", "bar_color33", "bar_color44",
+                                       "bar_color55", "bar_color66", "bar_color77"}));
     for (int area = 1; area <= 6; ++area)
         userAreaGroups_[static_cast<size_t>(area - 1)] = BuildCheckGroup(&window_, AreaIds(area));
     colorPanel_ = h.FindByName("bar_color_parent", "window");
@@ -96,8 +102,9 @@ void LightingPanel::ShowPanels(const LightingPanels& p) {
     const bool colours = p.colorRow1 || p.colorRow2 || p.areas;
     if (colours) LoadColourPanels();
     const std::pair<QWidget*, bool> panels[] = {
-        {directionPanel_, p.direction}, {speedPanel_, p.speed},         {brightnessPanel_, p.brightness},
-        {colorPanel_, p.colorRow1},     {colorPanelBlack_, p.colorRow2}, {userAreaPanel_, p.areas},
+        {directionPanel_, p.direction},   {speedPanel_, p.speed},
+        {brightnessPanel_, p.brightness}, {colorPanel_, p.colorRow1},
+        {colorPanelBlack_, p.colorRow2},  {userAreaPanel_, p.areas},
     };
     UiHost& h = window_.host();
     // The holder of the colour rows and zones takes no room (nor spacing) when none is shown.

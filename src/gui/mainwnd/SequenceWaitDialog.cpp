@@ -25,11 +25,12 @@ void SequenceWaitDialog::Show(const SequenceLock::Holder& holder) {
             if (cancel_) cancel_();
         });
     }
-    const QString who = holder.pid > 0
-                            ? UiLanguage::Tr("It is used by %1 (process %2).")
-                                  .arg(QString::fromStdString(holder.program.empty() ? "?" : holder.program))
-                                  .arg(holder.pid)
-                            : QString();
+    const QString who =
+        holder.pid > 0
+            ? UiLanguage::Tr("It is used by %1 (process %2).")
+                  .arg(QString::fromStdString(holder.program.empty() ? "?" : holder.program))
+                  .arg(holder.pid)
+            : QString();
     dialog_->setWindowTitle(UiLanguage::Tr("Another program is writing to the keyboard"));
     QStringList lines{UiLanguage::Tr("Another program is writing to the keyboard")};
     if (!who.isEmpty()) lines << who;

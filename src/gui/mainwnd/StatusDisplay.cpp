@@ -19,11 +19,14 @@ constexpr std::chrono::milliseconds kProgressShownAfter{1000};
 }  // namespace
 
 StatusDisplay::StatusDisplay(UiHostWindow& window, std::function<void()> cancelWaiting)
-    : window_(window), sequenceWait_(std::make_unique<SequenceWaitDialog>(&window, std::move(cancelWaiting))) {}
+    : window_(window),
+      sequenceWait_(std::make_unique<SequenceWaitDialog>(&window, std::move(cancelWaiting))) {}
 
 StatusDisplay::~StatusDisplay() = default;
 
-QLabel* StatusDisplay::Pill() const { return qobject_cast<QLabel*>(window_.host().FindById(kVersionTextId, "text")); }
+QLabel* StatusDisplay::Pill() const {
+    return qobject_cast<QLabel*>(window_.host().FindById(kVersionTextId, "text"));
+}
 
 void StatusDisplay::ShowConnection(bool connected) {
     QLabel* label = Pill();
@@ -31,7 +34,8 @@ void StatusDisplay::ShowConnection(bool connected) {
     // While the keyboard is being written the pill says so; the connection shows again after.
     if (!busyShown_) UiLanguage::SetText(label, connected ? connectedText_ : "Disconnected");
     // The status pill's colours follow the text.
-    for (QWidget* w : {static_cast<QWidget*>(label), window_.host().FindByName("status_dot", "window")}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(label), window_.host().FindByName("status_dot", "window")}) {
         if (!w) continue;
         w->setProperty("online", connected);
         w->style()->unpolish(w);

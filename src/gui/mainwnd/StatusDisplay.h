@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 
-#include "worker/KeyboardWorker.h"
 #include "toolkit/NoticeKind.h"
+#include "worker/KeyboardWorker.h"
 
 class QLabel;
 class SequenceWaitDialog;

@@ -21,10 +21,11 @@ void WindowFit::RememberFrom(const std::string& path) {
 
 void WindowFit::Start() {
     UiHost& h = window_.host();
-    onScreen_ = new WindowOnScreen(&window_, h.FindByName("titlebar", "window"), h.FindByName("body", "window"));
+    onScreen_ = new WindowOnScreen(&window_, h.FindByName("titlebar", "window"),
+                                   h.FindByName("body", "window"));
     const std::string language = UiLanguage::Current().toStdString();
-    if (remembered_ && remembered_->language == language && remembered_->version == KBDCONF_VERSION &&
-        !lighting_.coloursLoaded()) {
+    if (remembered_ && remembered_->language == language &&
+        remembered_->version == KBDCONF_VERSION && !lighting_.coloursLoaded()) {
         // Drawn at the fit of the last start; the rest follows the first paint.
         Apply(*remembered_);
         pending_ = true;
@@ -70,14 +71,17 @@ WindowSizeFile::Fit WindowFit::Measure() {
         lighting_.ShowPanels(panels);
         onScreen_->ContentChanged();
         least = least.expandedTo(window_.minimumSizeHint());
-        if (lighting) lightingHeight = std::max(lightingHeight, lighting->minimumSizeHint().height());
+        if (lighting)
+            lightingHeight = std::max(lightingHeight, lighting->minimumSizeHint().height());
     }
     lighting_.ShowPanels(PanelsForMode(shown));
-    return {UiLanguage::Current().toStdString(), KBDCONF_VERSION, least.width(), least.height(), lightingHeight};
+    return {UiLanguage::Current().toStdString(), KBDCONF_VERSION, least.width(), least.height(),
+            lightingHeight};
 }
 
 void WindowFit::Apply(const WindowSizeFile::Fit& fit) {
-    if (QWidget* lighting = window_.host().FindByName("lighting_card", "window")) lighting->setMinimumHeight(fit.lighting);
+    if (QWidget* lighting = window_.host().FindByName("lighting_card", "window"))
+        lighting->setMinimumHeight(fit.lighting);
     onScreen_->SetLeast(QSize(fit.width, fit.height));
     window_.resize(window_.size().expandedTo(window_.minimumSize()));
 }
@@ -85,7 +89,8 @@ void WindowFit::Apply(const WindowSizeFile::Fit& fit) {
 void WindowFit::Keep() {
     // Kept as soon as it is measured: a start that is ended by force still leaves it for the next.
     if (path_.empty() || !fit_ || (remembered_ && *fit_ == *remembered_)) return;
-    if (WindowSizeFile(path_).SaveFit(*fit_, {window_.width(), window_.height()})) remembered_ = fit_;
+    if (WindowSizeFile(path_).SaveFit(*fit_, {window_.width(), window_.height()}))
+        remembered_ = fit_;
 }
 
 void WindowFit::Place(const std::string& path) {

@@ -25,13 +25,19 @@ WindowOnScreen::WindowOnScreen(QWidget* window, QWidget* titleBar, QWidget* body
 QList<WindowPlacement::Screen> WindowOnScreen::Screens() {
     QList<WindowPlacement::Screen> screens;
     QScreen* primary = QGuiApplication::primaryScreen();
-    if (primary) screens << WindowPlacement::Screen{primary->availableGeometry(), primary->devicePixelRatio()};
+    if (primary)
+        screens << WindowPlacement::Screen{primary->availableGeometry(),
+                                           primary->devicePixelRatio()};
     for (QScreen* screen : QGuiApplication::screens())
-        if (screen != primary) screens << WindowPlacement::Screen{screen->availableGeometry(), screen->devicePixelRatio()};
+        if (screen != primary)
+            screens << WindowPlacement::Screen{screen->availableGeometry(),
+                                               screen->devicePixelRatio()};
     return screens;
 }
 
-bool WindowOnScreen::PositionsKnown() { return !QGuiApplication::platformName().startsWith("wayland"); }
+bool WindowOnScreen::PositionsKnown() {
+    return !QGuiApplication::platformName().startsWith("wayland");
+}
 
 void WindowOnScreen::Watch(QScreen* screen) {
     connect(screen, &QScreen::availableGeometryChanged, this, &WindowOnScreen::KeepSoon);
@@ -40,7 +46,8 @@ void WindowOnScreen::Watch(QScreen* screen) {
 }
 
 bool WindowOnScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window_ && event->type() == QEvent::Show && !windowWatched_ && window_->windowHandle()) {
+    if (watched == window_ && event->type() == QEvent::Show && !windowWatched_ &&
+        window_->windowHandle()) {
         windowWatched_ = true;
         // Moved to a screen of another size or scale (dragged, or sent there by the desktop).
         connect(window_->windowHandle(), &QWindow::screenChanged, this, &WindowOnScreen::KeepSoon);
@@ -68,18 +75,24 @@ void WindowOnScreen::FitMinimumTo(QSize room) {
 void WindowOnScreen::SetLeast(QSize least) {
     least_ = least;
     const QList<WindowPlacement::Screen> screens = Screens();
-    FitMinimumTo(screens.isEmpty() ? QSize() : screens[WindowPlacement::ScreenOf(window_->geometry(), screens)].area.size());
+    FitMinimumTo(
+        screens.isEmpty()
+            ? QSize()
+            : screens[WindowPlacement::ScreenOf(window_->geometry(), screens)].area.size());
 }
 
 void WindowOnScreen::Place(const std::optional<WindowSizeFile::Size>& stored) {
     std::optional<WindowPlacement::Stored> was;
     if (stored) {
-        was = WindowPlacement::Stored{QSize(stored->width, stored->height), std::nullopt, stored->scale};
-        if (stored->position && PositionsKnown()) was->position = QPoint(stored->position->x, stored->position->y);
+        was = WindowPlacement::Stored{QSize(stored->width, stored->height), std::nullopt,
+                                      stored->scale};
+        if (stored->position && PositionsKnown())
+            was->position = QPoint(stored->position->x, stored->position->y);
     }
     const QList<WindowPlacement::Screen> screens = Screens();
     const QRect placed = WindowPlacement::AtStart(was, screens, least_, window_->size());
-    if (!screens.isEmpty()) FitMinimumTo(screens[WindowPlacement::ScreenOf(placed, screens)].area.size());
+    if (!screens.isEmpty())
+        FitMinimumTo(screens[WindowPlacement::ScreenOf(placed, screens)].area.size());
     window_->resize(placed.size());
     window_->move(placed.topLeft());
 }
@@ -114,7 +127,8 @@ void WindowOnScreen::Keep() {
         return;
     }
     FitMinimumTo(screens[WindowPlacement::ScreenOf(window_->geometry(), screens)].area.size());
-    const int titleHeight = titleBar_ ? titleBar_->mapTo(window_, QPoint(0, titleBar_->height())).y() : 0;
+    const int titleHeight =
+        titleBar_ ? titleBar_->mapTo(window_, QPoint(0, titleBar_->height())).y() : 0;
     const QRect now = window_->geometry();
     const QRect kept = WindowPlacement::Kept(now, titleHeight, screens);
     if (kept != now) window_->setGeometry(kept);

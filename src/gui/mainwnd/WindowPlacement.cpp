@@ -25,7 +25,9 @@ QRect Within(const QRect& r, const QRect& area) {
     return {QPoint(x, y), size};
 }
 
-bool SameScale(double stored, double screen) { return stored <= 0 || std::abs(stored - screen) < 0.01; }
+bool SameScale(double stored, double screen) {
+    return stored <= 0 || std::abs(stored - screen) < 0.01;
+}
 
 }  // namespace
 
@@ -42,15 +44,16 @@ int WindowPlacement::ScreenOf(const QRect& r, const QList<Screen>& screens) {
     return best;
 }
 
-QRect WindowPlacement::AtStart(const std::optional<Stored>& stored, const QList<Screen>& screens, QSize least,
-                               QSize natural) {
+QRect WindowPlacement::AtStart(const std::optional<Stored>& stored, const QList<Screen>& screens,
+                               QSize least, QSize natural) {
     if (screens.isEmpty()) return {QPoint(), natural.expandedTo(least)};
     int index = 0;
     bool keepPlace = false;
     if (stored && stored->position) {
         const QRect was(*stored->position, stored->size);
         index = ScreenOf(was, screens);
-        keepPlace = Overlap(was, screens[index].area) > 0 && SameScale(stored->scale, screens[index].scale);
+        keepPlace =
+            Overlap(was, screens[index].area) > 0 && SameScale(stored->scale, screens[index].scale);
         if (!keepPlace) index = 0;
     }
     const Screen& screen = screens[index];
@@ -60,12 +63,15 @@ QRect WindowPlacement::AtStart(const std::optional<Stored>& stored, const QList<
         const QRect r(*stored->position, size);
         return OnScreens(r, screens) ? r : Within(r, screen.area);
     }
-    const QPoint centred = screen.area.topLeft() + QPoint((screen.area.width() - size.width()) / 2,
-                                                          (screen.area.height() - size.height()) / 2);
+    const QPoint centred =
+        screen.area.topLeft() + QPoint((screen.area.width() - size.width()) / 2,
+                                       (screen.area.height() - size.height()) / 2);
     return {centred, size};
 }
 
 QRect WindowPlacement::Kept(const QRect& now, int titleHeight, const QList<Screen>& screens) {
-    if (screens.isEmpty() || OnScreens(QRect(now.topLeft(), QSize(now.width(), titleHeight)), screens)) return now;
+    if (screens.isEmpty() ||
+        OnScreens(QRect(now.topLeft(), QSize(now.width(), titleHeight)), screens))
+        return now;
     return Within(now, screens[ScreenOf(now, screens)].area);
 }

@@ -8,7 +8,7 @@
 class WindowPlacement {
 public:
     struct Screen {
-        QRect area;  // the free area, in logical pixels of the desktop
+        QRect area;        // the free area, in logical pixels of the desktop
         double scale = 1;  // its device pixel ratio
     };
     // What an earlier run left, as WindowSizeFile keeps it.
@@ -23,7 +23,8 @@ public:
     // pixels); else `natural`, centred on the primary screen. A window that was wholly visible stays
     // where it was; else it is moved onto the screen it overlapped most. Never smaller than `least`
     // nor larger than its screen's free area, the latter first.
-    static QRect AtStart(const std::optional<Stored>& stored, const QList<Screen>& screens, QSize least, QSize natural);
+    static QRect AtStart(const std::optional<Stored>& stored, const QList<Screen>& screens,
+                         QSize least, QSize natural);
     // After screens, their areas or their scale changed: `now` while its title bar (its top
     // `titleHeight` pixels) is wholly on the screens; else moved, and shrunk where it is larger,
     // into the free area of the screen it overlaps most (the primary one where it overlaps none).

@@ -1,10 +1,9 @@
 #include "mainwnd/WindowSizeFile.h"
 
-#include <pugixml.hpp>
-
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <pugixml.hpp>
 
 #include "base/NumberText.h"
 #include "base/XmlText.h"
@@ -18,7 +17,8 @@ namespace {
 
 bool LoadWindow(const std::string& path, pugi::xml_document& doc) {
     std::string text;
-    if (ReadFileBounded(path, WindowSizeFile::kMaxFileBytes, text) != FileReadResult::Ok) return false;
+    if (ReadFileBounded(path, WindowSizeFile::kMaxFileBytes, text) != FileReadResult::Ok)
+        return false;
     return static_cast<bool>(doc.load_buffer(text.data(), text.size()));
 }
 
@@ -30,7 +30,8 @@ std::optional<T> Number(const pugi::xml_attribute& attribute) {
     const std::string_view text = attribute.value();
     T value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
     return value;
 }
 
@@ -56,7 +57,8 @@ std::string ScaleText(double scale) {
 bool ValidWord(const std::string& word) {
     if (word.empty() || word.size() > 32) return false;
     for (const char c : word)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-') return false;
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-')
+            return false;
     return true;
 }
 
@@ -66,7 +68,8 @@ std::optional<WindowSizeFile::Size> WindowSizeFile::Load() const {
     pugi::xml_document doc;
     if (!LoadWindow(path_, doc)) return std::nullopt;
     const pugi::xml_node window = doc.child("window");
-    Size size{ParseDecimal32(window.attribute("width").value()), ParseDecimal32(window.attribute("height").value())};
+    Size size{ParseDecimal32(window.attribute("width").value()),
+              ParseDecimal32(window.attribute("height").value())};
     if (!ValidSide(size.width) || !ValidSide(size.height)) return std::nullopt;
     const auto x = Coordinate(window.attribute("x"));
     const auto y = Coordinate(window.attribute("y"));
@@ -80,10 +83,11 @@ std::optional<WindowSizeFile::Fit> WindowSizeFile::LoadFit() const {
     if (!LoadWindow(path_, doc)) return std::nullopt;
     const pugi::xml_node node = doc.child("window").child("fit");
     Fit fit{node.attribute("language").value(), node.attribute("version").value(),
-            ParseDecimal32(node.attribute("width").value()), ParseDecimal32(node.attribute("height").value()),
+            ParseDecimal32(node.attribute("width").value()),
+            ParseDecimal32(node.attribute("height").value()),
             ParseDecimal32(node.attribute("lighting").value())};
-    if (!ValidWord(fit.language) || !ValidWord(fit.version) || !ValidSide(fit.width) || !ValidSide(fit.height) ||
-        fit.lighting < 0 || fit.lighting > kMaxSide)
+    if (!ValidWord(fit.language) || !ValidWord(fit.version) || !ValidSide(fit.width) ||
+        !ValidSide(fit.height) || fit.lighting < 0 || fit.lighting > kMaxSide)
         return std::nullopt;
     return fit;
 }
@@ -98,7 +102,8 @@ bool WindowSizeFile::Save(Size size, const std::optional<Fit>& fit) const {
         window.append_attribute("y") = size.position->y;
     }
     // pugixml would write a double with 17 digits; the shortest text that reads back is kinder.
-    if (size.scale > 0 && size.scale <= kMaxScale) window.append_attribute("scale") = ScaleText(size.scale).c_str();
+    if (size.scale > 0 && size.scale <= kMaxScale)
+        window.append_attribute("scale") = ScaleText(size.scale).c_str();
     if (fit && ValidWord(fit->language) && ValidWord(fit->version)) {
         pugi::xml_node node = window.append_child("fit");
         node.append_attribute("language") = fit->language.c_str();
@@ -110,4 +115,6 @@ bool WindowSizeFile::Save(Size size, const std::optional<Fit>& fit) const {
     return EnsureFolderFor(path_) && WriteFileAtomically(path_, XmlText(doc, "  "), FileRole::Own);
 }
 
-bool WindowSizeFile::SaveFit(const Fit& fit, Size size) const { return Save(Load().value_or(size), fit); }
+bool WindowSizeFile::SaveFit(const Fit& fit, Size size) const {
+    return Save(Load().value_or(size), fit);
+}

@@ -46,14 +46,18 @@ WriteAnnouncer::WriteAnnouncer(QObject* parent, Window window)
     connect(settle_, &QTimer::timeout, this, &WriteAnnouncer::TellWhenSettled);
 }
 
-KeyboardWorker::Command WriteAnnouncer::Announced(KeyboardWorker::Command command, std::function<QString()> done) {
+KeyboardWorker::Command WriteAnnouncer::Announced(KeyboardWorker::Command command,
+                                                  std::function<QString()> done) {
     return [this, command = std::move(command), done = std::move(done)](ProtocolContext& ctx) {
         WatchedPrompt prompt(ctx.prompt);
-        ProtocolContext watched{ctx.device,       ctx.pacer,        ctx.state,    ctx.picture, prompt,
-                                ctx.profileCombo, ctx.ledModeCombo, ctx.lighting, ctx.observer};
+        ProtocolContext watched{ctx.device,       ctx.pacer,    ctx.state,
+                                ctx.picture,      prompt,       ctx.profileCombo,
+                                ctx.ledModeCombo, ctx.lighting, ctx.observer};
         const bool opened = ctx.device.IsOpen();
         const bool tablesKnown = ctx.state.slotTablesKnown_;
-        const auto tell = [this, done](End end) { window_.toWindow([this, end, done] { Ended(end, done); }); };
+        const auto tell = [this, done](End end) {
+            window_.toWindow([this, end, done] { Ended(end, done); });
+        };
         try {
             command(watched);
         } catch (...) {
@@ -92,17 +96,21 @@ void WriteAnnouncer::TellWhenSettled() {
     QString text;
     NoticeKind kind = NoticeKind::Warning;
     switch (worst_) {
-    case End::Done:
-        text = done_ ? done_() : QString();
-        kind = NoticeKind::Success;
-        break;
-    case End::Told: break;
-    case End::NotAnswered: text = UiLanguage::Tr("Not written: the keyboard did not answer."); break;
-    case End::Stopped: text = UiLanguage::Tr("Not written: the keyboard stopped answering."); break;
-    case End::NoKeyboard:
-        text = UiLanguage::Tr("No keyboard is connected: nothing was written.");
-        kind = NoticeKind::Information;
-        break;
+        case End::Done:
+            text = done_ ? done_() : QString();
+            kind = NoticeKind::Success;
+            break;
+        case End::Told: break;
+        case End::NotAnswered:
+            text = UiLanguage::Tr("Not written: the keyboard did not answer.");
+            break;
+        case End::Stopped:
+            text = UiLanguage::Tr("Not written: the keyboard stopped answering.");
+            break;
+        case End::NoKeyboard:
+            text = UiLanguage::Tr("No keyboard is connected: nothing was written.");
+            kind = NoticeKind::Information;
+            break;
     }
     done_ = nullptr;
     if (!text.isEmpty() && window_.notice) window_.notice(text, kind);

@@ -3,8 +3,8 @@
 #include <QString>
 #include <functional>
 
-#include "worker/KeyboardWorker.h"
 #include "toolkit/NoticeKind.h"
+#include "worker/KeyboardWorker.h"
 
 class QTimer;
 
@@ -23,9 +23,10 @@ public:
     enum class End { Done, Told, NotAnswered, Stopped, NoKeyboard };
 
     struct Window {
-        std::function<void(std::function<void()>)> toWindow;  // from the worker, after what it handed over
-        std::function<bool()> busy;                           // the keyboard works: not yet
-        std::function<bool()> closing;                        // the window closes: nothing more
+        std::function<void(std::function<void()>)>
+            toWindow;                   // from the worker, after what it handed over
+        std::function<bool()> busy;     // the keyboard works: not yet
+        std::function<bool()> closing;  // the window closes: nothing more
         std::function<void(const QString&, NoticeKind)> notice;
     };
     static constexpr int kSettleMs = 400;
@@ -34,7 +35,8 @@ public:
 
     // The command, telling its end once it has run. done: the notice when it went well, made on
     // the window's thread when it is told ("" tells nothing).
-    KeyboardWorker::Command Announced(KeyboardWorker::Command command, std::function<QString()> done);
+    KeyboardWorker::Command Announced(KeyboardWorker::Command command,
+                                      std::function<QString()> done);
 
     // On the window's thread: a write ended so.
     void Ended(End end, std::function<QString()> done);

@@ -8,8 +8,8 @@
 #include <QtMath>
 #include <algorithm>
 
-#include "config/CoordinateFile.h"
 #include "base/NumberText.h"
+#include "config/CoordinateFile.h"
 #include "picture/CoordButtonImageAccessible.h"
 #include "picture/KeyNavigation.h"
 #include "picture/PictureGeometry.h"
@@ -53,16 +53,23 @@ uint32_t KeyFlags(const QMouseEvent* e) {
 
 }  // namespace
 
-void CoordButtonImage::SetImageResolver(ImageResolver resolver) { PictureImages::SetResolver(std::move(resolver)); }
+void CoordButtonImage::SetImageResolver(ImageResolver resolver) {
+    PictureImages::SetResolver(std::move(resolver));
+}
 
 QImage CoordButtonImage::LoadImageFile(const QString& path) { return PictureImageFile::Load(path); }
 
-bool CoordButtonImage::CanLoadImageFile(const QString& path) { return PictureImageFile::CanLoad(path); }
+bool CoordButtonImage::CanLoadImageFile(const QString& path) {
+    return PictureImageFile::CanLoad(path);
+}
 
-void CoordButtonImage::SetImageProbe(ImageProbe probe) { PictureImages::SetProbe(std::move(probe)); }
+void CoordButtonImage::SetImageProbe(ImageProbe probe) {
+    PictureImages::SetProbe(std::move(probe));
+}
 
 void CoordButtonImage::SetStringResolver(StringResolver resolver) {
-    StringResolverSlot() = resolver ? std::move(resolver) : [](const QString& text) { return text; };
+    StringResolverSlot() =
+        resolver ? std::move(resolver) : [](const QString& text) { return text; };
 }
 
 CoordButtonImage::CoordButtonImage(QWidget* parent) : QWidget(parent) {
@@ -92,9 +99,15 @@ bool CoordButtonImage::SetAttribute(const QString& name, const QString& value) {
     return false;
 }
 
-bool CoordButtonImage::SetBackground(const QString& imageId) { return Updated(images_.SetBackground(imageId)); }
-bool CoordButtonImage::SetHoverImage(const QString& imageId) { return Updated(images_.SetHover(imageId)); }
-bool CoordButtonImage::SetCheckedImage(const QString& imageId) { return Updated(images_.SetChecked(imageId)); }
+bool CoordButtonImage::SetBackground(const QString& imageId) {
+    return Updated(images_.SetBackground(imageId));
+}
+bool CoordButtonImage::SetHoverImage(const QString& imageId) {
+    return Updated(images_.SetHover(imageId));
+}
+bool CoordButtonImage::SetCheckedImage(const QString& imageId) {
+    return Updated(images_.SetChecked(imageId));
+}
 
 bool CoordButtonImage::Updated(bool changed) {
     if (changed) update();
@@ -134,7 +147,8 @@ void CoordButtonImage::EnsureKeys() const {
     if (crdxml_.isEmpty()) return;
     const QString name = StringResolverSlot()(crdxml_);
     if (name.isEmpty()) return;
-    std::vector<CoordKey> loaded = CoordinateFile::Load(CoordinateFile::PathFor(ResourceFolder(), name.toStdString()), defaultColor_);
+    std::vector<CoordKey> loaded = CoordinateFile::Load(
+        CoordinateFile::PathFor(ResourceFolder(), name.toStdString()), defaultColor_);
     for (CoordKey& key : loaded) keys_.push_back(std::move(key));
 }
 
@@ -174,7 +188,8 @@ void CoordButtonImage::KeyStateChanged(int index) {
 
 void CoordButtonImage::CheckedChanging(int index) {
     if (checkedBefore_.empty())
-        QMetaObject::invokeMethod(this, &CoordButtonImage::TellCheckedChanges, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &CoordButtonImage::TellCheckedChanges,
+                                  Qt::QueuedConnection);
     checkedBefore_.emplace(index, keys_[index].checked);
 }
 
@@ -222,8 +237,8 @@ void CoordButtonImage::SetKeyColor(int32_t keyId, uint32_t color) {
 
 bool CoordButtonImage::HasKey(int32_t keyId) const { return FirstIndexOf(keyId) >= 0; }
 
-void CoordButtonImage::SetKeyDetails(int32_t keyId, KeyMark mark, const QString& words, const QString& capText,
-                                     bool tell) {
+void CoordButtonImage::SetKeyDetails(int32_t keyId, KeyMark mark, const QString& words,
+                                     const QString& capText, bool tell) {
     const bool news = details_.Set(keyId, mark, words, capText, tell);
     if (const int i = FirstIndexOf(keyId); i >= 0 && news && QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::DescriptionChanged);
@@ -247,7 +262,8 @@ QString CoordButtonImage::WordsOf(int32_t keyId) const {
 }
 
 QSize CoordButtonImage::sizeHint() const {
-    if (const QImage& bg = images_.Background(); !bg.isNull()) return (QSizeF(bg.size()) / bg.devicePixelRatio()).toSize();
+    if (const QImage& bg = images_.Background(); !bg.isNull())
+        return (QSizeF(bg.size()) / bg.devicePixelRatio()).toSize();
     QRect bounds;
     for (const CoordKey& key : Keys()) bounds |= KeyRect(key);
     return bounds.isEmpty() ? QSize(100, 40) : QSize(bounds.right() + 1, bounds.bottom() + 1);
@@ -271,7 +287,8 @@ void CoordButtonImage::paintEvent(QPaintEvent*) {
     }
     images_.PaintBackground(painter, transform, pictureRect, size(), devicePixelRatioF());
     images_.PaintOverlays(painter, keys_);
-    for (const CoordKey& key : keys_) details_.Paint(painter, key.id, PictureGeometry::KeyArea(key));
+    for (const CoordKey& key : keys_)
+        details_.Paint(painter, key.id, PictureGeometry::KeyArea(key));
 
     if (hasFocus() && focusIndex_ >= 0 && focusIndex_ < static_cast<int>(keys_.size())) {
         // A ring in the focus colour with a dark rim on either side, so that it stands out from
@@ -287,7 +304,9 @@ void CoordButtonImage::paintEvent(QPaintEvent*) {
     }
 }
 
-QTransform CoordButtonImage::PictureTransform() const { return PictureGeometry::Transform(sizeHint(), size()); }
+QTransform CoordButtonImage::PictureTransform() const {
+    return PictureGeometry::Transform(sizeHint(), size());
+}
 
 QRect CoordButtonImage::KeyRectInWidget(int index) const {
     EnsureKeys();
@@ -299,7 +318,8 @@ QRect CoordButtonImage::KeyRectInWidget(int index) const {
 
 void CoordButtonImage::SetFocusedKey(int index) {
     EnsureKeys();
-    if (index < 0 || index >= static_cast<int>(keys_.size()) || KeyRect(keys_[index]).isNull()) return;
+    if (index < 0 || index >= static_cast<int>(keys_.size()) || KeyRect(keys_[index]).isNull())
+        return;
     focusIndex_ = index;
     update();
     if (QAccessible::isActive() && hasFocus()) {
@@ -337,18 +357,17 @@ void CoordButtonImage::keyPressEvent(QKeyEvent* e) {
     if (focusIndex_ < 0) SetFocusedKey(0);
     int dx = 0, dy = 0;
     switch (e->key()) {
-    case Qt::Key_Left: dx = -1; break;
-    case Qt::Key_Right: dx = 1; break;
-    case Qt::Key_Up: dy = -1; break;
-    case Qt::Key_Down: dy = 1; break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (e->isAutoRepeat()) return;
-        ClickKey(focusIndex_);
-        return;
-    default:
-        return QWidget::keyPressEvent(e);
+        case Qt::Key_Left: dx = -1; break;
+        case Qt::Key_Right: dx = 1; break;
+        case Qt::Key_Up: dy = -1; break;
+        case Qt::Key_Down: dy = 1; break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (e->isAutoRepeat()) return;
+            ClickKey(focusIndex_);
+            return;
+        default: return QWidget::keyPressEvent(e);
     }
     if (focusIndex_ < 0) return;
     const int next = KeyNavigation::Neighbour(keys_, focusIndex_, dx, dy);
@@ -364,7 +383,12 @@ void CoordButtonImage::focusInEvent(QFocusEvent* e) {
     }
     // Qt tells of the picture's focus after this handler; the key's focus must come last, or a
     // screen reader stays on "Keyboard" and never says the key.
-    QMetaObject::invokeMethod(this, [this] { if (hasFocus()) SetFocusedKey(focusIndex_); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus()) SetFocusedKey(focusIndex_);
+        },
+        Qt::QueuedConnection);
 }
 
 void CoordButtonImage::focusOutEvent(QFocusEvent* e) {
@@ -384,7 +408,8 @@ void CoordButtonImage::Select(int32_t keyId) {
 int32_t CoordButtonImage::Notify(int index, ClickAction action, uint32_t flags, const QPoint& pos) {
     if (!listener_) return 0;
     const CoordKey& key = keys_[index];
-    return listener_->OnCoordButtonClick(key.id, QString::fromStdString(key.name), action, flags, pos.x(), pos.y());
+    return listener_->OnCoordButtonClick(key.id, QString::fromStdString(key.name), action, flags,
+                                         pos.x(), pos.y());
 }
 
 void CoordButtonImage::mousePressEvent(QMouseEvent* e) {
@@ -427,8 +452,10 @@ void CoordButtonImage::UpdateHover(const QPoint& widgetPos) {
         setToolTip(tip);
         // A tooltip already showing follows the mouse to the next key instead of going stale.
         if (QToolTip::isVisible()) {
-            if (tip.isEmpty()) QToolTip::hideText();
-            else QToolTip::showText(mapToGlobal(widgetPos), tip, this, KeyRectInWidget(last));
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(mapToGlobal(widgetPos), tip, this, KeyRectInWidget(last));
         }
     }
     update();

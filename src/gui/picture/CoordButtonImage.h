@@ -106,8 +106,8 @@ public:
     // say ("W — macro …") and the short text its cap shows under the legend ("Reload"). Keys
     // without details show their name alone. A screen reader hears new words of a key once;
     // tell false keeps them from it (words of a passing state, such as a slot being written).
-    void SetKeyDetails(int32_t keyId, KeyMark mark, const QString& words, const QString& capText = {},
-                       bool tell = true);
+    void SetKeyDetails(int32_t keyId, KeyMark mark, const QString& words,
+                       const QString& capText = {}, bool tell = true);
     void ClearKeyDetails();
     KeyMark MarkOf(int32_t keyId) const;
     // The words of the key, its name when it has none.

@@ -11,22 +11,28 @@ CoordButtonImageAccessible::~CoordButtonImageAccessible() {
         if (id) QAccessible::deleteAccessibleInterface(id);
 }
 
-CoordButtonImage* CoordButtonImageAccessible::Picture() const { return static_cast<CoordButtonImage*>(widget()); }
+CoordButtonImage* CoordButtonImageAccessible::Picture() const {
+    return static_cast<CoordButtonImage*>(widget());
+}
 
-int CoordButtonImageAccessible::childCount() const { return static_cast<int>(Picture()->Keys().size()); }
+int CoordButtonImageAccessible::childCount() const {
+    return static_cast<int>(Picture()->Keys().size());
+}
 
 QAccessibleInterface* CoordButtonImageAccessible::child(int index) const {
     if (index < 0 || index >= childCount()) return nullptr;
     if (children_.size() < Picture()->Keys().size()) children_.resize(Picture()->Keys().size(), 0);
     QAccessible::Id& id = children_[index];
-    if (!id) id = QAccessible::registerAccessibleInterface(new CoordKeyAccessible(Picture(), index));
+    if (!id)
+        id = QAccessible::registerAccessibleInterface(new CoordKeyAccessible(Picture(), index));
     return QAccessible::accessibleInterface(id);
 }
 
 int CoordButtonImageAccessible::indexOfChild(const QAccessibleInterface* child) const {
     if (!child || child->parent() != this) return -1;
     for (size_t i = 0; i < children_.size(); ++i)
-        if (children_[i] && QAccessible::accessibleInterface(children_[i]) == child) return static_cast<int>(i);
+        if (children_[i] && QAccessible::accessibleInterface(children_[i]) == child)
+            return static_cast<int>(i);
     return -1;
 }
 

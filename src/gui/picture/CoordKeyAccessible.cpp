@@ -3,7 +3,8 @@
 #include "picture/CoordButtonImage.h"
 #include "toolkit/SpokenKeyName.h"
 
-CoordKeyAccessible::CoordKeyAccessible(CoordButtonImage* picture, int index) : picture_(picture), index_(index) {}
+CoordKeyAccessible::CoordKeyAccessible(CoordButtonImage* picture, int index)
+    : picture_(picture), index_(index) {}
 
 bool CoordKeyAccessible::isValid() const {
     return picture_ && index_ >= 0 && static_cast<size_t>(index_) < picture_->Keys().size();
@@ -22,12 +23,14 @@ QString CoordKeyAccessible::text(QAccessible::Text t) const {
     const CoordKey& key = picture_->Keys()[index_];
     if (t == QAccessible::Name) return SpokenKeyName(key.name);
     // What the key does, in the words of its tooltip.
-    if (t == QAccessible::Description && picture_->MarkOf(key.id) != KeyMark::None) return picture_->WordsOf(key.id);
+    if (t == QAccessible::Description && picture_->MarkOf(key.id) != KeyMark::None)
+        return picture_->WordsOf(key.id);
     return {};
 }
 
 void* CoordKeyAccessible::interface_cast(QAccessible::InterfaceType type) {
-    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                : nullptr;
 }
 
 QStringList CoordKeyAccessible::actionNames() const { return {pressAction()}; }
@@ -35,9 +38,12 @@ QStringList CoordKeyAccessible::actionNames() const { return {pressAction()}; }
 void CoordKeyAccessible::doAction(const QString& actionName) {
     if (!isValid() || actionName != pressAction()) return;
     // The click may run the assignment dialog modally: not inside the screen reader's call.
-    QMetaObject::invokeMethod(picture_.data(), [picture = picture_, index = index_] {
-        if (picture) picture->ClickKey(index);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        picture_.data(),
+        [picture = picture_, index = index_] {
+            if (picture) picture->ClickKey(index);
+        },
+        Qt::QueuedConnection);
 }
 
 // None, as for any button: Return and Space press whatever button has the focus, and AT-SPI reads

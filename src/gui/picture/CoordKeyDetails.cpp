@@ -2,9 +2,12 @@
 
 #include "picture/KeyMarkPainter.h"
 
-bool CoordKeyDetails::Set(int32_t keyId, KeyMark mark, const QString& words, const QString& capText, bool tell) {
-    if (mark == KeyMark::None && words.isEmpty()) details_.erase(keyId);
-    else details_[keyId] = {mark, words, capText, {}, -1};
+bool CoordKeyDetails::Set(int32_t keyId, KeyMark mark, const QString& words, const QString& capText,
+                          bool tell) {
+    if (mark == KeyMark::None && words.isEmpty())
+        details_.erase(keyId);
+    else
+        details_[keyId] = {mark, words, capText, {}, -1};
     QString& told = told_[keyId];
     const bool news = tell && told != words;
     if (tell) told = words;

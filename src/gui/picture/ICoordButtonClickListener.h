@@ -26,6 +26,6 @@ public:
 
     // x and y are relative to the picture's top-left corner, in logical pixels. A non-zero result
     // means handled: on a press the picture then skips its own selection step.
-    virtual int32_t OnCoordButtonClick(int32_t keyId, QString name, ClickAction action, uint32_t keyFlags, int32_t x,
-                                       int32_t y) = 0;
+    virtual int32_t OnCoordButtonClick(int32_t keyId, QString name, ClickAction action,
+                                       uint32_t keyFlags, int32_t x, int32_t y) = 0;
 };

@@ -2,8 +2,8 @@
 #include <QString>
 #include <functional>
 
-#include "picture/KeyMark.h"
 #include "macro/MacroLibrary.h"
+#include "picture/KeyMark.h"
 #include "record/RecordedSlot.h"
 
 // The words that say what a key does, in the current language, for its tooltip, its accessible
@@ -19,11 +19,13 @@ public:
     static QString Words(const QString& keyName, const RecordedSlot& slot, const KeyName& nameOf,
                          const MacroLibrary* library = nullptr);
     // Only what the slot does, without the key's name ("macro “Reload”, 6 key presses, repeated 1×").
-    static QString What(const RecordedSlot& slot, const KeyName& nameOf, const MacroLibrary* library = nullptr);
+    static QString What(const RecordedSlot& slot, const KeyName& nameOf,
+                        const MacroLibrary* library = nullptr);
     // The few characters the keycap shows under its printed legend: the target key ("Ctrl"), the
     // media key's symbol or short word, the key chord's short name ("Copy"), the macro's name as
     // the library now calls it. Empty for a key assigned elsewhere. The painter elides it to fit.
-    static QString CapText(const RecordedSlot& slot, const KeyName& nameOf, const MacroLibrary* library = nullptr);
+    static QString CapText(const RecordedSlot& slot, const KeyName& nameOf,
+                           const MacroLibrary* library = nullptr);
     static KeyMark MarkFor(SlotKind kind);
     // The same, where a macro key holding an older version of its group has a mark of its own.
     static KeyMark MarkFor(const RecordedSlot& slot, const MacroLibrary* library);

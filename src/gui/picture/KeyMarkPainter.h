@@ -20,6 +20,7 @@ public:
     // on light, dark and orange caps; amber and slanted for a macro older than its
     // group. text is what
     // ElideCapText gave for the key (eliding on every repaint would cost the hover its speed).
-    static void PaintCapText(QPainter& painter, const QRectF& key, const QString& text, KeyMark mark);
+    static void PaintCapText(QPainter& painter, const QRectF& key, const QString& text,
+                             KeyMark mark);
     static QString ElideCapText(const QString& text, const QRectF& key);
 };

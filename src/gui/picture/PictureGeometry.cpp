@@ -9,7 +9,8 @@ QRect PictureGeometry::KeyRect(const CoordKey& key) {
     // Far beyond any screen, and small enough that QRect's width and height cannot overflow.
     static constexpr int32_t kReach = 1 << 24;
     const auto clamp = [](int32_t v) { return std::clamp(v, -kReach, kReach); };
-    return QRect(QPoint(clamp(key.left), clamp(key.top)), QPoint(clamp(key.right - 1), clamp(key.bottom - 1)));
+    return QRect(QPoint(clamp(key.left), clamp(key.top)),
+                 QPoint(clamp(key.right - 1), clamp(key.bottom - 1)));
 }
 
 QRectF PictureGeometry::KeyArea(const CoordKey& key) {
@@ -17,9 +18,12 @@ QRectF PictureGeometry::KeyArea(const CoordKey& key) {
 }
 
 QTransform PictureGeometry::Transform(const QSize& natural, const QSize& widget) {
-    if (natural.isEmpty() || (widget.width() >= natural.width() && widget.height() >= natural.height())) return {};
+    if (natural.isEmpty() ||
+        (widget.width() >= natural.width() && widget.height() >= natural.height()))
+        return {};
     // Only ever smaller: the artwork is drawn for the natural size and twice its density.
-    const qreal scale = std::min(qreal(widget.width()) / natural.width(), qreal(widget.height()) / natural.height());
+    const qreal scale = std::min(qreal(widget.width()) / natural.width(),
+                                 qreal(widget.height()) / natural.height());
     if (scale <= 0) return {};
     const qreal dx = (widget.width() - natural.width() * scale) / 2;
     const qreal dy = (widget.height() - natural.height() * scale) / 2;

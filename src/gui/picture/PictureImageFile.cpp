@@ -15,7 +15,8 @@ void ApplyImageScale(QImage& image) {
     constexpr double kBaselineDotsPerMeter = 96.0 / 0.0254;
     const double ratio = image.dotsPerMeterX() / kBaselineDotsPerMeter;
     const double whole = std::round(ratio);
-    if (whole >= 2 && whole <= 4 && std::abs(ratio - whole) < 0.05) image.setDevicePixelRatio(whole);
+    if (whole >= 2 && whole <= 4 && std::abs(ratio - whole) < 0.05)
+        image.setDevicePixelRatio(whole);
 }
 
 // Qt's reader asks every image plugin whether it can read a file before it tries its own PNG
@@ -41,7 +42,8 @@ QImage ReadImage(const QString& path) {
 void ConvertInBands(QImage& image, QImage::Format format) {
     if (image.format() == format) return;
     const int width = image.width();
-    if (image.depth() != QImage::toPixelFormat(format).bitsPerPixel() || !image.colorTable().isEmpty() || width <= 0) {
+    if (image.depth() != QImage::toPixelFormat(format).bitsPerPixel() ||
+        !image.colorTable().isEmpty() || width <= 0) {
         image.convertTo(format);
         return;
     }
@@ -52,7 +54,8 @@ void ConvertInBands(QImage& image, QImage::Format format) {
         const QImage band(image.constScanLine(top), width, rows, image.bytesPerLine(), from);
         const QImage converted = band.convertToFormat(format);
         for (int y = 0; y < rows; ++y)
-            std::memcpy(image.scanLine(top + y), converted.constScanLine(y), static_cast<size_t>(converted.bytesPerLine()));
+            std::memcpy(image.scanLine(top + y), converted.constScanLine(y),
+                        static_cast<size_t>(converted.bytesPerLine()));
     }
     image.reinterpretAsFormat(format);
 }
@@ -65,7 +68,8 @@ QImage PictureImageFile::Load(const QString& path) {
     // In the format the painter draws from: converted here, where the decode happens (ahead, on
     // another thread, for the background), instead of at the first paint.
     if (!image.isNull())
-        ConvertInBands(image, image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        ConvertInBands(image, image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                      : QImage::Format_RGB32);
     return image;
 }
 

@@ -34,7 +34,9 @@ PictureImages::Probe& ProbeSlot() {
 
 }  // namespace
 
-void PictureImages::SetResolver(Resolver resolver) { ResolverSlot() = resolver ? std::move(resolver) : DefaultResolver; }
+void PictureImages::SetResolver(Resolver resolver) {
+    ResolverSlot() = resolver ? std::move(resolver) : DefaultResolver;
+}
 
 void PictureImages::SetProbe(Probe probe) { ProbeSlot() = std::move(probe); }
 
@@ -48,10 +50,15 @@ bool PictureImages::LoadInto(const QString& id, QImage& image, QString& storedId
 }
 
 bool PictureImages::SetBackground(const QString& id) { return LoadInto(id, bg_, bgId_); }
-bool PictureImages::SetHover(const QString& id) { return LoadOverlay(id, hover_, hoverId_, hoverPending_); }
-bool PictureImages::SetChecked(const QString& id) { return LoadOverlay(id, checked_, checkedId_, checkedPending_); }
+bool PictureImages::SetHover(const QString& id) {
+    return LoadOverlay(id, hover_, hoverId_, hoverPending_);
+}
+bool PictureImages::SetChecked(const QString& id) {
+    return LoadOverlay(id, checked_, checkedId_, checkedPending_);
+}
 
-bool PictureImages::LoadOverlay(const QString& id, QImage& image, QString& storedId, QString& pending) {
+bool PictureImages::LoadOverlay(const QString& id, QImage& image, QString& storedId,
+                                QString& pending) {
     const Probe& probe = ProbeSlot();
     if (!probe) {
         if (!LoadInto(id, image, storedId)) return false;
@@ -65,10 +72,11 @@ bool PictureImages::LoadOverlay(const QString& id, QImage& image, QString& store
     return true;
 }
 
-void PictureImages::DecodePending(QImage& image, QString& pending, const std::vector<CoordKey>& keys,
-                                  int32_t CoordKey::*flag) {
+void PictureImages::DecodePending(QImage& image, QString& pending,
+                                  const std::vector<CoordKey>& keys, int32_t CoordKey::*flag) {
     if (pending.isEmpty()) return;
-    if (std::none_of(keys.begin(), keys.end(), [flag](const CoordKey& k) { return k.*flag != 0; })) return;
+    if (std::none_of(keys.begin(), keys.end(), [flag](const CoordKey& k) { return k.*flag != 0; }))
+        return;
     image = ResolverSlot()(pending);
     pending.clear();
 }
@@ -88,17 +96,20 @@ void PictureImages::SetCheckedImage(const QImage& image) {
     checkedPending_.clear();
 }
 
-void PictureImages::PaintBackground(QPainter& painter, const QTransform& transform, const QRectF& pictureRect,
-                                    const QSize& widgetSize, qreal fallbackDpr) {
+void PictureImages::PaintBackground(QPainter& painter, const QTransform& transform,
+                                    const QRectF& pictureRect, const QSize& widgetSize,
+                                    qreal fallbackDpr) {
     if (bg_.isNull()) return;
     // Scaling the whole background on every mouse move would dominate the repaint; it only
     // changes with the widget's size or the target's pixel density. The target is the
     // engine's device: when the picture is rendered into an image, that is the image.
-    const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const QPaintDevice* target =
+        painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
     const qreal dpr = target ? target->devicePixelRatioF() : fallbackDpr;
     const bool natural = transform.isIdentity();
     const QSize devicePixels = ((natural ? QSizeF(widgetSize) : pictureRect.size()) * dpr).toSize();
-    if (bgCache_.isNull() || bgCache_.size() != devicePixels || bgCache_.devicePixelRatio() != dpr) {
+    if (bgCache_.isNull() || bgCache_.size() != devicePixels ||
+        bgCache_.devicePixelRatio() != dpr) {
         QImage scaled = bg_.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         scaled.setDevicePixelRatio(dpr);
         bgCache_ = QPixmap::fromImage(std::move(scaled));
@@ -115,8 +126,8 @@ void PictureImages::PaintOverlays(QPainter& painter, const std::vector<CoordKey>
     DrawOverlay(painter, checked_, keys, &CoordKey::checked);
 }
 
-void PictureImages::DrawOverlay(QPainter& painter, const QImage& overlay, const std::vector<CoordKey>& keys,
-                                int32_t CoordKey::*flag) {
+void PictureImages::DrawOverlay(QPainter& painter, const QImage& overlay,
+                                const std::vector<CoordKey>& keys, int32_t CoordKey::*flag) {
     if (overlay.isNull()) return;
     const qreal scale = overlay.devicePixelRatio();
     for (const CoordKey& key : keys) {

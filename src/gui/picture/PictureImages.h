@@ -48,8 +48,8 @@ private:
     bool LoadOverlay(const QString& id, QImage& image, QString& storedId, QString& pending);
     static void DecodePending(QImage& image, QString& pending, const std::vector<CoordKey>& keys,
                               int32_t CoordKey::*flag);
-    static void DrawOverlay(QPainter& painter, const QImage& overlay, const std::vector<CoordKey>& keys,
-                            int32_t CoordKey::*flag);
+    static void DrawOverlay(QPainter& painter, const QImage& overlay,
+                            const std::vector<CoordKey>& keys, int32_t CoordKey::*flag);
 
     QImage bg_;
     QImage hover_;

@@ -14,7 +14,8 @@ QLabel* TitleOf(QWidget* group) {
 
 }  // namespace
 
-AccessibleGroup::AccessibleGroup(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Grouping) {}
+AccessibleGroup::AccessibleGroup(QWidget* widget)
+    : QAccessibleWidget(widget, QAccessible::Grouping) {}
 
 QString AccessibleGroup::text(QAccessible::Text t) const {
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {

@@ -2,7 +2,8 @@
 
 #include <QLabel>
 
-AccessibleNotice::AccessibleNotice(QWidget* label) : QAccessibleWidget(label, QAccessible::Notification) {}
+AccessibleNotice::AccessibleNotice(QWidget* label)
+    : QAccessibleWidget(label, QAccessible::Notification) {}
 
 QString AccessibleNotice::text(QAccessible::Text t) const {
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty())

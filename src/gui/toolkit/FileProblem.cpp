@@ -1,9 +1,10 @@
 #include "toolkit/FileProblem.h"
 
-#include <QFile>
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
 
 #include "platform/SystemReason.h"
 #include "toolkit/UiLanguage.h"

@@ -9,7 +9,8 @@ namespace {
 constexpr const char* kUserValueProperty = "kbd_row_value";
 }
 
-ItemPanel::ItemPanel(const ItemTemplate& itemTemplate, QWidget* parent) : template_(itemTemplate), parent_(parent) {}
+ItemPanel::ItemPanel(const ItemTemplate& itemTemplate, QWidget* parent)
+    : template_(itemTemplate), parent_(parent) {}
 
 ItemPanel::~ItemPanel() {
     // Widgets handed to cells of a view belong to the view now; the rest go with the row.
@@ -28,7 +29,8 @@ void ItemPanel::CreateChildren() {
 
 QWidget* ItemPanel::FindChild(const QString& name, const char* className) const {
     for (const QPointer<QWidget>& w : widgets_) {
-        if (w && w->objectName() == name) return WidgetTree::IsClass(w, className) ? w.data() : nullptr;
+        if (w && w->objectName() == name)
+            return WidgetTree::IsClass(w, className) ? w.data() : nullptr;
     }
     return nullptr;
 }

@@ -10,7 +10,8 @@ namespace {
 
 pugi::xml_node FindWidget(pugi::xml_node node, const char* name) {
     for (pugi::xml_node child : node.children()) {
-        if (std::strcmp(child.name(), "widget") == 0 && std::strcmp(child.attribute("name").value(), name) == 0)
+        if (std::strcmp(child.name(), "widget") == 0 &&
+            std::strcmp(child.attribute("name").value(), name) == 0)
             return child;
         if (pugi::xml_node found = FindWidget(child, name)) return found;
     }
@@ -19,7 +20,8 @@ pugi::xml_node FindWidget(pugi::xml_node node, const char* name) {
 
 }  // namespace
 
-ItemTemplate ItemTemplate::FromLayout(const QByteArray& layout, const QString& name, Builder builder) {
+ItemTemplate ItemTemplate::FromLayout(const QByteArray& layout, const QString& name,
+                                      Builder builder) {
     pugi::xml_document source;
     if (!source.load_buffer(layout.constData(), static_cast<size_t>(layout.size()))) return {};
     const pugi::xml_node ui = source.child("ui");
@@ -32,7 +34,8 @@ ItemTemplate ItemTemplate::FromLayout(const QByteArray& layout, const QString& n
     root.append_attribute("version") = ui.attribute("version").value();
     root.append_copy(widget);
     if (pugi::xml_node custom = ui.child("customwidgets")) root.append_copy(custom);
-    return ItemTemplate(QByteArray::fromStdString(XmlText(doc, "", pugi::format_raw)), std::move(builder));
+    return ItemTemplate(QByteArray::fromStdString(XmlText(doc, "", pugi::format_raw)),
+                        std::move(builder));
 }
 
 QWidget* ItemTemplate::Create(QWidget* parent) const {

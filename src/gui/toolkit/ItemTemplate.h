@@ -13,7 +13,8 @@ public:
     using Builder = std::function<QWidget*(const QByteArray& layout, QWidget* parent)>;
 
     ItemTemplate() = default;
-    ItemTemplate(QByteArray layout, Builder builder) : layout_(std::move(layout)), builder_(std::move(builder)) {}
+    ItemTemplate(QByteArray layout, Builder builder)
+        : layout_(std::move(layout)), builder_(std::move(builder)) {}
 
     // The widget named `name` of the layout document `layout`, with the layout's custom widget
     // declarations, as a layout of its own. Invalid when the document has no such widget.

@@ -29,8 +29,8 @@ bool Scripted(const ModalSeam::Question& q) {
         return true;
     }
     if (NobodyCanAnswer()) {
-        std::fprintf(stderr, "kbdconf: %s: %s (no screen to ask on; answered no)\n", q.caption.toUtf8().constData(),
-                     q.text.toUtf8().constData());
+        std::fprintf(stderr, "kbdconf: %s: %s (no screen to ask on; answered no)\n",
+                     q.caption.toUtf8().constData(), q.text.toUtf8().constData());
         return true;
     }
     return false;
@@ -48,7 +48,9 @@ std::vector<ModalSeam::Question> ModalSeam::TakeQuestions() {
     return out;
 }
 
-void ModalSeam::SetWatcher(std::function<void(const Question&)> watcher) { g_watcher = std::move(watcher); }
+void ModalSeam::SetWatcher(std::function<void(const Question&)> watcher) {
+    g_watcher = std::move(watcher);
+}
 
 void ModalSeam::Reset() {
     g_watcher = nullptr;
@@ -57,8 +59,8 @@ void ModalSeam::Reset() {
     g_questions.clear();
 }
 
-int ModalSeam::MessageBox(QWidget* parent, const QString& text, const QString& caption, Buttons buttons,
-                          NoticeKind kind) {
+int ModalSeam::MessageBox(QWidget* parent, const QString& text, const QString& caption,
+                          Buttons buttons, NoticeKind kind) {
     const int fallback = buttons == Buttons::Ok ? IdOk : IdCancel;
     const int defaultAnswer = buttons == Buttons::OkCancelDefaultCancel ? IdCancel : IdOk;
     if (Scripted({"message", caption, text, {}, defaultAnswer, kind})) {
@@ -74,11 +76,12 @@ int ModalSeam::MessageBox(QWidget* parent, const QString& text, const QString& c
             return result == IdOk ? IdOk : IdCancel;
         }
     }
-    QMessageBox box(kind == NoticeKind::Error     ? QMessageBox::Critical
-                    : kind == NoticeKind::Warning ? QMessageBox::Warning
-                                                  : QMessageBox::Information,
-                    caption, text,
-                    buttons == Buttons::Ok ? QMessageBox::Ok : QMessageBox::Ok | QMessageBox::Cancel, parent);
+    QMessageBox box(
+        kind == NoticeKind::Error     ? QMessageBox::Critical
+        : kind == NoticeKind::Warning ? QMessageBox::Warning
+                                      : QMessageBox::Information,
+        caption, text,
+        buttons == Buttons::Ok ? QMessageBox::Ok : QMessageBox::Ok | QMessageBox::Cancel, parent);
     box.setDefaultButton(defaultAnswer == IdOk ? QMessageBox::Ok : QMessageBox::Cancel);
     const int answer = box.exec();
     return answer == QMessageBox::Ok ? IdOk : IdCancel;
@@ -93,7 +96,8 @@ QString ScriptedFileName() {
 }
 }  // namespace
 
-QString ModalSeam::OpenFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& start) {
+QString ModalSeam::OpenFileName(QWidget* parent, const QString& caption, const QString& filter,
+                                const QString& start) {
     if (Scripted({"open", caption, filter, start})) return ScriptedFileName();
     return QFileDialog::getOpenFileName(parent, caption, start, filter);
 }
@@ -111,6 +115,7 @@ QString ModalSeam::SaveFileName(QWidget* parent, const QString& caption, const Q
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
         path = dialog.selectedFiles().constFirst();
     }
-    if (!path.isEmpty() && !defaultSuffix.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += '.' + defaultSuffix;
+    if (!path.isEmpty() && !defaultSuffix.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += '.' + defaultSuffix;
     return path;
 }

@@ -25,8 +25,8 @@ public:
     static constexpr int IdCancel = 2;
 
     // kind: the box's icon; a question or warning unless said otherwise.
-    static int MessageBox(QWidget* parent, const QString& text, const QString& caption, Buttons buttons,
-                          NoticeKind kind = NoticeKind::Warning);
+    static int MessageBox(QWidget* parent, const QString& text, const QString& caption,
+                          Buttons buttons, NoticeKind kind = NoticeKind::Warning);
     // filter in Qt's form, e.g. "mcr文件(mcr) (*.mcr)" (filters separated by ";;"). start: the
     // folder the dialog opens in, or a file in it to suggest; empty opens in the current folder.
     static QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter,
@@ -40,8 +40,8 @@ public:
     struct Question {
         QString kind;  // "message", "open", "save"
         QString caption;
-        QString text;  // message text or file filter
-        QString start;  // file dialogs: the folder or suggested file they open on
+        QString text;              // message text or file filter
+        QString start;             // file dialogs: the folder or suggested file they open on
         int defaultAnswer = IdOk;  // message boxes: what Return answers
         NoticeKind notice = NoticeKind::Warning;  // message boxes: the icon
     };

@@ -7,10 +7,10 @@ enum class NoticeKind { Success, Information, Warning, Error };
 // The name the style sheet and the message box's icon go by.
 constexpr const char* NoticeKindName(NoticeKind kind) {
     switch (kind) {
-    case NoticeKind::Success: return "success";
-    case NoticeKind::Information: return "information";
-    case NoticeKind::Warning: return "warning";
-    case NoticeKind::Error: return "error";
+        case NoticeKind::Success: return "success";
+        case NoticeKind::Information: return "information";
+        case NoticeKind::Warning: return "warning";
+        case NoticeKind::Error: return "error";
     }
     return "information";
 }

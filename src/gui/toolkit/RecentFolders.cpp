@@ -61,5 +61,6 @@ bool RecentFolders::Remember(Kind kind, const QString& file) {
     const QString folder = QFileInfo(file).absolutePath();
     if (Of(kind) == folder) return true;
     Of(kind) = folder;
-    return EnsureFolderFor(path_) && WriteFileAtomically(path_, Serialize(macros_, setups_), FileRole::Own);
+    return EnsureFolderFor(path_) &&
+           WriteFileAtomically(path_, Serialize(macros_, setups_), FileRole::Own);
 }

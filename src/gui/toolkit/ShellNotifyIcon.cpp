@@ -31,7 +31,8 @@ void ShellNotifyIcon::Init(const UiResources& resources, UiEventHub* hub) {
 
     const QString menuName = property("menu").toString();
     if (!menuName.isEmpty()) {
-        menu_ = UiMenu::Load(resources, menuName, this, [this](int id) { emit command(id); }, hub);
+        menu_ = UiMenu::Load(
+            resources, menuName, this, [this](int id) { emit command(id); }, hub);
         if (menu_) tray_->setContextMenu(menu_);
     }
     connect(tray_, &QSystemTrayIcon::activated, this, &ShellNotifyIcon::Activate);

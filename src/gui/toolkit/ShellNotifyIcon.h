@@ -1,10 +1,9 @@
 #pragma once
+#include <QMenu>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
 #include <functional>
-
-#include <QMenu>
 class UiEventHub;
 class UiResources;
 

@@ -50,7 +50,8 @@ QString SpokenKeyName(const std::string& legend) {
     for (const Spoken& s : kSpoken)
         if (legend == s.legend) return UiLanguage::Tr(s.words);
     // "Pad 7": a digit of the keypad.
-    if (legend.size() == 5 && legend.compare(0, 4, "Pad ") == 0 && legend[4] >= '0' && legend[4] <= '9')
+    if (legend.size() == 5 && legend.compare(0, 4, "Pad ") == 0 && legend[4] >= '0' &&
+        legend[4] <= '9')
         return UiLanguage::Tr("Keypad %1").arg(QChar(legend[4]));
     return UiLanguage::Tr(legend.c_str());
 }

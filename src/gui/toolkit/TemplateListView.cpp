@@ -12,7 +12,7 @@
 namespace {
 constexpr const char* kControllerProperty = "kbd_template_list";
 constexpr const char* kRowMime = "application/x-kbdconf-row";
-}
+}  // namespace
 
 // Rows without data of their own: the row widgets show everything.
 class RowModel : public QAbstractTableModel {
@@ -25,15 +25,21 @@ public:
     QStringList headers;
     std::function<QString(int)> spoken;
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows; }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columns; }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : rows;
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : columns;
+    }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role == Qt::SizeHintRole && index.isValid() && rowHeight > 0) return QSize(0, rowHeight);
+        if (role == Qt::SizeHintRole && index.isValid() && rowHeight > 0)
+            return QSize(0, rowHeight);
         if (role == Qt::AccessibleTextRole && index.isValid() && spoken) return spoken(index.row());
         return {};
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= headers.size()) return {};
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= headers.size())
+            return {};
         return QCoreApplication::translate("macro", headers[section].toUtf8().constData());
     }
     void Insert(int from, int to) {
@@ -56,7 +62,9 @@ public:
         if (move && !index.isValid()) f |= Qt::ItemIsDropEnabled;
         return f;
     }
-    Qt::DropActions supportedDropActions() const override { return move ? Qt::MoveAction : Qt::IgnoreAction; }
+    Qt::DropActions supportedDropActions() const override {
+        return move ? Qt::MoveAction : Qt::IgnoreAction;
+    }
     QStringList mimeTypes() const override { return {kRowMime}; }
     QMimeData* mimeData(const QModelIndexList& indexes) const override {
         if (indexes.isEmpty()) return nullptr;
@@ -64,7 +72,8 @@ public:
         data->setData(kRowMime, QByteArray::number(indexes.first().row()));
         return data;
     }
-    bool dropMimeData(const QMimeData* data, Qt::DropAction, int row, int, const QModelIndex& parent) override {
+    bool dropMimeData(const QMimeData* data, Qt::DropAction, int row, int,
+                      const QModelIndex& parent) override {
         if (!move || !data || !data->hasFormat(kRowMime)) return false;
         bool ok = false;
         const int from = data->data(kRowMime).toInt(&ok);
@@ -107,7 +116,9 @@ TemplateListView::~TemplateListView() {
 }
 
 TemplateListView* TemplateListView::Of(const QAbstractItemView* view) {
-    return view ? qobject_cast<TemplateListView*>(view->property(kControllerProperty).value<QObject*>()) : nullptr;
+    return view ? qobject_cast<TemplateListView*>(
+                      view->property(kControllerProperty).value<QObject*>())
+                : nullptr;
 }
 
 void TemplateListView::SetAdapter(std::shared_ptr<ListAdapterBase> adapter) {
@@ -138,7 +149,8 @@ void TemplateListView::SetSelectedRow(int row) {
     }
     if (row < 0 || row >= RowCount()) return;
     const QModelIndex index = model_->index(row, 0);
-    view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view_->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TemplateListView::Refresh() {
@@ -146,7 +158,8 @@ void TemplateListView::Refresh() {
     const int count = adapter_ ? std::max(0, adapter_->GetCount()) : 0;
     const int old = RowCount();
     if (count > old) {
-        for (int i = old; i < count; ++i) rows_.push_back(std::make_unique<ItemPanel>(template_, view_->viewport()));
+        for (int i = old; i < count; ++i)
+            rows_.push_back(std::make_unique<ItemPanel>(template_, view_->viewport()));
         placed_.resize(static_cast<size_t>(count), false);
         model_->Insert(old, count - 1);
     } else if (count < old) {
@@ -156,8 +169,10 @@ void TemplateListView::Refresh() {
         model_->Remove(count, old - 1);
         rows_.resize(static_cast<size_t>(count));
         placed_.resize(static_cast<size_t>(count));
-        if (selected >= count) view_->selectionModel()->clear();
-        else SetSelectedRow(selected);
+        if (selected >= count)
+            view_->selectionModel()->clear();
+        else
+            SetSelectedRow(selected);
     }
     for (int i = 0; i < count; ++i) {
         ItemPanel& panel = *rows_[static_cast<size_t>(i)];
@@ -188,8 +203,10 @@ void TemplateListView::PlaceRow(int row) {
     for (int c = 0; c < ColumnCount(); ++c) {
         if (QWidget* cell = panel.FindChild(mc->GetColumnName(c))) {
             view_->setIndexWidget(model_->index(row, c), cell);
-            if (auto* tree = qobject_cast<QTreeView*>(view_.data()); tree && row == 0 && c + 1 < ColumnCount())
-                tree->header()->resizeSection(c, std::max(cell->minimumWidth(), cell->sizeHint().width()));
+            if (auto* tree = qobject_cast<QTreeView*>(view_.data());
+                tree && row == 0 && c + 1 < ColumnCount())
+                tree->header()->resizeSection(
+                    c, std::max(cell->minimumWidth(), cell->sizeHint().width()));
         }
     }
     root->hide();
@@ -221,9 +238,13 @@ bool TemplateListView::eventFilter(QObject* watched, QEvent* event) {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::LeftButton && view_) {
             for (int i = 0; i < RowCount(); ++i) {
-                if (!rows_[static_cast<size_t>(i)]->widgets().contains(qobject_cast<QWidget*>(watched))) continue;
-                if (event->type() == QEvent::MouseButtonPress) SetSelectedRow(i);
-                else emit view_->clicked(model_->index(i, 0));
+                if (!rows_[static_cast<size_t>(i)]->widgets().contains(
+                        qobject_cast<QWidget*>(watched)))
+                    continue;
+                if (event->type() == QEvent::MouseButtonPress)
+                    SetSelectedRow(i);
+                else
+                    emit view_->clicked(model_->index(i, 0));
                 break;
             }
         }
@@ -257,9 +278,10 @@ void TemplateListView::ShowMarks() {
     if (!tree) return;
     for (size_t c = 0; c < marks_.size(); ++c) {
         if (marks_[c] == McListAdapterBase::SortMark::None) continue;
-        tree->header()->setSortIndicator(static_cast<int>(c), marks_[c] == McListAdapterBase::SortMark::Up
-                                                                   ? Qt::AscendingOrder
-                                                                   : Qt::DescendingOrder);
+        tree->header()->setSortIndicator(static_cast<int>(c),
+                                         marks_[c] == McListAdapterBase::SortMark::Up
+                                             ? Qt::AscendingOrder
+                                             : Qt::DescendingOrder);
         return;
     }
     tree->header()->setSortIndicator(-1, Qt::AscendingOrder);

@@ -37,7 +37,9 @@ public:
     QAbstractItemView* view() const { return view_; }
 
     // Called for every row whose widgets were just built, before the adapter fills it again.
-    void SetRowBuiltHandler(std::function<void(ItemPanel&)> handler) { rowBuilt_ = std::move(handler); }
+    void SetRowBuiltHandler(std::function<void(ItemPanel&)> handler) {
+        rowBuilt_ = std::move(handler);
+    }
     // Lets the user drag a row to another place. The handler moves the data: the row at from goes
     // to position to of the list without it (as a take-out-and-insert does), and the adapter
     // reports the change as for any edit.

@@ -38,7 +38,9 @@ struct Level {
     int& depth_;
 };
 
-bool Is(const pugi::xml_node& node, const char* name) { return std::strcmp(node.name(), name) == 0; }
+bool Is(const pugi::xml_node& node, const char* name) {
+    return std::strcmp(node.name(), name) == 0;
+}
 
 QString Str(const char* text) { return QString::fromUtf8(text); }
 
@@ -124,7 +126,8 @@ bool TakeLayoutGeometry(QLayout* layout, const pugi::xml_node& property, QMargin
     const char* name = property.attribute("name").value();
     for (const auto& [known, set] : kLayoutGeometry) {
         if (std::strcmp(name, known) != 0) continue;
-        if (const pugi::xml_node number = property.child("number")) set(layout, margins, number.text().as_int());
+        if (const pugi::xml_node number = property.child("number"))
+            set(layout, margins, number.text().as_int());
         return true;
     }
     return false;
@@ -153,7 +156,9 @@ QSpacerItem* MakeSpacer(const pugi::xml_node& spacer) {
             type = PolicyOf(p.child("enum").text().get(), type);
         } else if (std::strcmp(name, "orientation") == 0 && p.child("enum")) {
             bool ok = false;
-            vertical = QtEnum("Orientation").keyToValue(p.child("enum").text().get(), &ok) == Qt::Vertical && ok;
+            vertical = QtEnum("Orientation").keyToValue(p.child("enum").text().get(), &ok) ==
+                           Qt::Vertical &&
+                       ok;
         }
     }
     return vertical ? new QSpacerItem(size.width(), size.height(), QSizePolicy::Minimum, type)
@@ -188,7 +193,8 @@ QWidget* UiBuilder::Build(const pugi::xml_node& ui, QWidget* parent, QString* er
         return nullptr;
     }
     for (const auto& [label, buddy] : buddies_)
-        if (QWidget* target = root->findChild<QWidget*>(buddy)) static_cast<QLabel*>(label)->setBuddy(target);
+        if (QWidget* target = root->findChild<QWidget*>(buddy))
+            static_cast<QLabel*>(label)->setBuddy(target);
     if (retranslator_)
         for (QWidget* group : root->findChildren<QWidget*>())
             if (group->property("namePrefix").toBool())
@@ -197,14 +203,18 @@ QWidget* UiBuilder::Build(const pugi::xml_node& ui, QWidget* parent, QString* er
     // readers no other way to read the value of a combo box that carries a name.
     for (QComboBox* combo : root->findChildren<QComboBox*>()) {
         if (combo->accessibleName().isEmpty()) continue;
-        QObject::connect(combo, &QComboBox::currentTextChanged, combo, &QWidget::setAccessibleDescription);
+        QObject::connect(combo, &QComboBox::currentTextChanged, combo,
+                         &QWidget::setAccessibleDescription);
     }
     for (const auto& [w, index] : currentIndexes_) {
-        if (auto* tabs = qobject_cast<QTabWidget*>(w)) tabs->setCurrentIndex(index);
-        else if (auto* combo = qobject_cast<QComboBox*>(w)) combo->setCurrentIndex(index);
+        if (auto* tabs = qobject_cast<QTabWidget*>(w))
+            tabs->setCurrentIndex(index);
+        else if (auto* combo = qobject_cast<QComboBox*>(w))
+            combo->setCurrentIndex(index);
     }
     for (QComboBox* combo : root->findChildren<QComboBox*>())
-        if (!combo->accessibleName().isEmpty()) combo->setAccessibleDescription(combo->currentText());
+        if (!combo->accessibleName().isEmpty())
+            combo->setAccessibleDescription(combo->currentText());
     return root;
 }
 
@@ -225,7 +235,8 @@ QWidget* UiBuilder::MakeWidget(const pugi::xml_node& element, QWidget* parent) {
         // A custom class nobody makes stands in as the class it extends.
         if (it == StandardClasses().end()) it = StandardClasses().find(extends_.value(className));
         if (it == StandardClasses().end()) {
-            error_ = QStringLiteral("it names the widget class %1, which the program cannot make").arg(className);
+            error_ = QStringLiteral("it names the widget class %1, which the program cannot make")
+                         .arg(className);
             return nullptr;
         }
         w = it->second(parent);
@@ -276,8 +287,10 @@ void UiBuilder::AddComboItems(QWidget* w, const pugi::xml_node& element) {
         QIcon icon;
         for (const pugi::xml_node& p : item.children("property")) {
             const char* name = p.attribute("name").value();
-            if (std::strcmp(name, "text") == 0 && p.child("string")) text = Text(combo, p.child("string"), {}, combo->count());
-            else if (std::strcmp(name, "icon") == 0 && p.child("iconset")) icon = Icon(p.child("iconset"));
+            if (std::strcmp(name, "text") == 0 && p.child("string"))
+                text = Text(combo, p.child("string"), {}, combo->count());
+            else if (std::strcmp(name, "icon") == 0 && p.child("iconset"))
+                icon = Icon(p.child("iconset"));
         }
         combo->addItem(icon, text);
     }
@@ -300,7 +313,8 @@ void UiBuilder::ApplyProperty(QObject* target, const pugi::xml_node& property, b
     }
     if (std::strcmp(name, "currentIndex") == 0 && Is(value, "number") &&
         (qobject_cast<QTabWidget*>(target) || qobject_cast<QComboBox*>(target))) {
-        currentIndexes_.emplace_back(widget, value.text().as_int());  // once its pages or items exist
+        currentIndexes_.emplace_back(widget,
+                                     value.text().as_int());  // once its pages or items exist
         return;
     }
     if (Is(value, "rect") && std::strcmp(name, "geometry") == 0 && isRoot && widget) {
@@ -334,11 +348,14 @@ void UiBuilder::ApplyProperty(QObject* target, const pugi::xml_node& property, b
     } else if (Is(value, "size")) {
         v = QSize(Number(value, "width"), Number(value, "height"));
     } else if (Is(value, "rect")) {
-        v = QRect(Number(value, "x"), Number(value, "y"), Number(value, "width"), Number(value, "height"));
+        v = QRect(Number(value, "x"), Number(value, "y"), Number(value, "width"),
+                  Number(value, "height"));
     } else if (Is(value, "sizepolicy")) {
         QSizePolicy policy;
-        policy.setHorizontalPolicy(PolicyOf(value.attribute("hsizetype").value(), QSizePolicy::Preferred));
-        policy.setVerticalPolicy(PolicyOf(value.attribute("vsizetype").value(), QSizePolicy::Preferred));
+        policy.setHorizontalPolicy(
+            PolicyOf(value.attribute("hsizetype").value(), QSizePolicy::Preferred));
+        policy.setVerticalPolicy(
+            PolicyOf(value.attribute("vsizetype").value(), QSizePolicy::Preferred));
         policy.setHorizontalStretch(Number(value, "horstretch"));
         policy.setVerticalStretch(Number(value, "verstretch"));
         v = QVariant::fromValue(policy);
@@ -357,13 +374,17 @@ void UiBuilder::ApplyProperty(QObject* target, const pugi::xml_node& property, b
         return;  // a kind of value the layouts do not use
     }
 
-    if (metaProperty.isValid()) metaProperty.write(target, v);
-    else target->setProperty(name, v);
+    if (metaProperty.isValid())
+        metaProperty.write(target, v);
+    else
+        target->setProperty(name, v);
 }
 
-QString UiBuilder::Text(QObject* target, const pugi::xml_node& string, const QByteArray& property, int index) {
+QString UiBuilder::Text(QObject* target, const pugi::xml_node& string, const QByteArray& property,
+                        int index) {
     QByteArray source(string.text().get());
-    if (std::strcmp(string.attribute("notr").value(), "true") == 0 || source.isEmpty()) return QString::fromUtf8(source);
+    if (std::strcmp(string.attribute("notr").value(), "true") == 0 || source.isEmpty())
+        return QString::fromUtf8(source);
     QByteArray comment(string.attribute("comment").value());
     const QString translated = retranslator_->Translate(source, comment);
     retranslator_->Remember(target, property, index, std::move(source), std::move(comment));
@@ -374,20 +395,26 @@ QIcon UiBuilder::Icon(const pugi::xml_node& iconset) {
     // Buttons that show the same picture share one icon, read once.
     QIcon icon;
     const std::pair<const char*, std::pair<QIcon::Mode, QIcon::State>> states[] = {
-        {"normaloff", {QIcon::Normal, QIcon::Off}},     {"normalon", {QIcon::Normal, QIcon::On}},
-        {"disabledoff", {QIcon::Disabled, QIcon::Off}}, {"disabledon", {QIcon::Disabled, QIcon::On}},
-        {"activeoff", {QIcon::Active, QIcon::Off}},     {"activeon", {QIcon::Active, QIcon::On}},
-        {"selectedoff", {QIcon::Selected, QIcon::Off}}, {"selectedon", {QIcon::Selected, QIcon::On}},
+        {"normaloff", {QIcon::Normal, QIcon::Off}},
+        {"normalon", {QIcon::Normal, QIcon::On}},
+        {"disabledoff", {QIcon::Disabled, QIcon::Off}},
+        {"disabledon", {QIcon::Disabled, QIcon::On}},
+        {"activeoff", {QIcon::Active, QIcon::Off}},
+        {"activeon", {QIcon::Active, QIcon::On}},
+        {"selectedoff", {QIcon::Selected, QIcon::Off}},
+        {"selectedon", {QIcon::Selected, QIcon::On}},
     };
     QString key;
     for (const auto& [element, state] : states)
-        if (const pugi::xml_node file = iconset.child(element)) key += Str(element) + '=' + Str(file.text().get()) + ';';
+        if (const pugi::xml_node file = iconset.child(element))
+            key += Str(element) + '=' + Str(file.text().get()) + ';';
     if (key.isEmpty()) return icon;
     const auto known = icons_.constFind(key);
     if (known != icons_.cend()) return *known;
     for (const auto& [element, state] : states)
         if (const pugi::xml_node file = iconset.child(element))
-            icon.addFile(dir_.absoluteFilePath(Str(file.text().get())), QSize(), state.first, state.second);
+            icon.addFile(dir_.absoluteFilePath(Str(file.text().get())), QSize(), state.first,
+                         state.second);
     icons_.insert(key, icon);
     return icon;
 }
@@ -400,11 +427,15 @@ QLayout* UiBuilder::MakeLayout(const pugi::xml_node& element, QWidget* owner, bo
     // The widget's own layout is made on it (its margins then come from the style); a nested one
     // is made alone and added to its parent layout.
     QWidget* on = topLevel ? owner : nullptr;
-    if (className == "QVBoxLayout") layout = new QVBoxLayout(on);
-    else if (className == "QHBoxLayout") layout = new QHBoxLayout(on);
-    else if (className == "QGridLayout") layout = new QGridLayout(on);
+    if (className == "QVBoxLayout")
+        layout = new QVBoxLayout(on);
+    else if (className == "QHBoxLayout")
+        layout = new QHBoxLayout(on);
+    else if (className == "QGridLayout")
+        layout = new QGridLayout(on);
     if (!layout) {
-        error_ = QStringLiteral("it names the layout class %1, which the program cannot make").arg(className);
+        error_ = QStringLiteral("it names the layout class %1, which the program cannot make")
+                     .arg(className);
         return nullptr;
     }
     layout->setObjectName(Str(element.attribute("name").value()));
@@ -418,7 +449,8 @@ QLayout* UiBuilder::MakeLayout(const pugi::xml_node& element, QWidget* owner, bo
         if (!topLevel) delete layout;
         return nullptr;
     }
-    if (auto* box = qobject_cast<QBoxLayout*>(layout)) SetStretches(box, element.attribute("stretch").value());
+    if (auto* box = qobject_cast<QBoxLayout*>(layout))
+        SetStretches(box, element.attribute("stretch").value());
     return layout;
 }
 
@@ -429,22 +461,29 @@ void UiBuilder::AddItems(QLayout* layout, const pugi::xml_node& element, QWidget
         // As Designer's loader: an item's alignment is its widget's; layouts and spacers fill.
         const Qt::Alignment alignment = AlignmentOf(item.attribute("alignment").value());
         const int row = item.attribute("row").as_int(), column = item.attribute("column").as_int();
-        const int rowSpan = item.attribute("rowspan").as_int(1), columnSpan = item.attribute("colspan").as_int(1);
+        const int rowSpan = item.attribute("rowspan").as_int(1),
+                  columnSpan = item.attribute("colspan").as_int(1);
         const pugi::xml_node content = item.first_child();
         if (Is(content, "widget")) {
             QWidget* w = MakeWidget(content, owner);
             if (!w) return;
-            if (grid) grid->addWidget(w, row, column, rowSpan, columnSpan, alignment);
-            else if (box) box->addWidget(w, 0, alignment);
+            if (grid)
+                grid->addWidget(w, row, column, rowSpan, columnSpan, alignment);
+            else if (box)
+                box->addWidget(w, 0, alignment);
         } else if (Is(content, "layout")) {
             QLayout* nested = MakeLayout(content, owner, false);
             if (!nested) return;
-            if (grid) grid->addLayout(nested, row, column, rowSpan, columnSpan);
-            else if (box) box->addLayout(nested);
+            if (grid)
+                grid->addLayout(nested, row, column, rowSpan, columnSpan);
+            else if (box)
+                box->addLayout(nested);
         } else if (Is(content, "spacer")) {
             QSpacerItem* spacer = MakeSpacer(content);
-            if (grid) grid->addItem(spacer, row, column, rowSpan, columnSpan);
-            else if (box) box->addItem(spacer);
+            if (grid)
+                grid->addItem(spacer, row, column, rowSpan, columnSpan);
+            else if (box)
+                box->addItem(spacer);
         }
     }
 }

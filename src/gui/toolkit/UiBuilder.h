@@ -41,7 +41,8 @@ private:
     void AddItems(QLayout* layout, const pugi::xml_node& element, QWidget* owner);
     void AddComboItems(QWidget* combo, const pugi::xml_node& element);
     void AddToContainer(QWidget* child, const pugi::xml_node& element, QWidget* parent);
-    QString Text(QObject* target, const pugi::xml_node& string, const QByteArray& property, int index = -1);
+    QString Text(QObject* target, const pugi::xml_node& string, const QByteArray& property,
+                 int index = -1);
     QIcon Icon(const pugi::xml_node& iconset);
 
     CustomFactory custom_;

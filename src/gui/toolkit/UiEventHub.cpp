@@ -36,7 +36,8 @@ void UiEventHub::WireWidget(QWidget* w) {
     w->setProperty(kHubProperty, QVariant::fromValue<QObject*>(this));
 
     if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-        connect(button, &QAbstractButton::clicked, this, [this, button] { Raise(button, EventCmd); });
+        connect(button, &QAbstractButton::clicked, this,
+                [this, button] { Raise(button, EventCmd); });
     } else if (auto* slider = qobject_cast<QAbstractSlider*>(w)) {
         // actionTriggered comes only from the user (mouse, keys, wheel) and just before the value
         // it leads to; setValue from code does not trigger it.
@@ -63,7 +64,8 @@ void UiEventHub::WireWidget(QWidget* w) {
         });
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         connect(edit, &QLineEdit::textEdited, this, [this, edit] { Raise(edit, EventRENotify); });
-        connect(edit, &QLineEdit::returnPressed, this, [this, edit] { Raise(edit, EventKeyEnter); });
+        connect(edit, &QLineEdit::returnPressed, this,
+                [this, edit] { Raise(edit, EventKeyEnter); });
     } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
         connect(tabs, &QTabWidget::currentChanged, this,
                 [this, tabs](int index) { Raise(tabs, EventTabSelChanged, index); });
@@ -107,6 +109,7 @@ void UiEventHub::SelectComboItem(QComboBox* combo, int index, bool notify) {
     combo->setCurrentIndex(index);
     combo->setProperty(kPendingProperty, false);
     if (notify && combo->currentIndex() != before) {
-        if (UiEventHub* hub = HubOf(combo)) hub->Raise(combo, EventCBSelChange, combo->currentIndex());
+        if (UiEventHub* hub = HubOf(combo))
+            hub->Raise(combo, EventCBSelChange, combo->currentIndex());
     }
 }

@@ -10,7 +10,8 @@
 
 UiHost::UiHost(QWidget* window) : QObject(window), window_(window), hub_(this) {}
 
-bool UiHost::Load(const UiResources& resources, const QString& layoutName, UiEventHub::Handler hook, QString* error) {
+bool UiHost::Load(const UiResources& resources, const QString& layoutName, UiEventHub::Handler hook,
+                  QString* error) {
     resources_ = &resources;
     UiLoader loader(resources);
     QWidget* root = loader.LoadLayout(layoutName, window_, error);
@@ -55,7 +56,8 @@ void UiHost::PlaceInTabOrder(QWidget* holder, QWidget* content) {
     // place instead, after the last stop before it.
     // A stop placed last stays last, also when the part's holder follows it in the chain.
     QWidget* before = holder->previousInFocusChain();
-    while (before && before != holder && (!(before->focusPolicy() & Qt::TabFocus) || before->property(kTabLast).toBool()))
+    while (before && before != holder &&
+           (!(before->focusPolicy() & Qt::TabFocus) || before->property(kTabLast).toBool()))
         before = before->previousInFocusChain();
     if (!before || before == holder || holder->isAncestorOf(before)) return;
     for (QWidget* w : content->findChildren<QWidget*>()) {
@@ -69,9 +71,11 @@ void UiHost::PlaceLastInTabOrder(QWidget* w) {
     QWidget* const window = w ? w->window() : nullptr;
     if (!window) return;
     QWidget* last = window->previousInFocusChain();
-    while (last && last != window && !(last->focusPolicy() & Qt::TabFocus)) last = last->previousInFocusChain();
+    while (last && last != window && !(last->focusPolicy() & Qt::TabFocus))
+        last = last->previousInFocusChain();
     w->setProperty(kTabLast, true);
-    if (last && last != window && last != w && !w->isAncestorOf(last)) QWidget::setTabOrder(last, w);
+    if (last && last != window && last != w && !w->isAncestorOf(last))
+        QWidget::setTabOrder(last, w);
 }
 
 void UiHost::WatchCaptions(QWidget* under) {
@@ -81,26 +85,24 @@ void UiHost::WatchCaptions(QWidget* under) {
 
 bool UiHost::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() != Qt::LeftButton) break;
-        // The window manager moves the window where it can (X11, Wayland); elsewhere we do.
-        if (window_->windowHandle() && window_->windowHandle()->startSystemMove()) return true;
-        dragging_ = true;
-        dragOffset_ = me->globalPosition().toPoint() - window_->frameGeometry().topLeft();
-        return true;
-    }
-    case QEvent::MouseMove:
-        if (dragging_) {
-            window_->move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - dragOffset_);
+        case QEvent::MouseButtonPress: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() != Qt::LeftButton) break;
+            // The window manager moves the window where it can (X11, Wayland); elsewhere we do.
+            if (window_->windowHandle() && window_->windowHandle()->startSystemMove()) return true;
+            dragging_ = true;
+            dragOffset_ = me->globalPosition().toPoint() - window_->frameGeometry().topLeft();
             return true;
         }
-        break;
-    case QEvent::MouseButtonRelease:
-        dragging_ = false;
-        break;
-    default:
-        break;
+        case QEvent::MouseMove:
+            if (dragging_) {
+                window_->move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() -
+                              dragOffset_);
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease: dragging_ = false; break;
+        default: break;
     }
     return QObject::eventFilter(watched, event);
 }

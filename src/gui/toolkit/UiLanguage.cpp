@@ -44,7 +44,9 @@ bool UiLanguage::Install(const UiResources& resources, const QString& name) {
 
 QString UiLanguage::Current() { return g_translator ? g_translator->name() : QString(); }
 
-QString UiLanguage::Tr(const char* source) { return QCoreApplication::translate("kbdconf", source); }
+QString UiLanguage::Tr(const char* source) {
+    return QCoreApplication::translate("kbdconf", source);
+}
 
 void UiLanguage::SetText(QWidget* widget, const char* source) {
     if (!widget) return;

@@ -12,8 +12,8 @@
 #include <map>
 
 #include "toolkit/AccessibleRoles.h"
-#include "toolkit/ReturnPressesButtons.h"
 #include "toolkit/EditEx.h"
+#include "toolkit/ReturnPressesButtons.h"
 #include "toolkit/UiBuilder.h"
 #include "toolkit/UiResources.h"
 #include "toolkit/WidgetTree.h"
@@ -41,10 +41,14 @@ UiLoader::UiLoader(const UiResources& resources) : resources_(resources) {
 }
 
 bool UiLoader::RegisterClass(const QString& elementName, Factory factory, AttributeHook hook) {
-    return Registry().emplace(elementName.toLower(), ClassEntry{std::move(factory), std::move(hook)}).second;
+    return Registry()
+        .emplace(elementName.toLower(), ClassEntry{std::move(factory), std::move(hook)})
+        .second;
 }
 
-bool UiLoader::IsRegistered(const QString& elementName) { return Registry().count(elementName.toLower()) != 0; }
+bool UiLoader::IsRegistered(const QString& elementName) {
+    return Registry().count(elementName.toLower()) != 0;
+}
 
 void UiLoader::RegisterToolkitClasses() {
     RegisterClass("page2", [](QWidget* p) { return new QWidget(p); });
@@ -63,14 +67,21 @@ QWidget* UiLoader::MakeRegistered(const QString& className, QWidget* parent) {
     return w;
 }
 
-QWidget* UiLoader::Build(const QByteArray& layout, const QDir& folder, QWidget* parent, QString* error) {
+QWidget* UiLoader::Build(const QByteArray& layout, const QDir& folder, QWidget* parent,
+                         QString* error) {
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(layout.constData(), static_cast<size_t>(layout.size()));
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(layout.constData(), static_cast<size_t>(layout.size()));
     if (!parsed) {
-        if (error) *error = QStringLiteral("%1 at byte %2").arg(QString::fromUtf8(parsed.description())).arg(parsed.offset);
+        if (error)
+            *error = QStringLiteral("%1 at byte %2")
+                         .arg(QString::fromUtf8(parsed.description()))
+                         .arg(parsed.offset);
         return nullptr;
     }
-    UiBuilder builder([this](const QString& className, QWidget* p) { return MakeRegistered(className, p); }, folder);
+    UiBuilder builder(
+        [this](const QString& className, QWidget* p) { return MakeRegistered(className, p); },
+        folder);
     return builder.Build(doc.child("ui"), parent, error);
 }
 
@@ -80,14 +91,20 @@ QWidget* UiLoader::Load(const QByteArray& layout, QWidget* parent, QString* erro
     return root;
 }
 
-QString UiLoader::IncludeOf(const QWidget* holder) { return holder ? holder->property("include").toString() : QString(); }
+QString UiLoader::IncludeOf(const QWidget* holder) {
+    return holder ? holder->property("include").toString() : QString();
+}
 
-bool UiLoader::IsDeferred(const QWidget* holder) { return holder && holder->property("deferred").toBool(); }
+bool UiLoader::IsDeferred(const QWidget* holder) {
+    return holder && holder->property("deferred").toBool();
+}
 
 QWidget* UiLoader::LoadInclude(QWidget* holder, QString* error) {
     const QString include = IncludeOf(holder);
     if (include.isEmpty()) {
-        if (error) *error = QStringLiteral("The widget %1 includes no layout.").arg(holder ? holder->objectName() : QString());
+        if (error)
+            *error = QStringLiteral("The widget %1 includes no layout.")
+                         .arg(holder ? holder->objectName() : QString());
         return nullptr;
     }
     const QString nested = include.section(':', 1);
@@ -102,7 +119,9 @@ QWidget* UiLoader::LoadInclude(QWidget* holder, QString* error) {
     return content;
 }
 
-bool UiLoader::IsIncluded(const QWidget* holder) { return holder && holder->property("included").toBool(); }
+bool UiLoader::IsIncluded(const QWidget* holder) {
+    return holder && holder->property("included").toBool();
+}
 
 QWidget* UiLoader::LoadLayout(const QString& layoutName, QWidget* parent, QString* error) {
     const QString typeName = "LAYOUT:" + layoutName;
@@ -117,7 +136,8 @@ QWidget* UiLoader::LoadLayout(const QString& layoutName, QWidget* parent, QStrin
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("The layout %1 (%2) cannot be read.").arg(typeName, path);
+        if (error)
+            *error = QStringLiteral("The layout %1 (%2) cannot be read.").arg(typeName, path);
         return nullptr;
     }
     QString problem;

@@ -19,11 +19,12 @@ constexpr int kMaxDepth = 8;
 // Rounded corners need a see-through window behind them.
 void Decorate(QMenu* menu) {
     menu->setAttribute(Qt::WA_TranslucentBackground);
-    menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint |
+                         Qt::NoDropShadowWindowHint);
 }
 
-void Fill(QMenu* menu, const pugi::xml_node& node, const UiResources& resources, const UiMenu::CommandHandler& onCommand,
-          UiEventHub* hub, int depth = 0) {
+void Fill(QMenu* menu, const pugi::xml_node& node, const UiResources& resources,
+          const UiMenu::CommandHandler& onCommand, UiEventHub* hub, int depth = 0) {
     for (pugi::xml_node child : node.children()) {
         const std::string_view tag = child.name();
         if (tag == "sep") {
@@ -47,15 +48,16 @@ void Fill(QMenu* menu, const pugi::xml_node& node, const UiResources& resources,
             if (!name.isEmpty()) {
                 if (hub) hub->AttachAction(action);
             } else if (id != 0 && onCommand) {
-                QObject::connect(action, &QAction::triggered, menu, [onCommand, id] { onCommand(id); });
+                QObject::connect(action, &QAction::triggered, menu,
+                                 [onCommand, id] { onCommand(id); });
             }
         }
     }
 }
 }  // namespace
 
-QMenu* UiMenu::Load(const UiResources& resources, const QString& typeName, QWidget* parent, CommandHandler onCommand,
-                    UiEventHub* hub) {
+QMenu* UiMenu::Load(const UiResources& resources, const QString& typeName, QWidget* parent,
+                    CommandHandler onCommand, UiEventHub* hub) {
     pugi::xml_document doc;
     if (!resources.LoadXml(typeName, doc)) return nullptr;
     const pugi::xml_node root = doc.document_element();
@@ -72,7 +74,8 @@ void UiMenu::Retranslate(QMenu* menu) {
     if (!menu) return;
     for (QAction* action : menu->actions()) {
         const QVariant source = action->property(kSourceProperty);
-        if (source.isValid()) action->setText(UiLanguage::Tr(source.toString().toUtf8().constData()));
+        if (source.isValid())
+            action->setText(UiLanguage::Tr(source.toString().toUtf8().constData()));
         Retranslate(action->menu());
     }
 }

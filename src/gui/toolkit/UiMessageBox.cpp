@@ -1,8 +1,8 @@
 #include "toolkit/UiMessageBox.h"
 
 #include <QKeyEvent>
-#include <QPushButton>
 #include <QLabel>
+#include <QPushButton>
 
 #include "toolkit/UiLanguage.h"
 #include "toolkit/UiResources.h"
@@ -17,7 +17,8 @@ bool UiMessageBox::Setup(const UiResources& resources, const QString& text, cons
     auto* ok = qobject_cast<QPushButton*>(host().FindByName("button1st", "button"));
     auto* cancel = qobject_cast<QAbstractButton*>(host().FindByName("button2nd", "button"));
     if (!title || !body || !ok) return false;
-    if (auto* icon = qobject_cast<QLabel*>(host().FindByName("msgicon", "text")); icon && kind != NoticeKind::Warning) {
+    if (auto* icon = qobject_cast<QLabel*>(host().FindByName("msgicon", "text"));
+        icon && kind != NoticeKind::Warning) {
         // The layout shows the warning sign; the other kinds have their own beside it.
         const QPixmap pixmap(resources.folder() + "/image/icon_" + NoticeKindName(kind) + ".svg");
         if (!pixmap.isNull()) icon->setPixmap(pixmap);
@@ -27,7 +28,9 @@ bool UiMessageBox::Setup(const UiResources& resources, const QString& text, cons
     body->setText(text);
     setWindowTitle(caption);
     if (cancel) cancel->setVisible(buttons != ModalSeam::Buttons::Ok);
-    auto* preferred = buttons == ModalSeam::Buttons::OkCancelDefaultCancel ? qobject_cast<QPushButton*>(cancel) : ok;
+    auto* preferred = buttons == ModalSeam::Buttons::OkCancelDefaultCancel
+                          ? qobject_cast<QPushButton*>(cancel)
+                          : ok;
     if (!preferred) preferred = ok;
     defaultAnswer_ = preferred == ok ? ModalSeam::IdOk : ModalSeam::IdCancel;
     preferred->setDefault(true);
@@ -53,14 +56,9 @@ void UiMessageBox::keyPressEvent(QKeyEvent* event) {
     // Whatever has the focus inside the box (or nothing, when the window manager did not hand it
     // one), Return answers the default button and Escape answers Cancel.
     switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        EndDialog(defaultAnswer_);
-        return;
-    case Qt::Key_Escape:
-        EndDialog(ModalSeam::IdCancel);
-        return;
-    default:
-        UiHostDialog::keyPressEvent(event);
+        case Qt::Key_Return:
+        case Qt::Key_Enter: EndDialog(defaultAnswer_); return;
+        case Qt::Key_Escape: EndDialog(ModalSeam::IdCancel); return;
+        default: UiHostDialog::keyPressEvent(event);
     }
 }

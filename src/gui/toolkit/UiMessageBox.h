@@ -10,8 +10,8 @@ class UiMessageBox : public UiHostDialog {
     Q_OBJECT
 public:
     explicit UiMessageBox(QWidget* parent = nullptr);
-    bool Setup(const UiResources& resources, const QString& text, const QString& caption, ModalSeam::Buttons buttons,
-               NoticeKind kind = NoticeKind::Warning);
+    bool Setup(const UiResources& resources, const QString& text, const QString& caption,
+               ModalSeam::Buttons buttons, NoticeKind kind = NoticeKind::Warning);
 
 protected:
     bool OnEvent(UiEvent& event) override;

@@ -1,13 +1,12 @@
 #include "toolkit/UiResources.h"
 
 #include <QApplication>
-#include <QFont>
-#include <QPalette>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QHash>
+#include <QPalette>
 #include <pugixml.hpp>
 
 namespace {
@@ -39,12 +38,17 @@ bool UiResources::Load(const QString& folder, QString* error) {
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_file(indexPath.toStdString().c_str());
     if (!parsed) {
-        return Fail(error, QFileInfo::exists(indexPath)
-                               ? QStringLiteral("The resource index %1 is damaged (%2).").arg(indexPath, parsed.description())
-                               : QStringLiteral("The resource folder %1 or its index uires.idx is missing.").arg(folder_));
+        return Fail(
+            error, QFileInfo::exists(indexPath)
+                       ? QStringLiteral("The resource index %1 is damaged (%2).")
+                             .arg(indexPath, parsed.description())
+                       : QStringLiteral("The resource folder %1 or its index uires.idx is missing.")
+                             .arg(folder_));
     }
     const pugi::xml_node root = doc.child("resource");
-    if (!root) return Fail(error, QStringLiteral("The resource index %1 has no <resource> root.").arg(indexPath));
+    if (!root)
+        return Fail(error,
+                    QStringLiteral("The resource index %1 has no <resource> root.").arg(indexPath));
     for (pugi::xml_node type : root.children()) {
         if (type.type() != pugi::node_element) continue;
         for (pugi::xml_node file : type.children("file")) {
@@ -55,7 +59,8 @@ bool UiResources::Load(const QString& folder, QString* error) {
             entries_.push_back({Key(typeName), typeName, QDir(folder_).absoluteFilePath(path)});
         }
     }
-    if (entries_.empty()) return Fail(error, QStringLiteral("The resource index %1 lists nothing.").arg(indexPath));
+    if (entries_.empty())
+        return Fail(error, QStringLiteral("The resource index %1 lists nothing.").arg(indexPath));
     if (!LoadDefinition(error)) {
         entries_.clear();
         return false;
@@ -66,23 +71,32 @@ bool UiResources::Load(const QString& folder, QString* error) {
 bool UiResources::LoadDefinition(QString* error) {
     pugi::xml_document def;
     if (!LoadXml("uidef:xml_init", def) || !def.child("uidef"))
-        return Fail(error, QStringLiteral("The UI definition uidef:xml_init of %1 is missing or damaged.").arg(folder_));
+        return Fail(error,
+                    QStringLiteral("The UI definition uidef:xml_init of %1 is missing or damaged.")
+                        .arg(folder_));
     const pugi::xml_node uidef = def.child("uidef");
 
     pugi::xml_document strings;
-    if (!LoadXml(QString::fromUtf8(uidef.child("string").attribute("src").value()), strings) || !strings.child("string"))
-        return Fail(error, QStringLiteral("The string table values:string of %1 is missing or damaged.").arg(folder_));
+    if (!LoadXml(QString::fromUtf8(uidef.child("string").attribute("src").value()), strings) ||
+        !strings.child("string"))
+        return Fail(error,
+                    QStringLiteral("The string table values:string of %1 is missing or damaged.")
+                        .arg(folder_));
     for (pugi::xml_node s : strings.child("string").children()) {
-        if (s.type() == pugi::node_element) strings_[s.name()] = QString::fromUtf8(s.attribute("value").value());
+        if (s.type() == pugi::node_element)
+            strings_[s.name()] = QString::fromUtf8(s.attribute("value").value());
     }
     if (InstanceName().isEmpty())
-        return Fail(error, QStringLiteral("The string table of %1 has no usable first entry.").arg(folder_));
+        return Fail(
+            error,
+            QStringLiteral("The string table of %1 has no usable first entry.").arg(folder_));
 
     pugi::xml_document colors;
     if (LoadXml(QString::fromUtf8(uidef.child("color").attribute("src").value()), colors)) {
         for (pugi::xml_node c : colors.child("color").children()) {
             if (c.type() != pugi::node_element) continue;
-            const QColor color = QColor::fromString(QString::fromUtf8(c.attribute("value").value()));
+            const QColor color =
+                QColor::fromString(QString::fromUtf8(c.attribute("value").value()));
             if (color.isValid()) colors_[QString::fromUtf8(c.name())] = color;
         }
     }
@@ -90,7 +104,8 @@ bool UiResources::LoadDefinition(QString* error) {
     if (LoadXml(QString::fromUtf8(uidef.child("skin").attribute("src").value()), skin)) {
         styleSource_ = QString::fromUtf8(skin.child("skin").child("style").text().get());
         const pugi::xml_node base = skin.child("skin").child("base");
-        for (const QString& family : QString::fromUtf8(base.attribute("font-family").value()).split(','))
+        for (const QString& family :
+             QString::fromUtf8(base.attribute("font-family").value()).split(','))
             if (!family.trimmed().isEmpty()) baseFamilies_ << family.trimmed();
         const int size = base.attribute("font-size").as_int();
         baseFontPixels_ = size > 0 && size <= 200 ? size : 0;
@@ -152,7 +167,9 @@ QString UiResources::String(const QString& name) const {
     return it == strings_.end() ? QString() : it->second;
 }
 
-QString UiResources::InstanceName() const { return strings_.empty() ? QString() : strings_.begin()->second; }
+QString UiResources::InstanceName() const {
+    return strings_.empty() ? QString() : strings_.begin()->second;
+}
 
 QString UiResources::ExpandString(const QString& value) const {
     static const QString prefix = QStringLiteral("@string/");
@@ -180,7 +197,8 @@ void UiResources::ApplyLook(QApplication& app) const {
     }
     if (baseColor_.isValid()) {
         QPalette palette = QApplication::palette();
-        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        for (const QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
             palette.setColor(QPalette::All, role, baseColor_);
         QApplication::setPalette(palette);
     }
@@ -193,7 +211,10 @@ bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'-'
 QString SheetColor(const QColor& color) {
     return color.alpha() == 255 ? color.name()
                                 : QStringLiteral("rgba(%1, %2, %3, %4)")
-                                      .arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+                                      .arg(color.red())
+                                      .arg(color.green())
+                                      .arg(color.blue())
+                                      .arg(color.alpha());
 }
 }  // namespace
 
@@ -225,7 +246,9 @@ QString UiResources::StyleSheet() const {
         } else if (sheet[i] == u'r' && sheet.sliced(i).startsWith(kRes)) {
             const qsizetype close = sheet.indexOf(u')', i + kRes.size());
             if (close > i + kRes.size()) {
-                replacement = "url(" + Path(sheet.sliced(i + kRes.size(), close - i - kRes.size()).toString()) + ")";
+                replacement =
+                    "url(" +
+                    Path(sheet.sliced(i + kRes.size(), close - i - kRes.size()).toString()) + ")";
                 next = close + 1;
             }
         }

@@ -1,16 +1,17 @@
 #include "toolkit/UiRetranslator.h"
 
-#include "toolkit/UiLanguage.h"
-
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTabWidget>
 
-UiRetranslator::UiRetranslator(QByteArray context, QObject* parent) : QObject(parent), context_(std::move(context)) {}
+#include "toolkit/UiLanguage.h"
 
-void UiRetranslator::Remember(QObject* target, const QByteArray& property, int index, QByteArray source,
-                              QByteArray comment) {
+UiRetranslator::UiRetranslator(QByteArray context, QObject* parent)
+    : QObject(parent), context_(std::move(context)) {}
+
+void UiRetranslator::Remember(QObject* target, const QByteArray& property, int index,
+                              QByteArray source, QByteArray comment) {
     auto it = texts_.find(target);
     if (it == texts_.end()) {
         // A widget's texts are only made by the layout, so its entry lives as long as it does:
@@ -46,11 +47,13 @@ void UiRetranslator::Refresh(QObject* target) const {
 QString UiRetranslator::WithGroupName(QObject* target, const QString& name) const {
     QObject* group = target->parent();
     if (!group || !group->property("namePrefix").toBool()) return name;
-    QObject* label = group->findChild<QObject*>(group->property("groupLabel").toString(), Qt::FindDirectChildrenOnly);
+    QObject* label = group->findChild<QObject*>(group->property("groupLabel").toString(),
+                                                Qt::FindDirectChildrenOnly);
     const auto it = label ? texts_.constFind(label) : texts_.cend();
     if (it == texts_.cend()) return name;
     for (const Text& text : *it)
-        if (text.property == "text") return UiLanguage::Tr("%1: %2").arg(Translate(text.source, text.comment), name);
+        if (text.property == "text")
+            return UiLanguage::Tr("%1: %2").arg(Translate(text.source, text.comment), name);
     return name;
 }
 

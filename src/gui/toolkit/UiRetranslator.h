@@ -13,7 +13,8 @@ public:
     UiRetranslator(QByteArray context, QObject* parent);
 
     // A property's text; index >= 0: the text of combo box item or tab page `index`.
-    void Remember(QObject* target, const QByteArray& property, int index, QByteArray source, QByteArray comment);
+    void Remember(QObject* target, const QByteArray& property, int index, QByteArray source,
+                  QByteArray comment);
     QString Translate(const QByteArray& source, const QByteArray& comment) const;
     // Applies the target's texts again, translated (after the layout is complete, for the names
     // that depend on a neighbour's text).

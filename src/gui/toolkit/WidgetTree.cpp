@@ -86,7 +86,8 @@ void WidgetTree::AssignIds(QWidget* root) {
             SetId(o, explicitId);
             return;
         }
-        const int32_t named = o->objectName().isEmpty() ? -1 : NamedIdForName(o->objectName().toStdString());
+        const int32_t named =
+            o->objectName().isEmpty() ? -1 : NamedIdForName(o->objectName().toStdString());
         SetId(o, named > 0 ? named : 0);
     };
     assign(root);

@@ -26,7 +26,8 @@ public:
 
     // The first descendant of root (depth first, root excluded) with that name; nullptr when there
     // is none or when it is not of the class.
-    static QWidget* FindByName(const QWidget* root, const QString& name, const char* className = "window");
+    static QWidget* FindByName(const QWidget* root, const QString& name,
+                               const char* className = "window");
     // The same by id.
     static QWidget* FindById(const QWidget* root, int id, const char* className = "window");
 

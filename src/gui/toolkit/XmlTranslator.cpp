@@ -14,7 +14,8 @@ bool XmlTranslator::LoadFrom(const pugi::xml_node& language) {
         auto& table = contexts_[contextName];
         for (pugi::xml_node message : context.children("message")) {
             const QString source = QString::fromUtf8(message.child("source").text().get());
-            const QString translation = QString::fromUtf8(message.child("translation").text().get());
+            const QString translation =
+                QString::fromUtf8(message.child("translation").text().get());
             if (source.isEmpty() || translation.isEmpty()) continue;
             table.insert(source, translation);
             if (!any_.contains(source)) any_.insert(source, translation);
@@ -23,7 +24,8 @@ bool XmlTranslator::LoadFrom(const pugi::xml_node& language) {
     return true;
 }
 
-QString XmlTranslator::translate(const char* context, const char* sourceText, const char*, int) const {
+QString XmlTranslator::translate(const char* context, const char* sourceText, const char*,
+                                 int) const {
     if (!sourceText) return {};
     const QString source = QString::fromUtf8(sourceText);
     if (context) {

@@ -25,8 +25,8 @@ public:
     bool LoadFrom(const pugi::xml_node& language);
     QString name() const { return name_; }
 
-    QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
-                      int n = -1) const override;
+    QString translate(const char* context, const char* sourceText,
+                      const char* disambiguation = nullptr, int n = -1) const override;
     // Qt skips translators that say they are empty.
     bool isEmpty() const override { return false; }
     QString language() const { return name_; }

@@ -9,7 +9,8 @@
 // command will not finish (a slot image cut after its header corrupts the slot).
 class GuardedBackend : public HidBackend {
 public:
-    explicit GuardedBackend(HidBackend& inner) : inner_(inner), open_(std::make_shared<std::atomic<bool>>(true)) {}
+    explicit GuardedBackend(HidBackend& inner)
+        : inner_(inner), open_(std::make_shared<std::atomic<bool>>(true)) {}
 
     // false: every transfer fails until it is set true again.
     void SetTransfersAllowed(bool allowed) { open_->store(allowed); }

@@ -2,11 +2,11 @@
 
 #include <QThread>
 
-#include "worker/GuardedBackend.h"
 #include "protocol/LightingCommands.h"
 #include "protocol/ProfileCommands.h"
 #include "protocol/ReportExchange.h"
 #include "protocol/ThreadPacer.h"
+#include "worker/GuardedBackend.h"
 
 namespace {
 
@@ -49,16 +49,25 @@ class KeyboardWorker::ObserverRelay : public IKeyboardObserver {
 public:
     explicit ObserverRelay(KeyboardWorker& worker) : worker_(worker) {}
 
-    void ProfileSelected(int profile) override { Relay([profile](IKeyboardObserver& o) { o.ProfileSelected(profile); }); }
-    void LightingSent(int mode) override { Relay([mode](IKeyboardObserver& o) { o.LightingSent(mode); }); }
-    void FactoryResetSent() override { Relay([](IKeyboardObserver& o) { o.FactoryResetSent(); }); }
-    void ReadBackDone(bool answered) override { Relay([answered](IKeyboardObserver& o) { o.ReadBackDone(answered); }); }
+    void ProfileSelected(int profile) override {
+        Relay([profile](IKeyboardObserver& o) { o.ProfileSelected(profile); });
+    }
+    void LightingSent(int mode) override {
+        Relay([mode](IKeyboardObserver& o) { o.LightingSent(mode); });
+    }
+    void FactoryResetSent() override {
+        Relay([](IKeyboardObserver& o) { o.FactoryResetSent(); });
+    }
+    void ReadBackDone(bool answered) override {
+        Relay([answered](IKeyboardObserver& o) { o.ReadBackDone(answered); });
+    }
     // The one event the command waits for: the record must say "being written" before the write.
     void SlotWriteStarting(int profile, bool macroTable, int slot, uint8_t key) override {
         const Window& w = worker_.window_;
         if (!w.observer) return;
         worker_.callbacks_.ToWindowAndWait([observer = w.observer, profile, macroTable, slot, key] {
-            if (IKeyboardObserver* o = observer()) o->SlotWriteStarting(profile, macroTable, slot, key);
+            if (IKeyboardObserver* o = observer())
+                o->SlotWriteStarting(profile, macroTable, slot, key);
         });
     }
 
@@ -66,8 +75,8 @@ private:
     void Relay(std::function<void(IKeyboardObserver&)> event) {
         const Window& w = worker_.window_;
         if (!w.observer) return;
-        worker_.ToWindow([stateChanged = w.stateChanged, observer = w.observer, state = worker_.state_,
-                          event = std::move(event)] {
+        worker_.ToWindow([stateChanged = w.stateChanged, observer = w.observer,
+                          state = worker_.state_, event = std::move(event)] {
             if (stateChanged) stateChanged(state);
             if (IKeyboardObserver* o = observer()) event(*o);
         });
@@ -76,8 +85,11 @@ private:
     KeyboardWorker& worker_;
 };
 
-KeyboardWorker::KeyboardWorker(HidDevice& device, GuardedBackend& channel, Pacer& pacer, Window window)
-    : device_(device), channel_(channel), window_(std::move(window)),
+KeyboardWorker::KeyboardWorker(HidDevice& device, GuardedBackend& channel, Pacer& pacer,
+                               Window window)
+    : device_(device),
+      channel_(channel),
+      window_(std::move(window)),
       pacer_(std::make_unique<CommandPacer>(*this, pacer)),
       callbacks_(window_.context, *window_.picture, *window_.prompt, *window_.lighting, view_,
                  [this] {
@@ -93,8 +105,8 @@ KeyboardWorker::KeyboardWorker(HidDevice& device, GuardedBackend& channel, Pacer
           [this](int item) { ToWindow([show = window_.showLedMode, item] { show(item); }); },
           [this] { OnLedModeChanged(ctx_); }),
       observerRelay_(std::make_unique<ObserverRelay>(*this)),
-      ctx_{device_, *pacer_, state_, callbacks_, callbacks_, profileSelector_, ledModeSelector_, callbacks_,
-           observerRelay_.get()} {}
+      ctx_{device_,          *pacer_,          state_,     callbacks_,          callbacks_,
+           profileSelector_, ledModeSelector_, callbacks_, observerRelay_.get()} {}
 
 KeyboardWorker::~KeyboardWorker() {
     Stop(End::Now);
@@ -128,7 +140,8 @@ void KeyboardWorker::Post(Command command, const WindowSnapshot& view, uint32_t 
     wake_.notify_all();
 }
 
-void KeyboardWorker::PostDeviceChange(Command command, const WindowSnapshot& view, uint32_t pausesMs) {
+void KeyboardWorker::PostDeviceChange(Command command, const WindowSnapshot& view,
+                                      uint32_t pausesMs) {
     {
         std::lock_guard lock(mutex_);
         if (stopping_) return;
@@ -159,14 +172,18 @@ std::optional<KeyboardWorker::Progress> KeyboardWorker::CurrentProgress() const 
     std::lock_guard lock(mutex_);
     if (!running_) return std::nullopt;
     Progress p;
-    p.running = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startedAt_);
+    p.running = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - startedAt_);
     if (waitingSince_) {
         p.waitingForOther = true;
         p.holder = holder_;
-        p.running = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - *waitingSince_);
+        p.running = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - *waitingSince_);
         return p;
     }
-    if (expectedMs_ > 0) p.percent = static_cast<int>(std::min<uint64_t>(99, pausedMs_.load() * 100ull / expectedMs_));
+    if (expectedMs_ > 0)
+        p.percent =
+            static_cast<int>(std::min<uint64_t>(99, pausedMs_.load() * 100ull / expectedMs_));
     return p;
 }
 
@@ -198,7 +215,8 @@ KeyboardWorker::SequenceWait KeyboardWorker::TakeSequenceLock() {
             }
         }
         if (sequenceLock_.Acquire(kLockPoll)) break;
-        const SequenceLock::Holder holder = sequenceLock_.CurrentHolder().value_or(SequenceLock::Holder{});
+        const SequenceLock::Holder holder =
+            sequenceLock_.CurrentHolder().value_or(SequenceLock::Holder{});
         std::lock_guard lock(mutex_);
         holder_ = holder;
     }
@@ -281,8 +299,10 @@ void KeyboardWorker::Execute(Item& item) {
         // profile, are no longer what this command was chosen from. Select the window's profile
         // again and read back before anything is written.
         if (wait == SequenceWait::Waited) {
-            if (state_.profileIndex_ >= 0 && state_.profileIndex_ < kProfileCount) SwitchProfile(ctx_);
-            else ReadBack(ctx_);
+            if (state_.profileIndex_ >= 0 && state_.profileIndex_ < kProfileCount)
+                SwitchProfile(ctx_);
+            else
+                ReadBack(ctx_);
         }
         item.command(ctx_);
     } catch (const CommandEnded&) {

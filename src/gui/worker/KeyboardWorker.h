@@ -11,14 +11,14 @@
 #include <string>
 
 #include "device/HidDevice.h"
-#include "worker/WindowCallbacks.h"
 #include "platform/SequenceLock.h"
-#include "worker/WindowSnapshot.h"
-#include "worker/WorkerComboSelector.h"
 #include "protocol/IKeyboardObserver.h"
 #include "protocol/KeyboardState.h"
 #include "protocol/Pacer.h"
 #include "protocol/ProtocolContext.h"
+#include "worker/WindowCallbacks.h"
+#include "worker/WindowSnapshot.h"
+#include "worker/WorkerComboSelector.h"
 
 class GuardedBackend;
 class QThread;
@@ -42,10 +42,12 @@ public:
         IKeyPicture* picture = nullptr;
         IUserPrompt* prompt = nullptr;
         ILightingControls* lighting = nullptr;
-        std::function<void(int)> showProfile;  // select without notification, on the window's thread
+        std::function<void(int)>
+            showProfile;  // select without notification, on the window's thread
         std::function<void(int)> showLedMode;
-        std::function<void(const KeyboardState&)> stateChanged;  // after every command, on the window's thread
-        std::function<bool()> keyboardPresent;                    // on the worker: a presence test
+        std::function<void(const KeyboardState&)>
+            stateChanged;                       // after every command, on the window's thread
+        std::function<bool()> keyboardPresent;  // on the worker: a presence test
         // Who hears what the commands did (the keyboard record), asked on the window's thread;
         // each event reaches it there after stateChanged has delivered the state it refers to.
         std::function<IKeyboardObserver*()> observer;
@@ -71,7 +73,8 @@ public:
     // Queues a command; `pausesMs` (the sum of its pauses) is its expected length, for progress.
     // With a coalescing key, a command that waits last in the queue under the same key is
     // replaced instead (a slider dragged while the keyboard works sends only its latest state).
-    void Post(Command command, const WindowSnapshot& view, uint32_t pausesMs, std::optional<int> coalesceKey = {});
+    void Post(Command command, const WindowSnapshot& view, uint32_t pausesMs,
+              std::optional<int> coalesceKey = {});
     // At most one device change waits; it runs before the queued commands.
     void PostDeviceChange(Command command, const WindowSnapshot& view, uint32_t pausesMs);
     // Drops the queue and ends the running command as `how` says; nothing runs after it.

@@ -5,8 +5,13 @@
 #include <memory>
 
 WindowCallbacks::WindowCallbacks(QObject* window, IKeyPicture& picture, IUserPrompt& prompt,
-                                 ILightingControls& lighting, WindowSnapshot& view, std::function<bool()> abandoned)
-    : window_(window), picture_(picture), prompt_(prompt), lighting_(lighting), view_(view),
+                                 ILightingControls& lighting, WindowSnapshot& view,
+                                 std::function<bool()> abandoned)
+    : window_(window),
+      picture_(picture),
+      prompt_(prompt),
+      lighting_(lighting),
+      view_(view),
       abandoned_(std::move(abandoned)) {}
 
 void WindowCallbacks::ToWindow(std::function<void()> call) const {
@@ -43,7 +48,8 @@ bool WindowCallbacks::ToWindowAndWait(std::function<void()> call) const {
 bool WindowCallbacks::AskOkCancel(const std::string& text, const std::string& caption) {
     // Shared: an abandoned question may still be answered after we have gone.
     auto answer = std::make_shared<bool>(false);
-    return ToWindowAndWait([&p = prompt_, answer, text, caption] { *answer = p.AskOkCancel(text, caption); }) &&
+    return ToWindowAndWait(
+               [&p = prompt_, answer, text, caption] { *answer = p.AskOkCancel(text, caption); }) &&
            *answer;
 }
 

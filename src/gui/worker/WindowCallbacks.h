@@ -2,10 +2,10 @@
 #include <QObject>
 #include <functional>
 
-#include "worker/WindowSnapshot.h"
 #include "protocol/IKeyPicture.h"
 #include "protocol/ILightingControls.h"
 #include "protocol/IUserPrompt.h"
+#include "worker/WindowSnapshot.h"
 
 // The window's picture, message boxes and lighting controls as the keyboard worker's commands
 // see them. Each call is handed to the window's thread: queued, in order, except a question,
@@ -16,8 +16,9 @@ public:
     // `window` receives the calls and must outlive the worker thread that makes them (calls still
     // queued when it goes are dropped with it); `abandoned` says when a question should stop
     // waiting (the worker is being stopped) and count as Cancel.
-    WindowCallbacks(QObject* window, IKeyPicture& picture, IUserPrompt& prompt, ILightingControls& lighting,
-                    WindowSnapshot& view, std::function<bool()> abandoned);
+    WindowCallbacks(QObject* window, IKeyPicture& picture, IUserPrompt& prompt,
+                    ILightingControls& lighting, WindowSnapshot& view,
+                    std::function<bool()> abandoned);
 
     void UncheckAllKeys() override;
     void CheckKey(uint8_t code) override;

@@ -11,7 +11,8 @@ class WorkerComboSelector : public IComboSelector {
 public:
     // `selection` is the snapshot's field; `show` selects the item in the window (called on the
     // worker: it hands the work to the window's thread); `changed` is the combo's handler.
-    WorkerComboSelector(int& selection, std::function<void(int)> show, std::function<void()> changed)
+    WorkerComboSelector(int& selection, std::function<void(int)> show,
+                        std::function<void()> changed)
         : selection_(selection), show_(std::move(show)), changed_(std::move(changed)) {}
 
     int CurrentSelection() const override { return selection_; }

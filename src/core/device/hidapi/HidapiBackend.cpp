@@ -1,8 +1,7 @@
 #include "device/hidapi/HidapiBackend.h"
 
-#include <hidapi.h>
-
 #include <fcntl.h>
+#include <hidapi.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -76,7 +75,8 @@ std::vector<HidInterfaceInfo> DescribeHidapiEntries(const std::vector<HidapiEntr
     out.reserve(entries.size());
     for (const HidapiEntry& e : entries) {
         const int position = ++seen[e.path];
-        const HidInterfaceId id{e.vendorId, e.productId, e.interfaceNumber, perNode[e.path] > 1 ? position : -1};
+        const HidInterfaceId id{e.vendorId, e.productId, e.interfaceNumber,
+                                perNode[e.path] > 1 ? position : -1};
         out.push_back({FormatHidPath(id, e.path), e.path, e.serial, e.device});
     }
     return out;
@@ -91,8 +91,8 @@ std::vector<HidInterfaceInfo> HidapiBackend::Enumerate() {
     hid_device_info* list = hid_enumerate(0, 0);
     for (hid_device_info* d = list; d; d = d->next) {
         if (!d->path) continue;
-        entries.push_back({d->path, d->vendor_id, d->product_id, d->interface_number, Utf8(d->serial_number),
-                           HidrawPhysicalDevice(d->path)});
+        entries.push_back({d->path, d->vendor_id, d->product_id, d->interface_number,
+                           Utf8(d->serial_number), HidrawPhysicalDevice(d->path)});
     }
     hid_free_enumeration(list);
     return DescribeHidapiEntries(entries);

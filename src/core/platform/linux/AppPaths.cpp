@@ -58,7 +58,8 @@ AppPathsInput CurrentAppPathsInput() {
     in.exeFolder = ApplicationFolder();
     in.home = Env("HOME");
     if (in.home.empty() || in.home[0] != '/') {
-        if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') in.home = pw->pw_dir;
+        if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+            in.home = pw->pw_dir;
     }
     if (in.home.empty()) in.home = "/";
     in.xdgConfigHome = Env("XDG_CONFIG_HOME");
@@ -70,7 +71,7 @@ AppPathsInput CurrentAppPathsInput() {
 AppPathsLayout DecideAppPaths(const AppPathsInput& in) {
     AppPathsLayout out;
     const std::string config = Under(in.exeFolder, "config.xml");
-    struct stat st{};
+    struct stat st {};
     const bool besideExecutable = stat(config.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     out.portable = besideExecutable && access(in.exeFolder.c_str(), W_OK) == 0;
     if (out.portable) {
@@ -80,7 +81,8 @@ AppPathsLayout DecideAppPaths(const AppPathsInput& in) {
     // A read-only unpacked folder keeps its resources beside the executable; only the user's
     // files move to the XDG folders.
     const std::string home = in.home == "/" ? std::string() : in.home;
-    out.resources = besideExecutable ? in.exeFolder : Under(Under(ParentOf(in.exeFolder), "share"), "kbdconf");
+    out.resources =
+        besideExecutable ? in.exeFolder : Under(Under(ParentOf(in.exeFolder), "share"), "kbdconf");
     out.config = Under(XdgFolder(in.xdgConfigHome, home, "/.config"), "kbdconf");
     out.data = Under(XdgFolder(in.xdgDataHome, home, "/.local/share"), "kbdconf");
     out.state = Under(XdgFolder(in.xdgStateHome, home, "/.local/state"), "kbdconf");
@@ -98,7 +100,7 @@ bool EnsureFolder(const std::string& folder) {
         errno = ENOENT;
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     if (stat(folder.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return true;
         errno = ENOTDIR;
@@ -127,7 +129,7 @@ bool EnsureFolderFor(const std::string& filePath) {
 std::string FolderSaveProblem(const std::string& folder) {
     // The nearest folder that exists decides: the rest would be created in it.
     std::string existing = folder;
-    struct stat st{};
+    struct stat st {};
     while (stat(existing.c_str(), &st) != 0) {
         if (errno != ENOENT && errno != ENOTDIR) return "cannot be reached";
         const std::string parent = ParentOf(existing);
@@ -135,7 +137,8 @@ std::string FolderSaveProblem(const std::string& folder) {
         existing = parent;
     }
     if (!S_ISDIR(st.st_mode)) return existing == folder ? "is a file" : existing + " is a file";
-    if (access(existing.c_str(), W_OK | X_OK) != 0) return existing == folder ? "is not writable" : existing + " is not writable";
+    if (access(existing.c_str(), W_OK | X_OK) != 0)
+        return existing == folder ? "is not writable" : existing + " is not writable";
     return {};
 }
 

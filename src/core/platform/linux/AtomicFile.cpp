@@ -39,7 +39,7 @@ bool ResolveNamedFile(const std::string& path, std::string& target) {
     target = path;
     std::vector<uid_t> linkOwners;
     for (int hop = 0; hop < 40; ++hop) {
-        struct stat st{};
+        struct stat st {};
         if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
         char buffer[PATH_MAX];
         const ssize_t n = readlink(target.c_str(), buffer, sizeof buffer - 1);
@@ -50,7 +50,7 @@ bool ResolveNamedFile(const std::string& path, std::string& target) {
     }
     if (geteuid() != 0 || linkOwners.empty()) return true;
     // What a missing file would be created in decides for it.
-    struct stat st{};
+    struct stat st {};
     if (lstat(target.c_str(), &st) != 0 && stat(FolderOf(target).c_str(), &st) != 0) return true;
     for (const uid_t owner : linkOwners) {
         if (owner != st.st_uid) {
@@ -97,7 +97,7 @@ void RemoveStaleTempFilesIn(const std::string& folder, const std::string& name) 
         const std::string stale = Join(folder, entry->d_name);
         const int fd = open(stale.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
-        struct stat st{};
+        struct stat st {};
         if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= 2 &&
             flock(fd, LOCK_EX | LOCK_NB) == 0) {
             unlink(stale.c_str());
@@ -119,7 +119,9 @@ namespace atomic_file_testing {
 void (*beforeReplace)(const char* tempPath) = nullptr;
 }
 
-void RemoveStaleTempFiles(const std::string& path) { RemoveStaleTempFilesIn(FolderOf(path), NameOf(path)); }
+void RemoveStaleTempFiles(const std::string& path) {
+    RemoveStaleTempFilesIn(FolderOf(path), NameOf(path));
+}
 
 bool WriteFileAtomically(const std::string& path, std::string_view data, FileRole role) {
     if (path.empty() || path.back() == '/') {
@@ -129,7 +131,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, FileRol
     std::string target = path;
     if (role == FileRole::NamedByUser && !ResolveNamedFile(path, target)) return false;
     // For an own file this may be a link: the file then replaces the link, whatever it leads to.
-    struct stat old{};
+    struct stat old {};
     const bool exists = lstat(target.c_str(), &old) == 0;
     const bool replacesLink = exists && S_ISLNK(old.st_mode);
     // A file we may not write stays as it is, even where the folder would let us replace it.
@@ -145,8 +147,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, FileRol
 
     fchmod(fd, exists && S_ISREG(old.st_mode) ? old.st_mode & 07777 : 0666 & ~CurrentUmask());
     // An administrator saving a user's file, or replacing a user's link, must not take it over.
-    if (exists && (S_ISREG(old.st_mode) || replacesLink) && geteuid() == 0 && (old.st_uid != 0 || old.st_gid != 0)) {
-        if (fchown(fd, old.st_uid, old.st_gid) != 0) { /* the content matters more */ }
+    if (exists && (S_ISREG(old.st_mode) || replacesLink) && geteuid() == 0 &&
+        (old.st_uid != 0 || old.st_gid != 0)) {
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) { /* the content matters more */
+        }
     }
 
     bool ok = WriteAll(fd, data.data(), data.size()) && fsync(fd) == 0;
@@ -171,12 +175,12 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, FileRol
 }
 
 bool KeepFileAside(const std::string& path, std::string* keptAs) {
-    struct stat st{};
+    struct stat st {};
     if (lstat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
 
     char stamp[32];
     const time_t now = time(nullptr);
-    struct tm local{};
+    struct tm local {};
     localtime_r(&now, &local);
     strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     const std::string base = path + ".bad-" + stamp;

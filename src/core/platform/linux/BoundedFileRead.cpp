@@ -11,10 +11,12 @@ FileReadResult ReadFileBounded(const std::string& path, size_t maxBytes, std::st
     data.clear();
     // Non-blocking so that opening a pipe cannot wait for a writer; regular files ignore it.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? FileReadResult::Missing : FileReadResult::Failed;
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileReadResult::Missing
+                                                   : FileReadResult::Failed;
 
     FileReadResult result = FileReadResult::Ok;
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         result = FileReadResult::Failed;
     } else if (static_cast<unsigned long long>(st.st_size) > maxBytes) {

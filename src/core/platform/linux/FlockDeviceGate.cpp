@@ -25,7 +25,8 @@ bool FlockDeviceGate::Pass() {
     // Only this user may take the gate, whatever the umask was when the file was made.
     fchmod(fd, 0600);
 
-    const auto deadline = std::chrono::steady_clock::now() + (stuck_ ? std::chrono::milliseconds(0) : bound_);
+    const auto deadline =
+        std::chrono::steady_clock::now() + (stuck_ ? std::chrono::milliseconds(0) : bound_);
     auto pause = std::chrono::microseconds(200);
     bool passed = false;
     for (;;) {

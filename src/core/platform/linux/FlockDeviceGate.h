@@ -15,7 +15,8 @@ public:
     static constexpr std::chrono::milliseconds kDefaultBound{2000};
 
     // An empty path means the file "HidDevice" in RuntimeFolder().
-    explicit FlockDeviceGate(std::string path = {}, std::chrono::milliseconds bound = kDefaultBound);
+    explicit FlockDeviceGate(std::string path = {},
+                             std::chrono::milliseconds bound = kDefaultBound);
     bool Pass() override;
 
     const std::string& path() const { return path_; }

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <thread>
 
@@ -70,7 +70,8 @@ bool SequenceLock::Acquire(std::chrono::milliseconds bound) {
             return held_ = true;
         }
         if (errno != EWOULDBLOCK && errno != EINTR) {
-            close(fd);  // no flock here: go on without exclusion rather than never talk to the keyboard
+            close(
+                fd);  // no flock here: go on without exclusion rather than never talk to the keyboard
             return held_ = true;
         }
         if (std::chrono::steady_clock::now() >= deadline) break;

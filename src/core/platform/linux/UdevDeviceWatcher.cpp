@@ -17,7 +17,9 @@ bool Readable(int fd) {
 }  // namespace
 
 UdevDeviceWatcher::UdevDeviceWatcher(const char* source)
-    : source_(source ? source : UdevDaemonRuns() ? "udev" : "kernel") {
+    : source_(source             ? source
+              : UdevDaemonRuns() ? "udev"
+                                 : "kernel") {
     udev_ = udev_new();
     if (!udev_) return;
     monitor_ = udev_monitor_new_from_netlink(udev_, source_.c_str());
