@@ -96,6 +96,10 @@ TEST_F(AssignmentFlowTest, EveryControlHasANameAndTakesTheFocus) {
         for (int page = 0; page < tabs->count(); ++page) {
             tabs->setCurrentIndex(page);
             QApplication::processEvents();
+            // A page is a grouping named by its tab, so that Ctrl+Tab tells where it went.
+            QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(tabs->widget(page));
+            EXPECT_EQ(shown->role(), QAccessible::Grouping) << "tab " << page;
+            EXPECT_EQ(shown->text(QAccessible::Name), tabs->tabText(page)) << "tab " << page;
             const QStringList faults = Faults(&dlg);
             EXPECT_TRUE(faults.isEmpty()) << "tab " << page << ":\n"
                                           << faults.join('\n').toStdString();

@@ -1,6 +1,8 @@
 #include "toolkit/AccessibleGroup.h"
 
 #include <QLabel>
+#include <QStackedWidget>
+#include <QTabWidget>
 
 namespace {
 
@@ -14,11 +16,20 @@ QLabel* TitleOf(QWidget* group) {
 
 }  // namespace
 
+QTabWidget* AccessibleGroup::TabsOf(const QWidget* widget) {
+    QWidget* stack = widget ? widget->parentWidget() : nullptr;
+    if (!qobject_cast<QStackedWidget*>(stack)) return nullptr;
+    return qobject_cast<QTabWidget*>(stack->parentWidget());
+}
+
 AccessibleGroup::AccessibleGroup(QWidget* widget)
     : QAccessibleWidget(widget, QAccessible::Grouping) {}
 
 QString AccessibleGroup::text(QAccessible::Text t) const {
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+        // Orca says a page's name as the focus enters it, so Ctrl+Tab tells where it went.
+        if (const QTabWidget* tabs = TabsOf(widget()))
+            return tabs->tabText(tabs->indexOf(widget())).remove(QLatin1Char('&'));
         if (const QLabel* title = TitleOf(widget())) return title->text();
     }
     return QAccessibleWidget::text(t);

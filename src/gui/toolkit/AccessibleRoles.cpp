@@ -27,7 +27,8 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
     if (className == QLatin1String("QWidget")) {
         if (widget->isWindow() && !qobject_cast<QDialog*>(widget))
             return new QAccessibleWidget(widget, QAccessible::Window);
-        if (widget->property("groupLabel").isValid()) return new AccessibleGroup(widget);
+        if (widget->property("groupLabel").isValid() || AccessibleGroup::TabsOf(widget))
+            return new AccessibleGroup(widget);
     }
     return nullptr;
 }
