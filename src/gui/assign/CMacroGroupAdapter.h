@@ -2,7 +2,7 @@
 #include <QString>
 #include <functional>
 
-#include "macro/IOnMacroGroupClickedListener.h"
+#include "assign/IOnMacroGroupClickedListener.h"
 #include "macro/MacroGroupEditor.h"
 #include "macro/MacroLibrary.h"
 #include "toolkit/ListAdapterBase.h"

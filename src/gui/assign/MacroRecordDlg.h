@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "assign/IOnMacroGroupClickedListener.h"
 #include "assign/KeyListPages.h"
 #include "assign/MacroEditorLists.h"
 #include "assign/MacroHoldersNotice.h"
@@ -12,7 +13,6 @@
 #include "macro/AssignmentDialogState.h"
 #include "macro/IKeyboardHookListener.h"
 #include "macro/IMacroRecorderView.h"
-#include "macro/IOnMacroGroupClickedListener.h"
 #include "macro/MacroLibrary.h"
 #include "macro/MacroLibraryHistory.h"
 #include "macro/MacroRecorder.h"
