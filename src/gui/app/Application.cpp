@@ -32,6 +32,7 @@
 #include "macro/AssignmentDialogState.h"
 #include "macro/MacroLibrary.h"
 #include "mainwnd/CMainDlg.h"
+#include "mainwnd/IFlowWindow.h"
 #include "mainwnd/KeyboardRecordFlows.h"
 #include "mainwnd/WindowSizeFile.h"
 #include "platform/AppPaths.h"
@@ -278,7 +279,7 @@ void FollowKeyboardChangesElsewhere(InstanceServer& server, CMainDlg& window) {
                 ctx.state.profileIndex_ = index;
                 SwitchProfile(ctx);
             },
-            CMainDlg::kReadBackPausesMs);
+            IFlowWindow::kReadBackPausesMs);
     });
 }
 

@@ -30,13 +30,11 @@ namespace {
 
 // The pauses of each command, for its progress: a profile switch (50 + a read-back of 100), a
 // macro slot (28 chunks of 8, 20, a read-back), a remap slot, a lighting send, a factory reset.
-constexpr uint32_t kReadBackPausesMs = IFlowWindow::kReadBackPausesMs;
-constexpr uint32_t kSwitchPausesMs = 50 + kReadBackPausesMs;
+constexpr uint32_t kSwitchPausesMs = 50 + IFlowWindow::kReadBackPausesMs;
 constexpr uint32_t kLightingPausesMs = 50;
 constexpr uint32_t kResetPausesMs =
-    50 + kLightingPausesMs + kSwitchPausesMs + 800 + kReadBackPausesMs;
+    50 + kLightingPausesMs + kSwitchPausesMs + 800 + IFlowWindow::kReadBackPausesMs;
 constexpr int kBusyPollMs = 50;
-constexpr int kUpdateCommandId = ChromeCommands::kUpdateCommandId;
 
 DeviceIdentity ConfiguredIdentity() {
     const AppConfig* config = AppConfig::instance();
@@ -345,7 +343,7 @@ bool CMainDlg::OnEvent(UiEvent& event) {
 
 void CMainDlg::OnCommand(int notifyCode, int id) {
     if (notifyCode != 0) return;
-    if (id == kUpdateCommandId) {
+    if (id == ChromeCommands::kUpdateCommandId) {
         RunUpdater();
     } else if (id == 6) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -482,7 +480,7 @@ void CMainDlg::RunUpdater() {
 void CMainDlg::SwitchProfile() {
     PostAnnounced(&::SwitchProfile, kSwitchPausesMs, ProfileWritten());
 }
-void CMainDlg::ReadBack() { Post(&::ReadBack, kReadBackPausesMs); }
+void CMainDlg::ReadBack() { Post(&::ReadBack, IFlowWindow::kReadBackPausesMs); }
 void CMainDlg::SendLighting() {
     PostAnnounced(&::SendLighting, kLightingPausesMs, LightingWritten);
 }

@@ -54,9 +54,6 @@ class CMainDlg : public UiHostWindow,
                  private IFlowWindow {
     Q_OBJECT
 public:
-    static constexpr uint32_t kReadBackPausesMs = IFlowWindow::kReadBackPausesMs;
-    static constexpr uint32_t kMacroSlotPausesMs = IFlowWindow::kMacroSlotPausesMs;
-
     CMainDlg(const UiResources& resources, HidBackend& backend, DeviceGate& gate, Pacer& pacer);
     ~CMainDlg() override;
 
